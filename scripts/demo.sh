@@ -5,4 +5,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLOVEX_TESTS=OFF -DPLOVEX_BENCH=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)"
-echo "demo: the libraries build; the deliverables' demo steps run here as they land."
+# Each deliverable's demo step is its own script.
+ran=0
+for step in scripts/demo_*.sh; do
+  [ -f "$step" ] || continue
+  bash "$step" build/demo
+  ran=1
+done
+[ "$ran" = 1 ] || echo "demo: the libraries build; no demo step yet."
