@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace plovex {
 
@@ -26,5 +27,41 @@ void* PlovexRealloc(void* oldBuffer, size_t numBytes)
 }
 
 void PlovexFree(void* buffer) { free(buffer); }
+
+}  // namespace plovex
+
+namespace plovex {
+
+uint64 Atoull(const char* text)
+{
+   if (text == NULL) return 0;
+   uint64 ret = 0;
+   // Explicit digit test: no locale, and no ctype call with a negative char.
+   for (const char* p = text; ((*p >= '0') && (*p <= '9')); p++) ret = (ret * 10) + static_cast<uint64>(*p - '0');
+   return ret;
+}
+
+int64 Atoll(const char* text)
+{
+   if (text == NULL) return 0;
+   bool negative = false;
+   while (*text == '-') {negative = !negative; text++;}
+   const uint64 v = Atoull(text);
+   return static_cast<int64>(negative ? (0 - v) : v);  // wraps in unsigned arithmetic, never overflows signed
+}
+
+const uint8* MemMem(const uint8* haystack, uint32 haystackLen, const uint8* needle, uint32 needleLen)
+{
+   if (needleLen == 0) return haystack;
+   if ((haystack == NULL) || (needle == NULL) || (needleLen > haystackLen)) return NULL;
+   if (needleLen == haystackLen) return (memcmp(haystack, needle, needleLen) == 0) ? haystack : NULL;
+
+   const uint32 lastStart = haystackLen - needleLen;
+   for (uint32 i = 0; i <= lastStart; i++)
+   {
+      if ((haystack[i] == needle[0]) && (memcmp(haystack + i, needle, needleLen) == 0)) return haystack + i;
+   }
+   return NULL;
+}
 
 }  // namespace plovex

@@ -61,4 +61,28 @@ template <typename T> T* PlovexNewArray(size_t count)
 #define PLOVEX_ASSERT(cond, message) \
    do { if (!(cond)) ::plovex::PlovexAssertionFailed(__FILE__, __LINE__, (message)); } while (0)
 
+namespace plovex {
+
+// Value of the leading decimal digits (modulo 2^64); 0 unless the text starts with a digit.
+uint64 Atoull(const char* text);
+// Atoull after any number of leading '-' characters, each of which flips the sign.
+int64 Atoll(const char* text);
+// First place in the haystack where the whole needle occurs, or NULL.  An empty needle matches at the start.
+const uint8* MemMem(const uint8* haystack, uint32 haystackLen, const uint8* needle, uint32 needleLen);
+
+}  // namespace plovex
+
+// The rest of the support layer.  Each of these headers includes this one before its own guard,
+// so any of them may be included first.
+#include "support/PlovexTemplates.h"
+#include "support/ByteOrder.h"
+#include "support/Hashing.h"
+#include "support/AtomicCounter.h"
+#include "support/Mutex.h"
+#include "support/ProcessSlots.h"
+#include "support/ObjectCounter.h"
+#include "support/Tuple.h"
+#include "support/Point.h"
+#include "support/Rect.h"
+
 #endif
