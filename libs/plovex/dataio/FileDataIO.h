@@ -1,0 +1,41 @@
+// DataIO over a C stdio file.  The FileDataIO owns its FILE and closes it.
+#ifndef PLOVEX_DATAIO_FILEDATAIO_H
+#define PLOVEX_DATAIO_FILEDATAIO_H
+
+#include <cstdio>
+
+#include "dataio/DataIO.h"
+
+namespace plovex {
+
+class FileDataIO : public DataIO, private CountedObject<FileDataIO>
+{
+public:
+   // (file) may be NULL; we take ownership of it.
+   explicit FileDataIO(FILE* file = NULL) : _file(file) {/* empty */}
+   virtual ~FileDataIO();
+
+   virtual int32 Read(void* buffer, uint32 size);
+   virtual int32 Write(const void* buffer, uint32 size);
+   virtual StatusCode Seek(int64 offset, int whence);
+   virtual int64 GetPosition() const;
+   virtual void FlushOutput();
+   virtual void Shutdown();
+
+   virtual const ConstSocketRef& GetReadSelectSocket() const {return GetNullSocket();}
+   virtual const ConstSocketRef& GetWriteSelectSocket() const {return GetNullSocket();}
+
+   FILE* GetFile() const {return _file;}
+
+   // Closes the current file first.
+   void SetFile(FILE* file);
+
+private:
+   FILE* _file;
+};
+
+typedef Ref<FileDataIO> FileDataIORef;
+
+}  // namespace plovex
+
+#endif
