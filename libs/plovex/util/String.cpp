@@ -404,10 +404,14 @@ StatusCode String::Unflatten(const uint8* buffer, uint32 numBytes)
    return SetCstr((const char*) buffer, numBytes);
 }
 
+uint32 String::HashCode() const
+{
+   return CalculateHashCode(Cstr(), _length, 0);
+}
+
 const String& GetEmptyString()
 {
-   static const String _emptyString;
-   return _emptyString;
+   return GetDefaultObjectForType<String>();
 }
 
 int Strcasecmp(const char* a, const char* b)

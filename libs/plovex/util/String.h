@@ -12,9 +12,6 @@
 
 namespace plovex {
 
-class Point;
-class Rect;
-
 // Above this size a buffer grows in whole pages (allocation plus the
 // allocator's own bookkeeping bytes).
 static const uint32 STRING_PAGE_SIZE       = 4096;

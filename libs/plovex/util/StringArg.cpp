@@ -130,6 +130,16 @@ String String::Arg(unsigned long long value, const char* fmt) const {return ArgA
 String String::Arg(double value, const char* fmt) const             {return ArgAux(FormatBoundedString(fmt, value));}
 String String::Arg(const String& value) const                       {return ArgAux(value.Cstr());}
 String String::Arg(const char* value) const                         {return ArgAux(SafeCstr(value));}
+String String::Arg(const Point& value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (double) value.x(), (double) value.y()));
+}
+
+String String::Arg(const Rect& value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (double) value.left(), (double) value.top(), (double) value.right(), (double) value.bottom()));
+}
+
 String String::Arg(const void* value) const                         {return ArgAux(FormatBoundedString("%p", value));}
 
 }  // namespace plovex
