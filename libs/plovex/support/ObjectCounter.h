@@ -20,6 +20,7 @@ class ObjectCounterBase
 {
 public:
    virtual const char* GetCounterTypeName() const = 0;
+   virtual ~ObjectCounterBase();
 
    void IncrementCounter() { (void)_counter.AtomicIncrement(); }
    void DecrementCounter() { (void)_counter.AtomicDecrement(); }
@@ -28,7 +29,6 @@ public:
 
 protected:
    ObjectCounterBase();
-   virtual ~ObjectCounterBase();
 
 private:
    ObjectCounterBase(const ObjectCounterBase&) = delete;
