@@ -253,8 +253,11 @@ uint64 ParseHumanReadableTimeString(const String& text, uint32 timeType)
       t = mktime(&fields);
    }
 
-   // Nothing before 1970 (or a failed conversion) fits an unsigned time value.
-   return (t < 0) ? 0 : SecondsToMicros((int64)t);
+   // Nothing before 1970 (or a failed conversion) fits an unsigned time value, nor does
+   // anything past TIME_NEVER: those are clamped rather than wrapped.
+   if (t < 0) return 0;
+   if ((uint64)t >= TIME_NEVER / 1000000ULL) return TIME_NEVER;
+   return SecondsToMicros((int64)t);
 }
 
 static inline bool IsAsciiDigit(char c) {return ((c >= '0') && (c <= '9'));}
