@@ -1,0 +1,67 @@
+// Base of the plug-in's custom controls: a control that draws with plain
+// primitives in the colours of a palette of four that the editor owns, so
+// that the editor can recolour every control at once.
+#pragma once
+
+#include "CView.h"
+
+class VGControl : public VSTGUI::CControl {
+ public:
+  // Texts copied into a control are cut to this many characters.
+  static const int kMaxText = 255;
+
+  VGControl(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
+  VGControl(const VGControl& other);
+
+  void draw(VSTGUI::CDrawContext* context) override;
+
+  void setLabel(const char* text);
+  const char* getLabel() const { return label; }
+  void setName(const char* text);
+  const char* getName() const { return name; }
+  void setMaxValue(float v) { maxValue = v; }
+  float getMaxValue() const { return maxValue; }
+  void setMinValue(float v) { minValue = v; }
+  float getMinValue() const { return minValue; }
+  const VSTGUI::CRect& getTextRect() const { return textRect; }
+  VSTGUI::CColor* getPalette() const { return palette; }
+
+  // Sets the control's font to the largest size at which text fits width by
+  // height, measured at size 128. An empty text is limited by the height only.
+  void adjustFontSize(VSTGUI::CDrawContext* context, const char* text, VSTGUI::CCoord width,
+                      VSTGUI::CCoord height);
+
+  // Palette colour k, and its lighter (halfway to white) and darker (half) forms.
+  VSTGUI::CColor colour(int k) const;
+  VSTGUI::CColor light(int k) const;
+  VSTGUI::CColor dark(int k) const;
+
+ protected:
+  ~VGControl() override;
+  // Bounded copy into one of the 256-character text fields.
+  static void copyText(char* to, const char* from);
+  // Fills and frames r with c.
+  static void fillRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& r, const VSTGUI::CColor& c,
+                       VSTGUI::CDrawStyle style = VSTGUI::kDrawFilledAndStroked);
+  static void fillEllipse(VSTGUI::CDrawContext* context, const VSTGUI::CRect& r, const VSTGUI::CColor& fill,
+                          const VSTGUI::CColor& frame, VSTGUI::CDrawStyle style = VSTGUI::kDrawFilled);
+  // The shared mouse behaviour of buttons and labels: a left click toggles
+  // between minimum and maximum and tells the listener in one edit.
+  VSTGUI::CMouseEventResult toggleOnMouseDown(const VSTGUI::CButtonState& buttons);
+  // A label: background, then the name centred in colour 3 in a font fitted
+  // to the whole rectangle and made smaller by sizeReduction.
+  void drawLabel(VSTGUI::CDrawContext* context, const VSTGUI::CColor& background, int sizeReduction);
+
+  int32_t width;
+  int32_t height;
+  VSTGUI::CRect textRect;
+  VSTGUI::CColor* palette;
+  char label[kMaxText + 1];
+  char name[kMaxText + 1];
+  VSTGUI::CRect rect;
+  float maxValue;
+  float minValue;
+  VSTGUI::CFontRef font;
+  int32_t fontStyle;
+  VSTGUI::CCoord fontSize;
+};

@@ -1,0 +1,36 @@
+// The VST 2.4 editor binding: an AEffEditor whose window is a CFrame.
+// Constructing it attaches it to the effect. The host's editor opcodes reach
+// getRect, open, idle and close; a control's begin and end of edit reach the
+// host through the effect's beginEdit and endEdit.
+//
+// open() with a null window opens the frame offscreen (no host window): it
+// then draws into its back buffer only, which writePNG can save.
+#pragma once
+
+#include "AEffEditor.h"
+#include "CFrame.h"
+
+class AudioEffectX;
+
+class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface {
+ public:
+  explicit AEffGUIEditor(AudioEffect* effect);
+  ~AEffGUIEditor() override;
+
+  // The effect's echo of a parameter change; the binding shows nothing itself.
+  virtual void setParameter(int32_t index, float value);
+
+  bool getRect(ERect** rect) override;
+  bool open(void* ptr) override;
+  void close() override;
+  void idle() override;
+
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
+
+  VSTGUI::CFrame* getFrame() const { return frame; }
+
+ protected:
+  ERect rect;
+  VSTGUI::CFrame* frame;
+};

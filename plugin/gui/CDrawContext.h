@@ -1,0 +1,78 @@
+// Drawing context: the primitives the controls draw with, on a cairo context.
+//
+// Drawing choices of this layer:
+// - A filled rectangle or ellipse covers exactly its rectangle. Outlines are
+//   drawn half a pixel inside the rectangle, so a 1-pixel frame lies on the
+//   rectangle's outermost pixels.
+// - drawArc angles are in degrees, 0 at the top (12 o'clock), growing
+//   counter-clockwise; the arc sweeps counter-clockwise from the start angle
+//   to the end angle (an end below the start wraps through 360). A filled arc
+//   is the pie slice between the arc and the centre of the rectangle.
+// - drawString centres the text vertically on the font's ascent and descent
+//   and places it left, centred or right by its advance width. It does not
+//   clip to the rectangle. Font sizes are cairo em sizes in pixels; a size of
+//   zero or below draws nothing and measures zero.
+// - Virtual drawing methods let a test record what a control draws.
+#pragma once
+
+#include <cairo.h>
+
+#include "GuiTypes.h"
+
+namespace VSTGUI {
+
+class CDrawContext {
+ public:
+  // cr is borrowed and must outlive the context.
+  explicit CDrawContext(cairo_t* cr);
+  virtual ~CDrawContext();
+  CDrawContext(const CDrawContext&) = delete;
+  CDrawContext& operator=(const CDrawContext&) = delete;
+
+  virtual void setFillColor(const CColor& c) { fillColor_ = c; }
+  virtual void setFrameColor(const CColor& c) { frameColor_ = c; }
+  virtual void setFontColor(const CColor& c) { fontColor_ = c; }
+  virtual void setLineWidth(CCoord width) { lineWidth_ = width; }
+  virtual void setDrawMode(int32_t mode) { drawMode_ = mode; }
+  const CColor& getFillColor() const { return fillColor_; }
+  const CColor& getFrameColor() const { return frameColor_; }
+  const CColor& getFontColor() const { return fontColor_; }
+  CCoord getLineWidth() const { return lineWidth_; }
+  int32_t getDrawMode() const { return drawMode_; }
+
+  // size 0 keeps the font's own size; style -1 keeps the font's own style.
+  virtual void setFont(CFontRef font, CCoord size = 0, int32_t style = -1);
+  CFontRef getFont() const { return font_; }
+  CCoord getFontSize() const { return fontSize_; }
+  int32_t getFontStyle() const { return fontStyle_; }
+  // Advance width of text in the current font.
+  virtual CCoord getStringWidth(const char* text);
+
+  virtual void drawRect(const CRect& r, CDrawStyle style = kDrawStroked);
+  virtual void drawEllipse(const CRect& r, CDrawStyle style = kDrawStroked);
+  virtual void drawArc(const CRect& r, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
+  virtual void drawLine(const CPoint& from, const CPoint& to);
+  virtual void drawString(const char* text, const CRect& r, CHoriTxtAlign align = kCenterText, bool antialias = true);
+
+  // Restricts drawing to r until the next call; an empty rectangle lifts it.
+  void setClipRect(const CRect& r);
+  cairo_t* getCairo() const { return cr_; }
+
+ private:
+  void applyFont(bool antialias);
+  void applyColor(const CColor& c);
+  void finish(CDrawStyle style);
+
+  cairo_t* cr_;
+  CColor fillColor_ = kWhiteCColor;
+  CColor frameColor_ = kBlackCColor;
+  CColor fontColor_ = kBlackCColor;
+  CCoord lineWidth_ = 1;
+  int32_t drawMode_ = kAntiAliasing;
+  CFontRef font_ = kNormalFont;
+  CCoord fontSize_ = 12;
+  int32_t fontStyle_ = kNormalFace;
+  bool hasClip_ = false;
+};
+
+}  // namespace VSTGUI
