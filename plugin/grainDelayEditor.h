@@ -1,0 +1,71 @@
+// The grainDelay editor: a 425 x 290 panel of knobs, a twelve-key pitch
+// keyboard and switches, mirroring the effect's parameters. It reads the
+// effect through getParameter and the parameter texts, and changes it only
+// through setParameterAutomated.
+//
+// Threads: the host may echo parameter changes into setParameter from any
+// thread, the audio thread included, while the user interface thread opens,
+// idles or closes the editor. The controls are only touched under guiLock;
+// an echo that cannot take the lock at once is left for the next idle, so
+// the audio thread never waits and never reaches a control being released.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "AEffGUIEditor.h"
+
+class VGControl;
+class VGGrommetKnob;
+class VGTextButton;
+class VGTargetButton;
+class VGLogo;
+class VGSimpleLabel;
+class VGBottomLabel;
+
+class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener {
+ public:
+  static const int kNumParams = 27;  // parameters with a value: 0 to 26
+  static const int kColourTag = 27;  // the colour-scheme button, not a parameter
+  static const int kBlankTag = 28;   // title, name labels and credit line
+
+  explicit grainDelayEditor(AudioEffect* effect);
+  ~grainDelayEditor() override;
+
+  bool open(void* ptr) override;
+  void close() override;
+  void idle() override;
+  void setParameter(int32_t index, float value) override;
+  void valueChanged(VSTGUI::CControl* control) override;
+
+  VSTGUI::CColor* getPalette() { return palette; }
+  // The knob or button of a parameter (0 to 26) or of the colour scheme (27);
+  // null while closed or when the parameter has no control.
+  VGControl* getControl(int32_t tag) const;
+
+ private:
+  void setDefaultPalette();
+  // Shows the effect's value of a parameter in its control, and for the
+  // tuning relabels the keys. Call with guiLock held.
+  void showParameter(int32_t index);
+  void relabelPitchKeys();
+  void clearControls();
+  void addKnob(int32_t tag, const VSTGUI::CRect& knobRect, const VSTGUI::CRect& labelRect);
+  void addPitchKey(int32_t tag, const VSTGUI::CRect& r);
+
+  VSTGUI::CColor palette[4];
+  VGLogo* title;
+  VGGrommetKnob* knobs[kNumParams];
+  VGSimpleLabel* nameLabels[kNumParams];
+  VGTextButton* buttons[kNumParams];
+  VGTargetButton* colourButton;
+  VGBottomLabel* credit;
+
+  std::recursive_mutex guiLock;
+  // One bit per parameter whose echo waits for the next idle.
+  std::atomic<uint32_t> pendingEchoes;
+};
+
+// Creates the editor of an effect (which attaches it to the effect).
+AEffEditor* createEditor(AudioEffect* effect);
