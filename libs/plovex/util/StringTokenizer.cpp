@@ -22,7 +22,7 @@ StringTokenizer::StringTokenizer(const char* text, const char* separators) : _al
 
 StringTokenizer::~StringTokenizer()
 {
-   PlovexFree(_seps);  // _seps is the start of the block
+   if (_allocedBufferOnHeap) PlovexFree(_seps);  // _seps is the start of the block
 }
 
 char* StringTokenizer::GetNextToken()

@@ -113,8 +113,7 @@ TEST(Hashing, MatchesReferenceAtEveryAlignmentAndLength)
    }
 }
 
-// Exactly the hashed bytes are read: a heap block of the exact size lets the sanitizer build catch
-// any read past either end.
+// Exactly the hashed bytes are read.
 TEST(Hashing, ReadsNoByteOutsideTheRange)
 {
    for (uint32 len = 0; len <= 20; len++)
@@ -122,11 +121,16 @@ TEST(Hashing, ReadsNoByteOutsideTheRange)
       const std::vector<uint8> src = PatternBytes(len);
       for (uint32 offset = 0; offset < 4; offset++)
       {
-         uint8* block = static_cast<uint8*>(malloc(offset + len + 1));
-         memcpy(block + offset, src.data(), len);
-         EXPECT_EQ(CalculateHashCode(block + offset, len, 0), RefMurmur2(src.data(), len, 0));
-         EXPECT_EQ(CalculateHashCode64(block + offset, len, 0), RefMurmur64A(src.data(), len, 0));
-         free(block);
+         // Exact size: in the sanitizer build any read before or past the range fails here.
+         uint8* exact = static_cast<uint8*>(malloc(offset + len));
+         if ((offset + len) > 0)
+         {
+            ASSERT_NE(exact, nullptr);
+            if (len > 0) memcpy(exact + offset, src.data(), len);
+            EXPECT_EQ(CalculateHashCode(exact + offset, len, 0), RefMurmur2(src.data(), len, 0));
+            EXPECT_EQ(CalculateHashCode64(exact + offset, len, 0), RefMurmur64A(src.data(), len, 0));
+         }
+         free(exact);
       }
    }
 }

@@ -27,7 +27,8 @@ TEST(Tuple, DefaultIsZeroAndAssignmentSetsAll)
 
    Tuple<3, int32> u(t);
    EXPECT_EQ(u, t);
-   u = u;  // self-assignment leaves it as it is
+   const Tuple<3, int32>& alias = u;
+   u = alias;  // self-assignment leaves it as it is
    EXPECT_EQ(u[2], -1);
 }
 
