@@ -151,9 +151,14 @@ void String::AppendChars(const char* s, uint32 len)
 
 String& String::operator+=(const String& rhs)
 {
+   const uint32 rlen = rhs.Length();
+   if (rlen == 0) return *this;
+   if (EnsureCharCapacity((uint64) _length + rlen, true) != STATUS_OK) return *this;
+
    // The source is read only after the growth, so appending ourself is fine:
    // its characters [0, len) never overlap the destination [len, 2*len).
-   AppendChars(rhs.Cstr(), rhs.Length());
+   memcpy(GetBuffer() + _length, rhs.Cstr(), rlen);
+   SetLengthAndTerminate(_length + rlen);
    return *this;
 }
 
