@@ -1,0 +1,329 @@
+// grainDelay: identity, parameters, programs and MIDI.
+#include "grainDelay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "AEffEditor.h"
+
+namespace {
+
+const char* const kParamNames[kNumUsedParams] = {
+    "time",        "time vari",  "feedback",   "grain size", "g size vari", "density",
+    "g start vari", "octave",    "oct vari",   "g reversal", "time lock",   "filter freq",
+    "resonance",   "mix",        "", "", "", "", "", "", "", "", "", "", "", "",
+    "tuning"};
+
+const char* const kJustTexts[kNumPitches] = {"1/1", "16/15", "9/8", "6/5", "5/4",  "4/3",
+                                             "7/5", "3/2",   "8/5", "5/3", "7/4", "15/8"};
+const char* const kCentTexts[kNumPitches] = {"0",   "100", "200", "300", "400",  "500",
+                                             "600", "700", "800", "900", "1000", "1100"};
+
+// The program slot of each parameter: density and g start vari sit crossed.
+int32_t slotOf(int32_t index) {
+  if (index == kDensity) return 6;
+  if (index == kGStartVari) return 5;
+  if (index == kTuning) return 27;
+  return index;
+}
+
+// Bounded formatting into a host's parameter text.
+void writeText(char* text, const char* format, double value) {
+  std::snprintf(text, kVstParamTextCapacity, format, value);
+}
+
+// Whole part toward zero, saturated so a huge value still has a defined integer.
+int32_t saturatingTrunc(float v) {
+  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+grainDelayProgram::grainDelayProgram() {
+  static const float defaults[kProgramSlots] = {0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f,
+                                                0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 1.0f,
+                                                1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(values, defaults, sizeof(values));
+  std::memset(name, 0, sizeof(name));
+  std::strcpy(name, "User");
+}
+
+AudioEffect* createEffectInstance(HostCallback host) {
+  grainDelay* effect = new (std::nothrow) grainDelay(host);
+  if (effect && !effect->isReady()) {
+    delete effect;
+    return nullptr;
+  }
+  return effect;
+}
+
+grainDelay::grainDelay(HostCallback host)
+    : AudioEffectX(host, kNumPrograms, kNumParams),
+      glideStep(0.0f),
+      stereoMode(1),
+      layoutFixed(false),
+      engineRate(44100.0f),
+      lineL(nullptr),
+      lineR(nullptr),
+      randomState(0),
+      spawnInterval(0.0f),
+      lastSpawnTime(0),
+      writeIndex(0),
+      delayLength(1 << 21),
+      indexMask((1 << 21) - 1),
+      sampleCounter(0),
+      activePitchCount(0),
+      twoPi(6.2831855f),
+      pi(3.1415927f),
+      lastDelay(0.0f),
+      programs(nullptr) {
+  std::memset(grains, 0, sizeof(grains));
+  std::memset(activePitches, 0, sizeof(activePitches));
+  std::memset(filterL, 0, sizeof(filterL));
+  std::memset(filterR, 0, sizeof(filterR));
+  std::memset(dcL, 0, sizeof(dcL));
+  std::memset(dcR, 0, sizeof(dcR));
+
+  lineL = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
+  lineR = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
+  programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
+
+  static const float initial[kNumUsedParams] = {
+      0.3f, 0.5f, 0.0f, 0.2f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f,
+      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(target, initial, sizeof(target));
+  std::memcpy(current, initial, sizeof(current));
+  static const double just[13] = {1.0,       16.0 / 15, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5,
+                                  3.0 / 2.0, 8.0 / 5,   5.0 / 3, 7.0 / 4, 15.0 / 8, 2.0};
+  for (int i = 0; i <= 12; ++i) {
+    ratio12[i] = static_cast<float>(std::pow(2.0, i / 12.0));
+    ratioJust[i] = static_cast<float>(just[i]);
+  }
+  if (!isReady()) return;  // the factory discards us
+
+  resume();
+  setProgram(0);
+  setNumInputs(2);
+  setNumOutputs(2);
+  setUniqueID(vstFourCC('+', 'p', 'l', 'n'));
+  // The editor is created and attached here (setEditor).
+}
+
+grainDelay::~grainDelay() {
+  delete[] lineL;
+  delete[] lineR;
+  delete[] programs;
+}
+
+// Every parameter change reaches the open editor through here.
+void grainDelay::echoToEditor(int32_t index, float value) {
+  (void)index;
+  (void)value;
+}
+
+void grainDelay::setParameter(int32_t index, float value) {
+  if (index >= 0 && index < kNumUsedParams) {
+    // A host's NaN or infinity would poison the engine for good: keep the old value.
+    if (!std::isfinite(value)) return;
+    // Outside 0..1 the low-pass can turn unstable (resonance) or degenerate (cutoff).
+    if (index == kFilterFreq || index == kResonance)
+      value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    if (index >= kPitch1 && index < kPitch1 + kNumPitches) {
+      setPitch(index - kPitch1, value);
+    } else {
+      programs[curProgram].values[slotOf(index)] = value;
+      if (index == kTime) {
+        glideStep = static_cast<float>(static_cast<double>(value - current[kTime]) /
+                                       (0.1 * static_cast<double>(engineRate)));
+      }
+      target[index] = value;
+    }
+  }
+  echoToEditor(index, value);
+}
+
+void grainDelay::setPitch(int32_t k, float value) {
+  float& flag = target[kPitch1 + k];
+  float& slot = programs[curProgram].values[kPitch1 + k];
+  if (flag == 0.0f && value > 0.5f) {
+    flag = 1.0f;
+    slot = 1.0f;
+    if (activePitchCount < 24) activePitches[activePitchCount++] = k;
+  } else if (flag == 1.0f && value < 0.5f) {
+    flag = 0.0f;
+    slot = 0.0f;
+    int32_t w = 0;
+    for (int32_t r = 0; r < activePitchCount; ++r)
+      if (activePitches[r] != k) activePitches[w++] = activePitches[r];
+    activePitchCount = w;
+  }
+}
+
+float grainDelay::getParameter(int32_t index) {
+  if (index < 0 || index >= kNumUsedParams) return 0.0f;
+  return target[index];
+}
+
+void grainDelay::setProgram(int32_t program) {
+  if (program < 0 || program >= kNumPrograms) return;
+  curProgram = program;
+  static const int32_t order[kNumUsedParams] = {0,  2,  1,  3,  4,  6,  5,  7,  8,
+                                                9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                                18, 19, 20, 21, 22, 23, 24, 25, 26};
+  for (int32_t index : order) setParameter(index, programs[program].values[slotOf(index)]);
+}
+
+void grainDelay::setProgramName(char* name) {
+  if (!name) return;
+  vstCopyText(programs[curProgram].name, name, kVstProgramNameCapacity - 1);
+}
+
+void grainDelay::getProgramName(char* name) {
+  if (!name) return;
+  const char* stored = programs[curProgram].name;
+  char numbered[48];
+  if (std::strcmp(stored, "Init") == 0) {
+    std::snprintf(numbered, sizeof(numbered), "%s %d", stored, static_cast<int>(curProgram + 1));
+    stored = numbered;
+  }
+  vstCopyText(name, stored, kVstProgramNameCapacity - 1);
+}
+
+bool grainDelay::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
+  if (index < 0 || index >= kNumPrograms || !text) return false;
+  vstCopyText(text, programs[index].name, kVstProgramNameCapacity - 1);
+  return true;
+}
+
+void grainDelay::getParameterName(int32_t index, char* text) {
+  if (!text || index < 0 || index >= kNumUsedParams) return;
+  if (index >= kPitch1 && index < kPitch1 + kNumPitches)
+    std::snprintf(text, kVstParamTextCapacity, "pitch %d", static_cast<int>(index - 13));
+  else
+    vstCopyText(text, kParamNames[index], kVstParamTextCapacity - 1);
+}
+
+void grainDelay::getParameterLabel(int32_t index, char* label) {
+  if (!label || index < 0 || index >= kNumUsedParams) return;
+  const char* text = "";
+  switch (index) {
+    case kTime:
+      text = "ms";
+      break;
+    case kTimeVari: case kFeedback: case kGrainSize: case kGSizeVari: case kDensity:
+    case kGStartVari: case kGReversal: case kResonance: case kMix:
+      text = "%";
+      break;
+    default:
+      break;
+  }
+  vstCopyText(label, text, kVstParamTextCapacity - 1);
+}
+
+void grainDelay::getParameterDisplay(int32_t index, char* text) {
+  if (!text || index < 0 || index >= kNumUsedParams) return;
+  const float v = target[index];
+  switch (index) {
+    case kTime: {
+      float e = static_cast<float>(static_cast<double>(v) * 8.965784 - 5.643856);
+      float ms = static_cast<float>(1000.0 * std::pow(2.0, static_cast<double>(e)));
+      writeText(text, "%3.1f", ms);
+      break;
+    }
+    case kTimeVari: case kGSizeVari: case kGStartVari: case kGReversal: case kResonance:
+    case kMix:
+      writeText(text, "%3.1f", 100.0f * v);
+      break;
+    case kFeedback: case kDensity:
+      writeText(text, "%3.1f", 200.0f * v);
+      break;
+    case kGrainSize:
+      writeText(text, "%3.1f", 50.0f * v);
+      break;
+    case kOctave:
+      std::snprintf(text, kVstParamTextCapacity, "%d",
+                    static_cast<int>(saturatingTrunc(8.0f * v - 4.0f)));
+      break;
+    case kOctVari:
+      writeText(text, "%3.1f", 2.0f * v);
+      break;
+    case kTimeLock:
+      vstCopyText(text, v >= 0.5f ? "On" : "Off", kVstParamTextCapacity - 1);
+      break;
+    case kFilterFreq: {
+      float e = static_cast<float>(static_cast<double>(v) * 9.965784 + 4.321928);
+      float f = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
+      if (f >= 1000.0f)
+        writeText(text, "%3.1f kHz", f * 0.001f);
+      else
+        writeText(text, "%3.1f Hz", f);
+      break;
+    }
+    case kTuning:
+      vstCopyText(text, v >= 0.5f ? "just" : "12tet", kVstParamTextCapacity - 1);
+      break;
+    default: {  // the pitches
+      int32_t k = index - kPitch1;
+      vstCopyText(text, target[kTuning] > 0.5f ? kJustTexts[k] : kCentTexts[k],
+                  kVstParamTextCapacity - 1);
+      break;
+    }
+  }
+}
+
+int32_t grainDelay::processEvents(VstEvents* events) {
+  if (!events || events->numEvents <= 0) return 1;
+  VstEvent** list = events->events;
+  for (int32_t i = 0; i < events->numEvents; ++i) {
+    const VstEvent* event = list[i];
+    if (!event || event->type != kVstMidiType) continue;
+    const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
+    const unsigned char status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
+    const unsigned char data1 = static_cast<unsigned char>(midi->midiData[1]);
+    const unsigned char data2 = static_cast<unsigned char>(midi->midiData[2]);
+    if (status == 0x80 || status == 0x90) {
+      const int note = data1 & 0x7F;
+      const int velocity = data2 & 0x7F;
+      int octave = note / 12 - 5;
+      if (octave < -4) octave = -4;
+      if (octave > 4) octave = 4;
+      const bool on = status == 0x90 && velocity > 0;
+      setParameter(kPitch1 + note % 12, on ? 1.0f : 0.0f);
+      const double sign = octave >= 0 ? 1.0 : -1.0;
+      setParameter(kOctave, static_cast<float>((octave + 0.1 * sign) * 0.125 + 0.5));
+    } else if (status == 0xB0 && (data1 == 123 || data1 == 126)) {
+      for (int32_t p = kPitch1; p < kPitch1 + kNumPitches; ++p) setParameter(p, 0.0f);
+    }
+  }
+  return 1;
+}
+
+bool grainDelay::getEffectName(char* name) {
+  if (!name) return false;
+  vstCopyText(name, "+plinrak", kVstEffectNameCapacity - 1);
+  return true;
+}
+
+bool grainDelay::getVendorString(char* text) {
+  if (!text) return false;
+  vstCopyText(text, "Quarnoxel", kVstVendorStringCapacity - 1);
+  return true;
+}
+
+bool grainDelay::getProductString(char* text) {
+  if (!text) return false;
+  vstCopyText(text, "+plinrak", kVstProductStringCapacity - 1);
+  return true;
+}
+
+int32_t grainDelay::canDo(char* text) {
+  if (!text) return -1;
+  if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
+    return 1;
+  return -1;
+}

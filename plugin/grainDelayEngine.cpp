@@ -1,0 +1,394 @@
+// grainDelay: the granular delay engine.
+#include <cmath>
+#include <cstring>
+
+#include "grainDelay.h"
+
+namespace {
+
+// Parameters smoothed over a block; filter freq and resonance jump at once.
+const int32_t kRamped[] = {kFeedback, kMix,    kTimeVari, kGrainSize, kGSizeVari,
+                           kGStartVari, kDensity, kOctave,   kOctVari,   kGReversal};
+const int kNumRamped = sizeof(kRamped) / sizeof(kRamped[0]);
+
+// The sample clock is rebased before times on its float scale turn coarse,
+// so hours without a resume stay defined.
+const int32_t kRebaseAt = 1 << 24;
+const int32_t kRebaseBy = 1 << 23;
+
+// Read positions this far out are folded back before they reach an int.
+const float kFoldAt = 1073741824.0f;  // 2^30
+
+struct Biquad {
+  float a0, a1, b1, b2;
+};
+
+inline float unitDraw(uint32_t state) { return static_cast<float>(state) * 2.3283064e-10f; }
+
+// Four-point cubic through x-1, x0, x1, x2 at fraction t.
+inline float cubicRead(const float* line, int32_t mask, float p) {
+  const int32_t i0 = static_cast<int32_t>(p);  // toward zero; callers keep |p| < 2^30
+  const float t = p - static_cast<float>(i0);
+  const float xm1 = line[(i0 - 1) & mask];
+  const float x0 = line[i0 & mask];
+  const float x1 = line[(i0 + 1) & mask];
+  const float x2 = line[(i0 + 2) & mask];
+  const float c1 = 0.5f * (x1 - xm1);
+  const float c3 = (x0 - x1) + 0.5f * (x2 - xm1 + x0 - x1);
+  const float c2 = (xm1 - x0) + c1 - c3;
+  return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+// One channel's feedback path; returns nothing, writes the line sample.
+inline float feedbackPath(float sum, float feedback, float in, const Biquad& bq, bool bypass,
+                          float* fs, float* dc, float pole) {
+  const float x = sum * (2.0f * feedback) + in;
+  float y = bq.a0 * x + bq.a1 * fs[0] + bq.a0 * fs[1] - bq.b1 * fs[2] - bq.b2 * fs[3];
+  fs[1] = fs[0];
+  fs[0] = x;
+  fs[3] = fs[2];
+  fs[2] = y;
+  if (bypass) y = x;
+  const float d = y - dc[1] + pole * dc[0];
+  dc[0] = d;
+  dc[1] = y;
+  return static_cast<float>(std::atan(static_cast<double>(d)) + 9.999999974752427e-7);
+}
+
+inline float mixOut(float sum, float mix, float in) {
+  return static_cast<float>(static_cast<double>(sum * mix) +
+                            static_cast<double>(in) * (1.0 - static_cast<double>(mix)));
+}
+
+}  // namespace
+
+uint32_t grainDelay::randomULong() {
+  randomState = randomState * 196314165u + 907633515u;
+  return randomState;
+}
+
+float grainDelay::getMIDIClockPeriod() {
+  VstTimeInfo* info = getTimeInfo(kVstTempoValid);
+  if (info && (info->flags & kVstTempoValid)) {
+    const float tempo = static_cast<float>(info->tempo);
+    // A zero, negative or non-finite tempo is no tempo at all.
+    if (tempo > 0.0f && std::isfinite(tempo)) return tempo * 0.016666668f;
+  }
+  return 1.0f;
+}
+
+void grainDelay::resume() {
+  float rate = getSampleRate();
+  if (!(rate >= 44100.0f && rate <= 192000.0f)) rate = 44100.0f;
+  engineRate = rate;
+  for (grainDelayGrain& g : grains) g.active = false;
+  if (lineL) std::memset(lineL, 0, sizeof(float) * static_cast<size_t>(delayLength));
+  if (lineR) std::memset(lineR, 0, sizeof(float) * static_cast<size_t>(delayLength));
+  std::memset(filterL, 0, sizeof(filterL));
+  std::memset(filterR, 0, sizeof(filterR));
+  std::memset(dcL, 0, sizeof(dcL));
+  std::memset(dcR, 0, sizeof(dcR));
+  sampleCounter = 0;
+  lastSpawnTime = 0;
+  AudioEffectX::resume();
+}
+
+void grainDelay::suspend() {}
+
+bool grainDelay::setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
+                                       VstSpeakerArrangement* pluginOutput) {
+  if (!pluginInput || !pluginOutput) return false;
+  layoutFixed = true;
+  if (pluginInput->numChannels == 1 && pluginOutput->numChannels == 1)
+    stereoMode = 0;
+  else if (pluginInput->numChannels == 2 && pluginOutput->numChannels == 2)
+    stereoMode = 1;
+  return true;
+}
+
+int32_t grainDelay::getActiveGrainCount() const {
+  int32_t count = 0;
+  for (const grainDelayGrain& g : grains) count += g.active ? 1 : 0;
+  return count;
+}
+
+void grainDelay::rebaseClock(int32_t by) {
+  const float shift = static_cast<float>(by);
+  sampleCounter -= by;
+  lastSpawnTime -= by;
+  for (grainDelayGrain& g : grains) {
+    if (!g.active) continue;
+    g.start -= shift;
+    g.end -= shift;
+    // Equal fade points mark a short grain; they are flags, not times.
+    if (g.fadeInEnd != g.fadeOutStart) {
+      g.fadeInEnd -= shift;
+      g.fadeOutStart -= shift;
+    }
+  }
+}
+
+void grainDelay::jumpSampleCounter(int32_t n) {
+  if (n < 0) n = 0;
+  const int32_t by = sampleCounter - n;  // negative moves forward
+  sampleCounter = n;
+  lastSpawnTime -= by;
+  for (grainDelayGrain& g : grains) g.active = false;
+}
+
+// Keeps a read position inside the line the way repeated wrapping would,
+// without looping for ever on a huge or non-finite step.
+static inline bool wrapReadPos(float& p, float length) {
+  if (!std::isfinite(p)) return false;
+  if (p > 4.0f * length) {
+    p = std::fmod(p, length);  // exact, as the subtractions would be
+    if (p == 0.0f) p = length;
+  } else if (p < -4.0f * length) {
+    p = std::fmod(p, length);
+  }
+  while (p > length) p -= length;
+  while (p < 0.0f) p += length;
+  return true;
+}
+
+void grainDelay::spawnGrain(grainDelayGrain& g, float n, float interval, float w) {
+  const float sr = engineRate;
+  lastSpawnTime = sampleCounter;
+  g.active = true;
+
+  const float u1 = unitDraw(randomULong());
+  g.start = static_cast<float>(static_cast<double>(n) + static_cast<double>(u1) *
+                                                            static_cast<double>(interval) *
+                                                            static_cast<double>(current[kGStartVari]));
+  const float h = 0.5f * current[kGrainSize] * w;
+  const float u2 = unitDraw(randomULong());
+  const float spread = (2.0f * u2 - 1.0f) * current[kGSizeVari];
+  g.duration = spread * h + h;
+  g.end = g.start + g.duration;
+
+  const float seconds = g.duration / sr;
+  if (g.duration > 0.0f && static_cast<double>(seconds) > 0.1) {
+    g.fadeInEnd = static_cast<float>(static_cast<double>(g.start) + 0.05 * static_cast<double>(sr));
+    g.fadeOutStart = static_cast<float>(static_cast<double>(g.end) - 0.05 * static_cast<double>(sr));
+    g.invLength = static_cast<float>(1.0 / (0.1 * static_cast<double>(sr)));
+  } else if (g.duration > 0.0f) {
+    g.invLength = 1.0f / g.duration;
+    g.fadeInEnd = 0.0f;
+    g.fadeOutStart = 0.0f;
+  } else {
+    g.invLength = 1.0f;
+  }
+
+  const float u3 = unitDraw(randomULong());
+  float ratio = 1.0f;
+  const int32_t count = activePitchCount;
+  if (count > 0) {
+    const float x = u3 * static_cast<float>(count);
+    const int32_t idx = x < static_cast<float>(count) ? static_cast<int32_t>(x) : count - 1;
+    const int32_t pitch = activePitches[idx];
+    ratio = target[kTuning] > 0.5f ? ratioJust[pitch] : ratio12[pitch];
+  }
+
+  const float u4 = unitDraw(randomULong());
+  float s = std::trunc((current[kOctave] * 8.0f - 4.0f) + (4.0f * u4 - 2.0f) * current[kOctVari]);
+  // Far outside any octave setting 2^s is 0 or infinity anyway; keeps ldexp defined.
+  if (!(s > -300.0f)) s = -300.0f;
+  if (s > 300.0f) s = 300.0f;
+  float rate = std::ldexp(1.0f, static_cast<int>(s)) * ratio;
+
+  const float u5 = unitDraw(randomULong());
+  g.offset = w * rate + w * ((2.0f * u5 - 1.0f) * current[kTimeVari]);
+  g.readPos = static_cast<float>(writeIndex) - g.offset;
+
+  const float u6 = unitDraw(randomULong());
+  if (current[kGReversal] > u6) rate = -rate;
+  g.rate = rate;
+
+  // A grain that cannot be placed in the line (an absurd pitch or delay) stays silent.
+  if (!std::isfinite(g.readPos) || !std::isfinite(g.rate)) {
+    g.active = false;
+  } else if (g.readPos >= kFoldAt || g.readPos <= -kFoldAt) {
+    g.readPos = std::fmod(g.readPos, static_cast<float>(delayLength));
+  }
+}
+
+void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+  float* inL = inputs ? inputs[0] : nullptr;
+  float* outL = outputs ? outputs[0] : nullptr;
+  float* inR = inputs ? inputs[1] : nullptr;
+  float* outR = outputs ? outputs[1] : nullptr;
+  if (!inL || !outL || sampleFrames < 0) sampleFrames = 0;
+
+  // 1. Channel mode; a missing second channel makes this block mono.
+  if (!layoutFixed) stereoMode = (inR && outR && outL != outR) ? 1 : 0;
+  const bool stereo = stereoMode == 1 && inR && outR;
+
+  // 2. Ramps.
+  float increment[kMix + 1] = {};
+  if (sampleFrames > 0) {
+    const float inv = 1.0f / static_cast<float>(sampleFrames);
+    for (int r = 0; r < kNumRamped; ++r) {
+      const int32_t p = kRamped[r];
+      increment[p] = (target[p] - current[p]) * inv;
+    }
+  }
+  current[kFilterFreq] = target[kFilterFreq];
+  current[kResonance] = target[kResonance];
+
+  // 3. Tempo lock unit.
+  const float sr = engineRate;
+  float lockUnit = getMIDIClockPeriod() * sr;
+  // A unit that is not a finite number of samples counts as no tempo.
+  if (!(lockUnit >= 1.0f) || !std::isfinite(lockUnit)) lockUnit = sr;
+
+  // 4. DC-blocker pole.
+  const float pole = 1.0f + (-126.0f / sr);
+
+  // 5. Low-pass coefficients.
+  Biquad bq;
+  {
+    const float e = static_cast<float>(static_cast<double>(current[kFilterFreq]) * 9.965784 + 4.321928);
+    float fc = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
+    if (fc > 0.5f * sr) fc = 0.5f * sr;
+    const float f = fc / sr;
+    float c;
+    if (static_cast<double>(f) >= 0.1)
+      c = static_cast<float>(std::tan(static_cast<double>((0.5f - f) * pi)));
+    else
+      c = 1.0f / (f * pi);
+    const float r = static_cast<float>((1.0 - static_cast<double>(current[kResonance])) *
+                                           1.314213562373095 +
+                                       0.1);
+    const float k = r * c;
+    const float c2 = c * c;
+    bq.a0 = static_cast<float>(1.0 / (1.0 + static_cast<double>(k) + static_cast<double>(c2)));
+    bq.b1 = static_cast<float>(2.0 * (1.0 - static_cast<double>(c2)) * static_cast<double>(bq.a0));
+    bq.b2 = static_cast<float>((1.0 - static_cast<double>(k) + static_cast<double>(c2)) *
+                               static_cast<double>(bq.a0));
+    bq.a1 = bq.a0 + bq.a0;
+  }
+  const bool bypass = current[kFilterFreq] > 0.95f;
+  const float length = static_cast<float>(delayLength);
+
+  float cachedTime = current[kTime];
+  float cachedDelay = 0.0f;
+  bool haveDelay = false;
+
+  for (int32_t i = 0; i < sampleFrames; ++i) {
+    const float n = static_cast<float>(sampleCounter);
+
+    // 1.-2. Delay in samples, locked to the tempo when asked.
+    if (!haveDelay || current[kTime] != cachedTime) {
+      cachedTime = current[kTime];
+      const float e = static_cast<float>(static_cast<double>(cachedTime) * 8.965784 - 5.643856);
+      cachedDelay = static_cast<float>(static_cast<double>(sr) * std::pow(2.0, static_cast<double>(e)) + 2.0);
+      haveDelay = true;
+    }
+    float w = cachedDelay;
+    if (target[kTimeLock] >= 0.5f) {
+      if (w >= lockUnit)
+        w = std::trunc(w / lockUnit) * lockUnit;
+      else
+        w = lockUnit / std::trunc(lockUnit / w);
+    }
+    lastDelay = w;
+
+    // 3.-4. Grain size and density.
+    if (!(current[kGrainSize] > 0.0f)) current[kGrainSize] = 0.001f;
+    const float h = 0.5f * current[kGrainSize] * w;
+    if (!(current[kDensity] > 0.0f)) {
+      current[kDensity] = 0.0f;
+      spawnInterval = 1e33f;
+    } else {
+      spawnInterval = h / (current[kDensity] * 8.0f);
+    }
+
+    // 5. Spawning.
+    if (n > static_cast<float>(lastSpawnTime) + spawnInterval) {
+      for (grainDelayGrain& g : grains) {
+        if (!g.active) {
+          spawnGrain(g, n, spawnInterval, w);
+          break;
+        }
+      }
+    }
+
+    // 6. Envelopes of the sounding grains, shared by both channels.
+    float env[kNumGrains];
+    int sounding[kNumGrains];
+    int numSounding = 0;
+    for (int gi = 0; gi < kNumGrains; ++gi) {
+      grainDelayGrain& g = grains[gi];
+      if (!g.active || !(g.start <= n)) continue;
+      const float tau = n - g.start;
+      float e;
+      if (g.fadeInEnd == g.fadeOutStart || n <= g.fadeInEnd) {
+        e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(tau * twoPi * g.invLength)));
+      } else if (n >= g.fadeOutStart) {
+        const float tail = static_cast<float>(static_cast<double>(g.fadeOutStart) + 0.05 * static_cast<double>(sr));
+        e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(twoPi * (n - tail) * g.invLength)));
+      } else {
+        e = 1.0f;
+      }
+      env[numSounding] = e;
+      sounding[numSounding++] = gi;
+    }
+
+    // 6.-8. Left channel.
+    float sum = 0.0f;
+    for (int j = 0; j < numSounding; ++j) {
+      grainDelayGrain& g = grains[sounding[j]];
+      sum = sum + 0.5f * env[j] * cubicRead(lineL, indexMask, g.readPos);
+      if (!stereo) {
+        g.readPos += g.rate;
+        if (!wrapReadPos(g.readPos, length)) g.active = false;
+      }
+    }
+    const float inLeft = inL[i];
+    lineL[writeIndex] = feedbackPath(sum, current[kFeedback], inLeft, bq, bypass, filterL, dcL, pole);
+    outL[i] = mixOut(sum, current[kMix], inLeft);
+
+    // 9. Right channel, reading each grain where the left one did.
+    if (stereo) {
+      float sumR = 0.0f;
+      for (int j = 0; j < numSounding; ++j) {
+        grainDelayGrain& g = grains[sounding[j]];
+        sumR = sumR + 0.5f * env[j] * cubicRead(lineR, indexMask, g.readPos);
+        g.readPos += g.rate;
+        if (!wrapReadPos(g.readPos, length)) g.active = false;
+      }
+      const float inRight = inR[i];
+      lineR[writeIndex] = feedbackPath(sumR, current[kFeedback], inRight, bq, bypass, filterR, dcR, pole);
+      outR[i] = mixOut(sumR, current[kMix], inRight);
+    }
+
+    // 10.-11.
+    writeIndex = (writeIndex + 1) & indexMask;
+    for (int r = 0; r < kNumRamped; ++r) current[kRamped[r]] += increment[kRamped[r]];
+
+    // 12. Finished grains.
+    for (grainDelayGrain& g : grains)
+      if (g.active && g.end < n) g.active = false;
+
+    // 13. Time glide toward the target.
+    {
+      const float t = target[kTime];
+      const float next = current[kTime] + glideStep;
+      const float a = next - t;
+      const float b = current[kTime] - t;
+      const bool sameSign = (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f);
+      if (sameSign) {
+        current[kTime] = next;
+      } else {
+        current[kTime] = t;
+        glideStep = 0.0f;
+      }
+    }
+
+    // 14.
+    ++sampleCounter;
+    if (sampleCounter >= kRebaseAt) rebaseClock(kRebaseBy);
+  }
+
+  for (int r = 0; r < kNumRamped; ++r) current[kRamped[r]] = target[kRamped[r]];
+}
