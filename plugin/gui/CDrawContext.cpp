@@ -24,7 +24,7 @@ CDrawContext::~CDrawContext() {
 void CDrawContext::setFont(CFontRef font, CCoord size, int32_t style) {
   if (font == nullptr) font = kNormalFont;
   font_ = font;
-  fontSize_ = size != 0 ? size : font->getSize();
+  fontSize_ = size >= 0 ? size : font->getSize();
   fontStyle_ = style >= 0 ? style : font->getStyle();
 }
 

@@ -40,8 +40,8 @@ class CDrawContext {
   CCoord getLineWidth() const { return lineWidth_; }
   int32_t getDrawMode() const { return drawMode_; }
 
-  // size 0 keeps the font's own size; style -1 keeps the font's own style.
-  virtual void setFont(CFontRef font, CCoord size = 0, int32_t style = -1);
+  // A negative size or style keeps the font's own.
+  virtual void setFont(CFontRef font, CCoord size = -1, int32_t style = -1);
   CFontRef getFont() const { return font_; }
   CCoord getFontSize() const { return fontSize_; }
   int32_t getFontStyle() const { return fontStyle_; }

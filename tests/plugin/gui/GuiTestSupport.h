@@ -1,0 +1,175 @@
+// Helpers for the editor tests: a draw context that records what a control
+// draws, a host that records what the plug-in tells it, and a small effect
+// with the parameter model of the granular delay (names, labels, texts,
+// tuning-dependent key texts and echoes to the editor).
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AudioEffectX.h"
+#include "CDrawContext.h"
+#include "grainDelayEditor.h"
+
+namespace guitest {
+
+using namespace VSTGUI;
+
+struct DrawCall {
+  std::string kind;  // "rect", "ellipse", "arc", "string"
+  CRect r;
+  CDrawStyle style = kDrawStroked;
+  CColor fill;
+  CColor frame;
+  CColor font;
+  float start = 0;
+  float end = 0;
+  std::string text;
+  CCoord fontSize = 0;
+};
+
+class RecordingContext : public CDrawContext {
+ public:
+  explicit RecordingContext(cairo_t* cr) : CDrawContext(cr) {}
+  void drawRect(const CRect& r, CDrawStyle style) override {
+    calls.push_back(make("rect", r, style));
+    CDrawContext::drawRect(r, style);
+  }
+  void drawEllipse(const CRect& r, CDrawStyle style) override {
+    calls.push_back(make("ellipse", r, style));
+    CDrawContext::drawEllipse(r, style);
+  }
+  void drawArc(const CRect& r, float s, float e, CDrawStyle style) override {
+    DrawCall c = make("arc", r, style);
+    c.start = s;
+    c.end = e;
+    calls.push_back(c);
+    CDrawContext::drawArc(r, s, e, style);
+  }
+  void drawString(const char* text, const CRect& r, CHoriTxtAlign align, bool aa) override {
+    DrawCall c = make("string", r, kDrawFilled);
+    c.text = text ? text : "";
+    c.fontSize = getFontSize();
+    calls.push_back(c);
+    CDrawContext::drawString(text, r, align, aa);
+  }
+  std::vector<DrawCall> of(const std::string& kind) const {
+    std::vector<DrawCall> out;
+    for (const DrawCall& c : calls)
+      if (c.kind == kind) out.push_back(c);
+    return out;
+  }
+  std::vector<DrawCall> calls;
+
+ private:
+  DrawCall make(const char* kind, const CRect& r, CDrawStyle style) {
+    DrawCall c;
+    c.kind = kind;
+    c.r = r;
+    c.style = style;
+    c.fill = getFillColor();
+    c.frame = getFrameColor();
+    c.font = getFontColor();
+    return c;
+  }
+};
+
+// An image surface with a cairo context for drawing single controls.
+struct Canvas {
+  Canvas(int w, int h) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cr = cairo_create(surface);
+  }
+  ~Canvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  CColor pixel(int x, int y) const { return pixelOf(surface, x, y); }
+  static CColor pixelOf(cairo_surface_t* s, int x, int y) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    uint32_t p;
+    std::memcpy(&p, data + y * stride + x * 4, 4);
+    return CColor(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                  static_cast<uint8_t>(p >> 24));
+  }
+  cairo_surface_t* surface;
+  cairo_t* cr;
+};
+
+struct HostEvent {
+  int32_t opcode;
+  int32_t index;
+  float opt;
+};
+
+// The host's record of what the plug-in sent (automation, begin/end edit).
+inline std::vector<HostEvent>& hostEvents() {
+  static std::vector<HostEvent> events;
+  return events;
+}
+
+inline intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+  if (opcode == 1) return 2400;  // version
+  if (opcode == 0 || opcode == 43 || opcode == 44) hostEvents().push_back({opcode, index, opt});
+  return 0;
+}
+
+// The parameter model of the granular delay, without the engine.
+class FakeDelay : public AudioEffectX {
+ public:
+  static const int kParams = 29;
+  explicit FakeDelay(HostCallback host = recordingHost) : AudioEffectX(host, 10, kParams) {
+    for (float& v : values) v = 0;
+    values[0] = 0.6f;
+    values[14] = 1;
+    values[26] = 1;
+    createEditor(this);
+  }
+  void processReplacing(float**, float**, int32_t) override {}
+  void setParameter(int32_t index, float value) override {
+    if (index >= 0 && index < 27) values[index] = value;
+    if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, value);
+  }
+  float getParameter(int32_t index) override { return index >= 0 && index < 27 ? values[index] : 0; }
+  void getParameterName(int32_t index, char* text) override {
+    static const char* names[27] = {"time",        "time vari", "feedback",  "grain size", "g size vari",
+                                    "density",     "g start vari", "octave", "oct vari",   "g reversal",
+                                    "time lock",   "filter freq", "resonance", "mix",     "pitch 1",
+                                    "pitch 2",     "pitch 3",   "pitch 4",   "pitch 5",    "pitch 6",
+                                    "pitch 7",     "pitch 8",   "pitch 9",   "pitch 10",   "pitch 11",
+                                    "pitch 12",    "tuning"};
+    if (index >= 0 && index < 27) std::strcpy(text, names[index]);
+  }
+  void getParameterLabel(int32_t index, char* text) override {
+    if (index == 0)
+      std::strcpy(text, "ms");
+    else if (index < 14 && index != 7 && index != 8 && index != 10 && index != 11)
+      std::strcpy(text, "%");
+    else if (index < 27)
+      text[0] = 0;
+  }
+  void getParameterDisplay(int32_t index, char* text) override {
+    static const char* just[12] = {"1/1", "16/15", "9/8", "6/5", "5/4", "4/3", "7/5", "3/2", "8/5", "5/3", "7/4",
+                                   "15/8"};
+    if (index >= 14 && index <= 25) {
+      if (values[26] > 0.5f)
+        std::strcpy(text, just[index - 14]);
+      else
+        std::snprintf(text, 24, "%d", (index - 14) * 100);
+    } else if (index == 26) {
+      std::strcpy(text, values[26] >= 0.5f ? "just" : "12tet");
+    } else if (index >= 0 && index < 26) {
+      std::snprintf(text, 24, "%3.1f", 100 * values[index]);
+    }
+  }
+  grainDelayEditor* gui() { return static_cast<grainDelayEditor*>(editor); }
+  float values[27];
+};
+
+}  // namespace guitest
