@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders a generated test sound through +plinrak with our test host.
+# $1: the build directory.
+set -euo pipefail
+build="${1:?usage: demo_plinrak.sh <build dir>}"
+host="$build/tools/vsthost/vsthost"
+plugin="$build/plugin/+plinrak.so"
+out="$build/demo/plinrak"
+mkdir -p "$out"
+"$host" --make-test-sound "$out/test-sound.wav" --seconds 3
+# Program 0 as it ships.
+"$host" --program 0 --tail 3 "$plugin" "$out/test-sound.wav" "$out/plinrak-program0.wav"
+# Program 1 reshaped: short grains an octave apart, reversed, with feedback,
+# the low-pass closed a little and a fifth added to the pitch set.
+"$host" --program 1 --tempo 120 --tail 3 \
+  --param 0=0.45 --param 2=0.35 --param 3=0.12 --param 5=0.7 --param 8=0.6 \
+  --param 9=0.5 --param 10=1 --param 11=0.7 --param 12=0.3 --param 13=0.6 --param 21=1 \
+  "$plugin" "$out/test-sound.wav" "$out/plinrak-program1.wav"
+echo "demo: +plinrak renders are in $out:"
+ls -1 "$out"/*.wav
