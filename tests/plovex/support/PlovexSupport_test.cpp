@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "support/PlovexSupport.h"
 
 using namespace plovex;
@@ -33,7 +35,9 @@ TEST(AllocationPoint, NewHonoursTheCountdown)
 
 TEST(AssertionReportDeathTest, AbortsWithTheMessage)
 {
-   EXPECT_DEATH(PLOVEX_ASSERT(1 == 2, "Index Out Of Bounds Exception"), "ASSERTION FAILED: .*Index Out Of Bounds Exception");
+   // The report is a log line on standard output; send that to where the death test looks.
+   EXPECT_DEATH({ dup2(fileno(stderr), fileno(stdout)); PLOVEX_ASSERT(1 == 2, "Index Out Of Bounds Exception"); },
+                "ASSERTION FAILED: .*Index Out Of Bounds Exception");
 }
 
 TEST(TextToInteger, Atoull)
