@@ -36,14 +36,14 @@ protected:
 };
 
 // Death-test output: route stdout to stderr unbuffered, so the log lines are matched too.
-void RouteStdoutToStderr()
+[[maybe_unused]] void RouteStdoutToStderr()
 {
    fflush(stdout);
    dup2(2, 1);
    setvbuf(stdout, NULL, _IONBF, 0);
 }
 
-std::string EscapeForRegex(const std::string& text)
+[[maybe_unused]] std::string EscapeForRegex(const std::string& text)
 {
    std::string ret;
    for (char c : text)
@@ -105,7 +105,9 @@ TEST(PointerAndBoolTest, PointerAndFlagAreIndependent)
       EXPECT_EQ(pb.GetPointer(), c.pointer);
       EXPECT_EQ(pb.GetBool(), c.flag);
    }
-   EXPECT_EQ(sizeof(PointerAndBool<char>), sizeof(void*));
+#ifndef PLOVEX_AVOID_BITSTUFFING
+   EXPECT_EQ(sizeof(PointerAndBool<char>), sizeof(void*));   // the flag lives in the pointer's low bit
+#endif
 }
 
 #ifndef PLOVEX_AVOID_BITSTUFFING
@@ -126,7 +128,9 @@ TEST_F(RefTest, DefaultHandleIsEmptyAndCounting)
    EXPECT_EQ(r.GetItemPointer(), nullptr);
    EXPECT_TRUE(c.IsRefCounting());
    EXPECT_TRUE(r.IsRefCounting());
+#ifndef PLOVEX_AVOID_BITSTUFFING
    EXPECT_EQ(sizeof(Ref<Tracked>), sizeof(void*));
+#endif
 }
 
 TEST_F(RefTest, CountingHandlesShareAndTheLastOneDeletes)
