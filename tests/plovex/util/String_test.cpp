@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -171,11 +173,12 @@ TEST(StringStorage, FlattenWritesTheTextAndOneNul)
 
 TEST(StringStorageDeathTest, IndexAtOrPastTheLengthAsserts)
 {
+   // The report goes to the console log; send the child's stdout to stderr where the death test looks
    String s("abc");
    EXPECT_EQ('c', s[2]);
-   EXPECT_DEATH((void) s[3], "Index Out Of Bounds Exception");
+   EXPECT_DEATH({dup2(2, 1); (void) s[3];}, "Index Out Of Bounds Exception");
    const String e;
-   EXPECT_DEATH((void) e[0], "Index Out Of Bounds Exception");
+   EXPECT_DEATH({dup2(2, 1); (void) e[0];}, "Index Out Of Bounds Exception");
 }
 
 // ---------------------------------------------------------------- self reference
