@@ -340,7 +340,8 @@ TEST(ByteBufferValue, AssignmentComparisonAndConcatenation)
    EXPECT_TRUE(x != z);
    EXPECT_TRUE(ByteBuffer() == ByteBuffer());
 
-   x = x;
+   const ByteBuffer& sameObject = x;
+   x = sameObject;
    EXPECT_EQ(Bytes(x), a);
    y = z;
    EXPECT_EQ(Bytes(y), b);
