@@ -134,6 +134,7 @@ void grainDelay::jumpSampleCounter(int32_t n) {
   sampleCounter = n;
   lastSpawnTime -= by;
   for (grainDelayGrain& g : grains) g.active = false;
+  while (sampleCounter >= kRebaseAt) rebaseClock(kRebaseBy);
 }
 
 // Keeps a read position inside the line the way repeated wrapping would,

@@ -1,0 +1,284 @@
+// The VST 2.4 effect base: dispatcher routing, host wrappers, text helpers
+// and speaker-arrangement helpers, on a minimal effect of our own.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AEffEditor.h"
+#include "AudioEffectX.h"
+
+namespace {
+
+struct HostCall {
+  int32_t opcode;
+  int32_t index;
+  intptr_t value;
+  float opt;
+};
+std::vector<HostCall> g_calls;
+intptr_t g_answer = 0;
+
+intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt) {
+  g_calls.push_back({opcode, index, value, opt});
+  return opcode == hostOpVersion ? 2400 : g_answer;
+}
+
+int g_deleted = 0;
+
+class ProbeEffect : public AudioEffectX {
+ public:
+  explicit ProbeEffect(HostCallback host) : AudioEffectX(host, 3, 4) {}
+  ~ProbeEffect() override { ++g_deleted; }
+  void processReplacing(float**, float**, int32_t) override {}
+  void suspend() override { ++suspends; }
+  void resume() override {
+    ++resumes;
+    AudioEffectX::resume();
+  }
+  void setParameter(int32_t index, float value) override {
+    lastIndex = index;
+    lastValue = value;
+  }
+  void close() override { ++closes; }
+  int32_t canDo(char* text) override { return std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : 0; }
+  int suspends = 0, resumes = 0, closes = 0;
+  int32_t lastIndex = -1;
+  float lastValue = 0;
+};
+
+std::string text(AudioEffect& e, void (AudioEffect::*fn)(float, char*, int32_t), float v) {
+  char buf[64];
+  std::memset(buf, 'x', sizeof(buf));
+  (e.*fn)(v, buf, 24);
+  return buf;
+}
+
+class AudioEffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_answer = 0;
+    g_deleted = 0;
+  }
+};
+
+TEST_F(AudioEffectTest, RecordDefaultsAndFlagSetters) {
+  ProbeEffect e(nullptr);
+  AEffect* a = e.getAeffect();
+  EXPECT_EQ(a->magic, 0x56737450);
+  EXPECT_EQ(a->uniqueID, 0x4E6F4566);
+  EXPECT_EQ(a->numPrograms, 3);
+  EXPECT_EQ(a->numParams, 4);
+  EXPECT_EQ(a->numInputs, 1);
+  EXPECT_EQ(a->numOutputs, 2);
+  EXPECT_EQ(a->flags, effFlagsCanReplacing);
+  EXPECT_EQ(a->version, 1);
+  EXPECT_EQ(a->ioRatio, 1.0f);
+  EXPECT_EQ(a->object, &e);
+  EXPECT_EQ(e.getSampleRate(), 44100.0f);
+  EXPECT_EQ(e.getBlockSize(), 1024);
+  e.isSynth(true);
+  e.noTail(true);
+  e.canDoubleReplacing(true);
+  e.canProcessReplacing(false);
+  EXPECT_EQ(a->flags, effFlagsIsSynth | effFlagsNoSoundInStop | effFlagsCanDoubleReplacing);
+  EXPECT_EQ(e.getPlugCategory(), 2);
+  e.setEditor(new AEffEditor(&e));
+  EXPECT_TRUE(a->flags & effFlagsHasEditor);
+}
+
+TEST_F(AudioEffectTest, DispatcherRoutesAndAnswers) {
+  ProbeEffect e(recordingHost);
+  AEffect* a = e.getAeffect();
+  a->dispatcher(a, effMainsChanged, 0, 0, nullptr, 0);
+  a->dispatcher(a, effMainsChanged, 0, 7, nullptr, 0);
+  a->dispatcher(a, effMainsChanged, 0, -1, nullptr, 0);
+  EXPECT_EQ(e.suspends, 1);
+  EXPECT_EQ(e.resumes, 2);
+  // resume asks for MIDI because canDo says so.
+  ASSERT_FALSE(g_calls.empty());
+  EXPECT_EQ(g_calls.back().opcode, hostOpWantMidi);
+  EXPECT_EQ(g_calls.back().value, 1);
+
+  struct Case {
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    intptr_t answer;
+  } cases[] = {
+      {effIdentify, 0, 0, 0x4E764566}, {effGetVstVersion, 0, 0, 2400},
+      {effCanBeAutomated, 3, 0, 1},   {effGetCurrentMidiProgram, 0, 0, -1},
+      {effSetTotalSampleToProcess, 0, 1234, 1234},
+      {effGetPlugCategory, 0, 0, 0},  {9, 0, 0, 0}, {28, 0, 0, 0}, {80, 0, 0, 0}, {-5, 0, 0, 0},
+      {effEditGetRect, 0, 0, 0},      {effEditOpen, 0, 0, 0}, {effEditKeyDown, 65, 1, 0},
+      {effSetEditKnobMode, 0, 2, 0},  {effGetChunk, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(a->dispatcher(a, c.opcode, c.index, c.value, nullptr, 0), c.answer) << c.opcode;
+
+  // Program changes: below the count only; a 64-bit value never wraps into range.
+  a->dispatcher(a, effSetProgram, 0, 2, nullptr, 0);
+  EXPECT_EQ(a->dispatcher(a, effGetProgram, 0, 0, nullptr, 0), 2);
+  a->dispatcher(a, effSetProgram, 0, 3, nullptr, 0);
+  a->dispatcher(a, effSetProgram, 0, (static_cast<intptr_t>(1) << 32) + 1, nullptr, 0);
+  EXPECT_EQ(a->dispatcher(a, effGetProgram, 0, 0, nullptr, 0), 2);
+
+  a->dispatcher(a, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  a->dispatcher(a, effSetBlockSize, 0, 64, nullptr, 0);
+  EXPECT_EQ(e.getSampleRate(), 96000.0f);
+  EXPECT_EQ(e.getBlockSize(), 64);
+
+  a->setParameter(a, 2, 0.25f);
+  EXPECT_EQ(e.lastIndex, 2);
+  EXPECT_EQ(e.lastValue, 0.25f);
+  EXPECT_EQ(a->getParameter(a, 2), 0.0f);
+}
+
+TEST_F(AudioEffectTest, CloseThroughTheRecordDeletesTheEffect) {
+  ProbeEffect* e = new ProbeEffect(recordingHost);
+  AEffect* a = e->getAeffect();
+  EXPECT_EQ(a->dispatcher(a, effClose, 0, 0, nullptr, 0), 1);
+  EXPECT_EQ(g_deleted, 1);
+}
+
+TEST_F(AudioEffectTest, HostWrappersWithAndWithoutHost) {
+  ProbeEffect lonely(nullptr);
+  EXPECT_EQ(lonely.getMasterVersion(), 1);
+  EXPECT_TRUE(lonely.isInputConnected(0));
+  EXPECT_TRUE(lonely.isOutputConnected(1));
+  EXPECT_EQ(lonely.getTimeInfo(kVstTempoValid), nullptr);
+  EXPECT_FALSE(lonely.sizeWindow(10, 10));
+  lonely.setParameterAutomated(1, 0.5f);
+  EXPECT_EQ(lonely.lastIndex, 1);
+  EXPECT_EQ(lonely.updateSampleRate(), 44100.0);
+
+  ProbeEffect e(recordingHost);
+  g_calls.clear();
+  e.setParameterAutomated(3, 0.75f);
+  EXPECT_EQ(e.lastIndex, 3);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].opcode, hostOpAutomate);
+  EXPECT_EQ(g_calls[0].index, 3);
+  EXPECT_EQ(g_calls[0].opt, 0.75f);
+
+  g_answer = 0;
+  EXPECT_TRUE(e.isInputConnected(1));
+  EXPECT_EQ(g_calls.back().opcode, hostOpPinConnected);
+  EXPECT_EQ(g_calls.back().value, 0);
+  EXPECT_FALSE(e.canHostDo(const_cast<char*>("sizeWindow")));
+  g_answer = 1;
+  EXPECT_FALSE(e.isOutputConnected(1));
+  EXPECT_EQ(g_calls.back().value, 1);
+  EXPECT_TRUE(e.canHostDo(const_cast<char*>("sizeWindow")));
+  EXPECT_TRUE(e.sendVstEventsToHost(nullptr));
+  g_answer = 48000;
+  EXPECT_EQ(e.updateSampleRate(), 48000.0);
+  g_answer = -5;
+  EXPECT_EQ(e.updateBlockSize(), 1024);
+  // Nothing is sent for a null file selector.
+  size_t before = g_calls.size();
+  EXPECT_FALSE(e.openFileSelector(nullptr));
+  EXPECT_EQ(g_calls.size(), before);
+}
+
+TEST_F(AudioEffectTest, Float2StringTable) {
+  ProbeEffect e(nullptr);
+  struct Case {
+    float value;
+    const char* expect;
+  } cases[] = {
+      {1.5f, "1.500000"},      {-1.5f, "-1.50000"}, {0.0f, "0.000000"}, {1234.5f, "1234.500"},
+      {1e8f, "Huge!"},         {-1e7f, "Huge!"},    {99999999.0f, "Huge!"},  // rounds up in float
+      {12345678.0f, "2345678."},  // eight places hold the point too: the top digit is lost
+      {0.25f, "0.250000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(e, &AudioEffect::float2string, c.value), c.expect) << c.value;
+  EXPECT_EQ(text(e, &AudioEffect::dB2string, 0.0f), "-oo");
+  EXPECT_EQ(text(e, &AudioEffect::dB2string, -3.0f), "-oo");
+  EXPECT_EQ(text(e, &AudioEffect::dB2string, 1.0f), "0.000000");
+  EXPECT_EQ(text(e, &AudioEffect::Hz2string, 0.0f), "0.000000");
+  EXPECT_EQ(text(e, &AudioEffect::Hz2string, 441.0f), "100.0000");
+  EXPECT_EQ(text(e, &AudioEffect::ms2string, 441.0f), "10.00000");
+}
+
+TEST_F(AudioEffectTest, TextHelpersRespectTheLength) {
+  ProbeEffect e(nullptr);
+  char buf[16];
+  std::memset(buf, 'x', sizeof(buf));
+  e.float2string(1.5f, buf, 3);
+  EXPECT_STREQ(buf, "1.5");
+  EXPECT_EQ(buf[4], 'x');
+  std::memset(buf, 'x', sizeof(buf));
+  e.int2string(-1234, buf, 2);
+  EXPECT_STREQ(buf, "-1");
+  EXPECT_EQ(buf[3], 'x');
+}
+
+TEST_F(AudioEffectTest, Int2StringTable) {
+  ProbeEffect e(nullptr);
+  struct Case {
+    int32_t value;
+    const char* expect;
+  } cases[] = {{0, "0"},           {7, "7"},          {-42, "-42"},       {99999999, "99999999"},
+               {100000000, "Huge!"}, {-99999999, "-99999999"}, {INT32_MIN, "Huge!"},
+               {INT32_MAX, "Huge!"}, {1000, "1000"}};
+  for (const Case& c : cases) {
+    char buf[32];
+    e.int2string(c.value, buf, 24);
+    EXPECT_STREQ(buf, c.expect) << c.value;
+  }
+}
+
+TEST_F(AudioEffectTest, SpeakerArrangementHelpers) {
+  ProbeEffect e(nullptr);
+  VstSpeakerArrangement* from = nullptr;
+  ASSERT_TRUE(e.allocateArrangement(&from, 12));
+  EXPECT_EQ(from->numChannels, 12);
+  from->type = 7;
+  VstSpeakerProperties* sp = from->speakers;
+  for (int i = 0; i < 12; ++i) {
+    sp[i].azimuth = static_cast<float>(i);
+    sp[i].type = i + 100;
+    std::memset(sp[i].name, 'n', sizeof(sp[i].name));  // unterminated on purpose
+  }
+  VstSpeakerArrangement* to = nullptr;
+  ASSERT_TRUE(e.matchArrangement(&to, from));
+  EXPECT_EQ(to->type, 7);
+  EXPECT_EQ(to->numChannels, 12);
+  VstSpeakerProperties* tp = to->speakers;
+  EXPECT_EQ(tp[11].azimuth, 11.0f);
+  EXPECT_EQ(tp[11].type, 111);
+  EXPECT_EQ(std::strlen(tp[11].name), 63u);
+  EXPECT_FALSE(e.matchArrangement(&to, nullptr));
+  EXPECT_FALSE(e.copySpeaker(nullptr, tp));
+  EXPECT_FALSE(e.allocateArrangement(&to, -1));
+  EXPECT_EQ(to, nullptr);
+  EXPECT_TRUE(e.deallocateArrangement(&from));
+  EXPECT_EQ(from, nullptr);
+  VstSpeakerArrangement* in = reinterpret_cast<VstSpeakerArrangement*>(1);
+  VstSpeakerArrangement* out = reinterpret_cast<VstSpeakerArrangement*>(1);
+  EXPECT_FALSE(e.getSpeakerArrangement(&in, &out));
+  EXPECT_EQ(in, nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(e.getSpeakerArrangement(nullptr, nullptr));
+}
+
+TEST_F(AudioEffectTest, EditorBaseDefaults) {
+  ProbeEffect e(nullptr);
+  AEffEditor ed(&e);
+  EXPECT_EQ(ed.getEffect(), &e);
+  ERect* r = reinterpret_cast<ERect*>(1);
+  EXPECT_FALSE(ed.getRect(&r));
+  EXPECT_EQ(r, nullptr);
+  EXPECT_FALSE(ed.isOpen());
+  int window = 0;
+  EXPECT_FALSE(ed.open(&window));
+  EXPECT_TRUE(ed.isOpen());
+  ed.close();
+  EXPECT_FALSE(ed.isOpen());
+}
+
+}  // namespace
