@@ -15,7 +15,7 @@ String::String(const char* str, uint32 maxLen) : _bufferLen(SMALL_BUFFER_SIZE), 
    if (str) (void) SetCstr(str, maxLen);
 }
 
-String::String(const String& rhs) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
+void String::CopyFromHeapString(const String& rhs)
 {
    ClearSmallBuffer();
    (void) SetFromString(rhs);
@@ -91,8 +91,7 @@ StatusCode String::Prealloc(uint32 numChars)
 
 StatusCode String::SetCstr(const char* str, uint32 maxLen)
 {
-   uint32 n = 0;
-   if (str) while ((n < maxLen) && (str[n] != '\0')) n++;
+   const uint32 n = str ? (uint32) strnlen(str, maxLen) : 0;
    if (n == 0) {Clear(); return STATUS_OK;}
 
    // A source inside our own text is never longer than our buffer, so it survives this
@@ -174,7 +173,7 @@ String& String::operator+=(const char* rhs)
    return *this;
 }
 
-String& String::operator+=(char c)
+String& String::AppendCharSlow(char c)
 {
    if (EnsureCharCapacity((uint64) _length + 1, true) == STATUS_OK)
    {

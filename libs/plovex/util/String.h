@@ -30,7 +30,11 @@ public:
 
    // ---- construction, assignment and storage ----
    String(const char* str = NULL, uint32 maxLen = MUINT32_MAX);
-   String(const String& rhs);
+   String(const String& rhs) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
+   {
+      if (rhs.IsArrayDynamicallyAllocated()) CopyFromHeapString(rhs);
+      else {_strData = rhs._strData; _length = rhs._length;}  // an inline text is just its 8 bytes
+   }
    String(const String& str, uint32 beginIndex, uint32 endIndex = MUINT32_MAX);
    ~String();
 
@@ -70,7 +74,17 @@ public:
    // ---- concatenation and removal ----
    String& operator+=(const String& rhs);
    String& operator+=(const char* rhs);
-   String& operator+=(char c);
+   String& operator+=(char c)
+   {
+      if (_length + 1 < _bufferLen)  // room for the character and the NUL; cannot wrap
+      {
+         char* b = GetBuffer();
+         b[_length++] = c;
+         b[_length]   = '\0';
+         return *this;
+      }
+      return AppendCharSlow(c);
+   }
    String& operator<<(const char* rhs) {return (*this += rhs);}
    String& operator-=(char c);
    String& operator-=(const String& rhs);
@@ -185,6 +199,8 @@ private:
    void SetLengthAndTerminate(uint32 len) {_length = len; GetBuffer()[len] = '\0';}
    void RemoveChars(uint32 index, uint32 numChars);
    void AppendChars(const char* s, uint32 len);
+   void CopyFromHeapString(const String& rhs);
+   String& AppendCharSlow(char c);
 
    int32 IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const;
    int32 LastIndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const;
