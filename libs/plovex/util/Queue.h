@@ -7,6 +7,7 @@
 #define PLOVEX_UTIL_QUEUE_H
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "support/PlovexSupport.h"
@@ -261,6 +262,9 @@ public:
          {
             newQueue = PlovexNewArray<ItemType>(newSize);
             if (newQueue == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+
+            // new[] leaves scalars and plain structs uninitialised; slots must hold the default item.
+            if (std::is_trivially_default_constructible<ItemType>::value) for (uint32 i = _itemCount; i < newSize; i++) newQueue[i] = GetDefaultItem();
          }
 
          if (newQueue != _queue)  // (_queue can only be NULL or another array here)
