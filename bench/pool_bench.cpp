@@ -42,6 +42,21 @@ void BM_PoolObtainRelease(benchmark::State& state)
    state.SetItemsProcessed(state.iterations() * batch);
 }
 
+// The same with a cache big enough for the whole batch: no slab is freed and rebuilt.
+void BM_PoolObtainReleaseBigCache(benchmark::State& state)
+{
+   static ObjectPool<Payload> _bigPool(4096);
+   const int batch = static_cast<int>(state.range(0));
+   Payload* objs[1024];
+   for (auto _ : state)
+   {
+      for (int i=0; i<batch; i++) {objs[i] = _bigPool.ObtainObject(); objs[i]->_data[0] = i;}
+      benchmark::DoNotOptimize(objs);
+      for (int i=0; i<batch; i++) _bigPool.ReleaseObject(objs[i]);
+   }
+   state.SetItemsProcessed(state.iterations() * batch);
+}
+
 void BM_NewDelete(benchmark::State& state)
 {
    const int batch = static_cast<int>(state.range(0));
@@ -85,6 +100,7 @@ void BM_NewRef(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PoolObtainRelease)->Arg(1)->Arg(64)->Arg(1024);
+BENCHMARK(BM_PoolObtainReleaseBigCache)->Arg(1024);
 BENCHMARK(BM_NewDelete)->Arg(1)->Arg(64)->Arg(1024);
 BENCHMARK(BM_PoolRef)->Arg(64)->Arg(1024);
 BENCHMARK(BM_NewRef)->Arg(64)->Arg(1024);
