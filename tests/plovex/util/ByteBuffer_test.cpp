@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "util/ByteBuffer.h"
+#include "util/Logging.h"
 
 using namespace plovex;
 
@@ -42,6 +44,35 @@ public:
       for (const Call& c : calls) s += std::string(s.empty() ? "" : " ") + c.op + std::to_string(c.size);
       return s;
    }
+};
+
+// Collects what is logged while it is registered.
+class LogRecorder : public LogCallback
+{
+public:
+   std::vector<std::pair<int, std::string> > lines;
+
+   void Log(const LogCallbackArgs& a) override
+   {
+      char buf[512];
+      va_list copy;
+      va_copy(copy, *a.GetArgList());
+      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
+      va_end(copy);
+      lines.push_back(std::make_pair(a.GetLogLevel(), std::string(buf)));
+   }
+   void Flush() override {}
+};
+
+class ScopedLogRecorder
+{
+public:
+   ScopedLogRecorder() : _ref(new LogRecorder) {(void) PutLogCallback(_ref);}
+   ~ScopedLogRecorder() {(void) RemoveLogCallback(_ref);}
+   const std::vector<std::pair<int, std::string> >& Lines() const {return static_cast<const LogRecorder*>(_ref())->lines;}
+
+private:
+   LogCallbackRef _ref;
 };
 
 std::vector<uint8> Bytes(const ByteBuffer& bb) {return std::vector<uint8>(bb.GetBuffer(), bb.GetBuffer()+bb.GetNumBytes());}
@@ -253,22 +284,30 @@ TEST(ByteBufferSizing, ClearAdoptAndRelease)
 TEST(ByteBufferOwnBytes, SetBufferFromInsideMovesInPlace)
 {
    const std::vector<uint8> src = Iota(20);
-   struct Case {uint32 k; uint32 n; StatusCode expected;};
+   struct Case {uint32 k; uint32 n; StatusCode expected; uint32 excess;};
    const Case cases[] = {
-      {0,  20, STATUS_OK},
-      {5,  15, STATUS_OK},     // exactly the rest
-      {5,  3,  STATUS_OK},
-      {19, 1,  STATUS_OK},
-      {5,  16, STATUS_ERROR},  // one byte too many
-      {19, 2,  STATUS_ERROR},
+      {0,  20, STATUS_OK,    0},
+      {5,  15, STATUS_OK,    0},  // exactly the rest
+      {5,  3,  STATUS_OK,    0},
+      {19, 1,  STATUS_OK,    0},
+      {5,  16, STATUS_ERROR, 1},  // one byte too many
+      {19, 5,  STATUS_ERROR, 4},
    };
    for (const Case& c : cases)
    {
       RecordingStrategy rs;
       ByteBuffer bb(20, src.data(), &rs);
       rs.calls.clear();
+      ScopedLogRecorder log;
       EXPECT_EQ(bb.SetBuffer(c.n, bb.GetBuffer()+c.k), c.expected) << c.k << "+" << c.n;
       EXPECT_TRUE(rs.calls.empty());
+      if (c.excess > 0)
+      {
+         ASSERT_EQ(log.Lines().size(), 1u);
+         EXPECT_EQ(log.Lines()[0].first, LOG_LEVEL_CRITICAL);
+         EXPECT_EQ(log.Lines()[0].second, "ByteBuffer::SetBuffer();  Attempted to read " + std::to_string(c.excess) + " bytes off the end of our internal buffer!\n");
+      }
+      else EXPECT_TRUE(log.Lines().empty());
       if (c.expected == STATUS_OK) EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin()+c.k, src.begin()+c.k+c.n));
                               else EXPECT_EQ(Bytes(bb), src);
    }
