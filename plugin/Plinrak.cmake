@@ -16,6 +16,9 @@ set_target_properties(+plinrak PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_libraries(+plinrak PRIVATE plinrak_core)
 # Only the entry function leaves the module.
-target_link_options(+plinrak PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/vst/plinrak.map -Wl,--no-undefined)
+target_link_options(+plinrak PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/vst/plinrak.map)
+# Sanitizer runtimes come from the host executable, so only a plain build can insist on this.
+if(NOT PLOVEX_SANITIZE)
+  target_link_options(+plinrak PRIVATE -Wl,--no-undefined)
+endif()
 set_property(TARGET +plinrak APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/vst/plinrak.map)

@@ -7,6 +7,11 @@
 
 static bool isTrue(intptr_t answer) { return answer != 0; }
 
+static VstSpeakerProperties* speakersOf(VstSpeakerArrangement* arrangement) {
+  return reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(arrangement) +
+                                                 offsetof(VstSpeakerArrangement, speakers));
+}
+
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt) {
   switch (opcode) {
@@ -296,7 +301,10 @@ bool AudioEffectX::matchArrangement(VstSpeakerArrangement** to, VstSpeakerArrang
   if (!from || !to) return false;
   if (!allocateArrangement(to, from->numChannels)) return false;
   (*to)->type = from->type;
+  // The arrays may be longer than declared: address them from the record's start.
+  VstSpeakerProperties* dst = speakersOf(*to);
+  VstSpeakerProperties* src = speakersOf(from);
   for (int32_t i = 0; i < from->numChannels; ++i)
-    if (!copySpeaker((*to)->speakers + i, from->speakers + i)) return false;
+    if (!copySpeaker(dst + i, src + i)) return false;
   return true;
 }

@@ -238,7 +238,7 @@ TEST_F(AudioEffectTest, SpeakerArrangementHelpers) {
   ASSERT_TRUE(e.allocateArrangement(&from, 12));
   EXPECT_EQ(from->numChannels, 12);
   from->type = 7;
-  VstSpeakerProperties* sp = from->speakers;
+  VstSpeakerProperties* sp = reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(from) + 8);
   for (int i = 0; i < 12; ++i) {
     sp[i].azimuth = static_cast<float>(i);
     sp[i].type = i + 100;
@@ -248,7 +248,7 @@ TEST_F(AudioEffectTest, SpeakerArrangementHelpers) {
   ASSERT_TRUE(e.matchArrangement(&to, from));
   EXPECT_EQ(to->type, 7);
   EXPECT_EQ(to->numChannels, 12);
-  VstSpeakerProperties* tp = to->speakers;
+  VstSpeakerProperties* tp = reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(to) + 8);
   EXPECT_EQ(tp[11].azimuth, 11.0f);
   EXPECT_EQ(tp[11].type, 111);
   EXPECT_EQ(std::strlen(tp[11].name), 63u);
