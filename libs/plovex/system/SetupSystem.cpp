@@ -158,7 +158,19 @@ CompleteSetupSystem::~CompleteSetupSystem()
 
    AbstractObjectRecycler::GlobalFlushAllCachedObjects();
 
-   _currentCompleteSetupSystem = _prevInstance;
+   if (_currentCompleteSetupSystem == this) _currentCompleteSetupSystem = _prevInstance;
+   else
+   {
+      // Destroyed out of order: unlink ourself so no one is left pointing at us.
+      for (CompleteSetupSystem* s = _currentCompleteSetupSystem; s; s = s->_prevInstance)
+      {
+         if (s->_prevInstance == this)
+         {
+            s->_prevInstance = _prevInstance;
+            break;
+         }
+      }
+   }
 }
 
 CompleteSetupSystem* CompleteSetupSystem::GetCurrentCompleteSetupSystem()

@@ -117,6 +117,22 @@ TEST(SetupSystemTest, NestedSetupSystemsFormAStack)
    EXPECT_EQ(GetGlobalPlovexLock(), nullptr);
 }
 
+TEST(SetupSystemTest, SetupSystemDestroyedOutOfOrderLeavesNoDanglingCurrent)
+{
+   CompleteSetupSystem* first = new CompleteSetupSystem;
+   CompleteSetupSystem* second = new CompleteSetupSystem;
+   CompleteSetupSystem* third = new CompleteSetupSystem;
+   delete second;   // the middle one first
+   EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), third);
+   delete third;
+   EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), first);
+   CompleteSetupSystem* fourth = new CompleteSetupSystem;
+   delete first;    // the bottom one while another is current
+   EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), fourth);
+   delete fourth;
+   EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), nullptr);
+}
+
 TEST(SetupSystemTest, FunctionCallbackForms)
 {
    _events.clear();
