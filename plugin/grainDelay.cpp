@@ -7,6 +7,13 @@
 #include <new>
 
 #include "AEffEditor.h"
+// The editor layer joins when it is built; without it the effect has no editor.
+#if __has_include("AEffGUIEditor.h")
+#include "AEffGUIEditor.h"
+#define PLINRAK_HAVE_GUI 1
+#else
+#define PLINRAK_HAVE_GUI 0
+#endif
 
 namespace {
 
@@ -120,10 +127,15 @@ grainDelay::~grainDelay() {
   delete[] programs;
 }
 
-// Every parameter change reaches the open editor through here.
+// Every parameter change reaches the editor through here; it shows the
+// stored value while it is open.
 void grainDelay::echoToEditor(int32_t index, float value) {
+#if PLINRAK_HAVE_GUI
+  if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, value);
+#else
   (void)index;
   (void)value;
+#endif
 }
 
 void grainDelay::setParameter(int32_t index, float value) {
