@@ -233,9 +233,14 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
    if (strLen == 0) return (int32) fromIndex;
    if (strLen > _length - fromIndex) return -1;
 
-   const char* s        = Cstr();
-   const char* p        = s + fromIndex;
-   const char* lastTry  = s + (_length - strLen);
+   const char* s = Cstr();
+#if defined(__GLIBC__) || defined(__APPLE__)
+   // The C library's memmem stays linear even for long, repetitive search texts
+   const char* p = (const char*) memmem(s + fromIndex, _length - fromIndex, str, strLen);
+   return p ? (int32)(p - s) : -1;
+#else
+   const char* p       = s + fromIndex;
+   const char* lastTry = s + (_length - strLen);
    while (p <= lastTry)
    {
       p = (const char*) memchr(p, str[0], (size_t)(lastTry - p) + 1);
@@ -244,6 +249,7 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
       p++;
    }
    return -1;
+#endif
 }
 
 int32 String::LastIndexOf(char c, uint32 fromIndex) const

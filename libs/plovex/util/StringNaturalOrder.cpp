@@ -8,9 +8,10 @@ namespace plovex {
 static inline bool IsDigitChar(char c) {return (c >= '0') && (c <= '9');}
 
 // Runs with a leading zero compare digit by digit from the left, like fractions.
-static int CompareLeftAligned(const char* a, const char* b)
+// On a tie (identical runs) (runLen) receives the length of the run.
+static int CompareLeftAligned(const char* a, const char* b, uint32& runLen)
 {
-   for (;; a++, b++)
+   for (runLen = 0;; a++, b++, runLen++)
    {
       const bool da = IsDigitChar(*a);
       const bool db = IsDigitChar(*b);
@@ -24,10 +25,10 @@ static int CompareLeftAligned(const char* a, const char* b)
 
 // Runs without a leading zero compare as whole numbers: the longer run is larger,
 // and for runs of equal length the first unequal digit decides.
-static int CompareRightAligned(const char* a, const char* b)
+static int CompareRightAligned(const char* a, const char* b, uint32& runLen)
 {
    int bias = 0;
-   for (;; a++, b++)
+   for (runLen = 0;; a++, b++, runLen++)
    {
       const bool da = IsDigitChar(*a);
       const bool db = IsDigitChar(*b);
@@ -54,8 +55,15 @@ static int NaturalCompare(const char* a, const char* b, bool foldCase)
 
       if (IsDigitChar(ca) && IsDigitChar(cb))
       {
-         const int r = ((ca == '0') || (cb == '0')) ? CompareLeftAligned(a + ai, b + bi) : CompareRightAligned(a + ai, b + bi);
+         uint32 runLen;
+         const int r = ((ca == '0') || (cb == '0')) ? CompareLeftAligned(a + ai, b + bi, runLen) : CompareRightAligned(a + ai, b + bi, runLen);
          if (r != 0) return r;
+
+         // Identical runs: stepping through them digit by digit could decide nothing, and would
+         // cost time quadratic in the run's length, so step over them at once
+         ai += runLen;
+         bi += runLen;
+         continue;
       }
 
       // Equal apart from whitespace or leading zeros: still give a fixed order

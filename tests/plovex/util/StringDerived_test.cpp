@@ -339,6 +339,12 @@ TEST(StringNaturalOrder, Table)
       EXPECT_EQ(c.sign, Sign(NumericAwareStrcmp(c.a, c.b))) << (c.a ? c.a : "NULL") << " vs " << c.b;
    }
 
+   // Identical long runs are passed over as a whole; what follows them decides
+   const std::string run(5000, '7');
+   EXPECT_LT(strnatcmp(("v" + run + "a").c_str(), ("v" + run + "b").c_str()), 0);
+   EXPECT_GT(strnatcmp(("0" + run + "9").c_str(), ("0" + run + "10").c_str()), 0);
+   EXPECT_LT(strnatcmp((run + " 9").c_str(), (run + "10").c_str()), 0);
+
    EXPECT_LT(strnatcasecmp("a", "B"), 0);
    EXPECT_LT(NumericAwareStrcasecmp("X2", "x10"), 0);
    EXPECT_NE(0, strnatcasecmp("abc", "ABC"));  // equal when folded, so the whole strings decide
