@@ -1,6 +1,8 @@
 #include "CDrawContext.h"
 
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace VSTGUI {
 
@@ -12,7 +14,46 @@ const double kDegToRad = M_PI / 180.0;
 // clockwise on screen).
 double toCairoAngle(double degrees) { return (-90.0 - degrees) * kDegToRad; }
 
+// Font faces live for the whole process, one per face name and style. Made
+// afresh for every text, cairo's toy faces lose track of fontconfig patterns.
+struct FontEntry {
+  const char* name;
+  int32_t style;
+  cairo_font_face_t* face;
+};
+struct FontCache {
+  std::mutex lock;
+  FontEntry entries[16];
+  int count = 0;
+};
+FontCache& fontCache() {
+  static FontCache cache;
+  return cache;
+}
+
+cairo_font_face_t* fontFace(const char* name, int32_t style) {
+  FontCache& c = fontCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  FontEntry* entries = c.entries;
+  int& count = c.count;
+  for (int i = 0; i < count; ++i)
+    if (entries[i].style == style && std::strcmp(entries[i].name, name) == 0) return entries[i].face;
+  if (count == 16) return nullptr;
+  cairo_font_face_t* face =
+      cairo_toy_font_face_create(name, (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                 (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  entries[count++] = FontEntry{name, style, face};
+  return face;
+}
+
 }  // namespace
+
+void CDrawContext::releaseFontFaces() {
+  FontCache& c = fontCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  for (int i = 0; i < c.count; ++i) cairo_font_face_destroy(c.entries[i].face);
+  c.count = 0;
+}
 
 CDrawContext::CDrawContext(cairo_t* cr) : cr_(cr) { cairo_save(cr_); }
 
@@ -36,9 +77,14 @@ void CDrawContext::applyFont(bool antialias) {
   cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr_, opts);
   cairo_font_options_destroy(opts);
-  cairo_select_font_face(cr_, font_->getName(),
-                         (fontStyle_ & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         (fontStyle_ & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* face = fontFace(font_->getName(), fontStyle_);
+  if (face) {
+    cairo_set_font_face(cr_, face);
+  } else {
+    cairo_select_font_face(cr_, font_->getName(),
+                           (fontStyle_ & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           (fontStyle_ & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
   cairo_set_font_size(cr_, fontSize_);
 }
 

@@ -58,6 +58,10 @@ class CDrawContext {
   void setClipRect(const CRect& r);
   cairo_t* getCairo() const { return cr_; }
 
+  // Font faces are kept for the whole process; this drops them (for a
+  // program's end, when no context draws any more).
+  static void releaseFontFaces();
+
  private:
   void applyFont(bool antialias);
   void applyColor(const CColor& c);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -171,5 +173,22 @@ class FakeDelay : public AudioEffectX {
   grainDelayEditor* gui() { return static_cast<grainDelayEditor*>(editor); }
   float values[27];
 };
+
+}  // namespace guitest
+
+namespace guitest {
+
+// cairo keeps the faces it resolved through fontconfig in process-wide caches
+// that a leak checker cannot see into; drop them when the tests are over.
+class CairoCacheEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    VSTGUI::CDrawContext::releaseFontFaces();
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+inline ::testing::Environment* const gCairoCacheEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CairoCacheEnvironment);
 
 }  // namespace guitest
