@@ -334,6 +334,37 @@ TEST_F(LoggingTest, RegistryOrderDuplicatesAndRemoval)
    EXPECT_EQ(b()->GetRefCount(), 1u);  // the table let go of its references
 }
 
+TEST_F(LoggingTest, RegistryUnchangedWhenMemoryRunsOut)
+{
+   std::vector<std::string> calls;
+   LogCallbackRef first(new RecordingCallback(&calls, "1:"));
+   std::vector<LogCallbackRef> more;
+   StatusCode growRet = STATUS_OK;
+   std::string printed;
+   {
+      StdoutCapture cap;
+      ASSERT_EQ(PutLogCallback(first), STATUS_OK);
+
+      // Register more until one has to grow the table, and make that growth fail.
+      for (int i = 0; (i < 1000) && (growRet == STATUS_OK); i++)
+      {
+         more.push_back(LogCallbackRef(new RecordingCallback));
+         SetAllocationFailureCountdown(1);
+         growRet = PutLogCallback(more.back());
+         SetAllocationFailureCountdown(0);
+      }
+      calls.clear();
+      (void) Log(LOG_LEVEL_INFO, "after");
+      printed = cap.Text();
+   }
+   EXPECT_EQ(growRet, STATUS_ERROR);
+   EXPECT_NE(printed.find("ERROR--OUT OF MEMORY!  (-1 bytes at "), std::string::npos) << printed;
+   EXPECT_EQ(more.back()()->GetRefCount(), 1u);  // not held by the table
+   EXPECT_EQ(more.front()()->GetRefCount(), 2u);
+   EXPECT_EQ(calls, (std::vector<std::string>{"1:after"}));
+   EXPECT_EQ(ClearLogCallbacks(), STATUS_OK);
+}
+
 TEST_F(LoggingTest, LogFlushFlushesEveryCallback)
 {
    RecordingCallback* r1 = new RecordingCallback;
