@@ -324,7 +324,7 @@ uint32 ByteBuffer::ReadFloats(float* vals, uint32 numVals, uint32& byteOffset) c
    const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(uint32));
    for (uint32 i=0; i<n; i++)
    {
-      uint32 w;
+      uint32 w = 0;
       (void) ReadWords(&w, 1, byteOffset);
       memcpy(&vals[i], &w, sizeof(w));
    }
@@ -336,7 +336,7 @@ uint32 ByteBuffer::ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset)
    const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(uint64));
    for (uint32 i=0; i<n; i++)
    {
-      uint64 w;
+      uint64 w = 0;
       (void) ReadWords(&w, 1, byteOffset);
       memcpy(&vals[i], &w, sizeof(w));
    }
@@ -348,7 +348,7 @@ StatusCode ByteBuffer::WriteFloats(const float* vals, uint32 numVals, uint32& by
    if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(uint32)) != STATUS_OK) return STATUS_ERROR;
    for (uint32 i=0; i<numVals; i++)
    {
-      uint32 w;
+      uint32 w = 0;
       memcpy(&w, &vals[i], sizeof(w));
       (void) WriteWords(&w, 1, byteOffset);  // cannot fail: the room is there
    }
@@ -360,7 +360,7 @@ StatusCode ByteBuffer::WriteDoubles(const double* vals, uint32 numVals, uint32& 
    if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(uint64)) != STATUS_OK) return STATUS_ERROR;
    for (uint32 i=0; i<numVals; i++)
    {
-      uint64 w;
+      uint64 w = 0;
       memcpy(&w, &vals[i], sizeof(w));
       (void) WriteWords(&w, 1, byteOffset);
    }
