@@ -94,6 +94,27 @@ TEST(StringStorage, ClearKeepsTheHeapBufferAndClearAndFlushReturnsInline)
    for (int i = 0; i < 8; i++) EXPECT_EQ(0, b[i]) << i;
 }
 
+TEST(StringStorage, EnsureBufferSizeKeepsOrDropsTheText)
+{
+   String s("abc");
+   EXPECT_EQ(STATUS_OK, s.EnsureBufferSize(8, true));
+   EXPECT_EQ(8u, s.GetBufferLength());
+   EXPECT_EQ(STATUS_OK, s.Prealloc(20));  // first move to the heap: exactly what was asked
+   EXPECT_EQ(21u, s.GetBufferLength());
+   EXPECT_STREQ("abc", s());
+   EXPECT_EQ(STATUS_OK, s.EnsureBufferSize(22, true));  // later growth follows the rule
+   EXPECT_EQ(26u, s.GetBufferLength());
+   EXPECT_EQ(STATUS_OK, s.EnsureBufferSize(5000, true));
+   EXPECT_EQ(8180u, s.GetBufferLength());
+   EXPECT_STREQ("abc", s());
+
+   // Dropping the text leaves an empty, consistent String
+   EXPECT_EQ(STATUS_OK, s.EnsureBufferSize(9000, false));
+   EXPECT_EQ(12276u, s.GetBufferLength());
+   EXPECT_EQ(0u, s.Length());
+   EXPECT_STREQ("", s());
+}
+
 TEST(StringStorage, TruncateAndPostfixDecrement)
 {
    String s("abcdef");
