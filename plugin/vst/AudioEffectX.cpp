@@ -75,7 +75,9 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       key.character = index;
       key.virt = static_cast<unsigned char>(value & 0xFF);
       // The modifier travels in the option as a float.
-      key.modifier = static_cast<unsigned char>(static_cast<int32_t>(opt) & 0xFF);
+      // A NaN or huge option has no integer value: no modifier then.
+      const int32_t modifier = (opt > -2147483648.0f && opt < 2147483648.0f) ? static_cast<int32_t>(opt) : 0;
+      key.modifier = static_cast<unsigned char>(modifier & 0xFF);
       bool handled = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
       return handled ? 1 : 0;
     }
