@@ -93,6 +93,9 @@ StatusCode GetHumanReadableTimeValues(uint64 micros, HumanReadableTimeValues& ou
 
 StatusCode GetTimeStampFromHumanReadableTimeValues(const HumanReadableTimeValues& v, uint64& out, uint32 timeType)
 {
+   // Fields that would overflow the int fields of struct tm can name no time we could convert.
+   if ((v.GetYear() < INT_MIN + 1900) || (v.GetDayOfMonth() == INT_MAX)) return STATUS_ERROR;
+
    struct tm fields;
    memset(&fields, 0, sizeof(fields));
    fields.tm_sec   = v.GetSecond();

@@ -250,6 +250,12 @@ TEST(TimeBreakdown, NeverFailsAndLeavesOutputAlone)
    EXPECT_EQ(GetHumanReadableTimeValues(TIME_NEVER, v, TIMEZONE_LOCAL), STATUS_ERROR);
    EXPECT_EQ(v.GetYear(), 1);
    EXPECT_EQ(v.GetMicrosecond(), 8);
+
+   // fields the C library cannot hold fail instead of overflowing
+   uint64 out = 12345;
+   EXPECT_EQ(GetTimeStampFromHumanReadableTimeValues(HumanReadableTimeValues(INT32_MIN, 0, 0, 0, 0, 0, 0, 0), out, TIMEZONE_UTC), STATUS_ERROR);
+   EXPECT_EQ(GetTimeStampFromHumanReadableTimeValues(HumanReadableTimeValues(2026, 0, INT32_MAX, 0, 0, 0, 0, 0), out, TIMEZONE_LOCAL), STATUS_ERROR);
+   EXPECT_EQ(out, 12345u);
 }
 
 // ---------------------------------------------------------------------------
