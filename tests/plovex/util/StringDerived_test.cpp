@@ -109,6 +109,15 @@ TEST(StringReplace, GrowingAllocatesOnceAndFailureLeavesTheTextAlone)
       EXPECT_EQ(-1, self.Replace(String("e"), self));
    }
    EXPECT_STREQ("some heap text here", self());
+
+   // This String as the find text: it becomes the insert text, or stays as it was
+   String whole("abc");
+   const String longInsert("longer than the inline buffer");
+   {
+      FailNthAllocation f(1);
+      EXPECT_EQ(-1, whole.Replace(whole, longInsert));
+   }
+   EXPECT_STREQ("abc", whole());
 }
 
 // ---------------------------------------------------------------- derived copies
