@@ -26,7 +26,7 @@ public:
    void Clear() {SetFileDescriptor(-1, false);}
 
 private:
-   Socket(const Socket&);  // a descriptor has one owner
+   Socket(const Socket&) = delete;  // a descriptor has one owner
 
    int _fd;
    bool _okayToClose;
@@ -36,7 +36,7 @@ class ConstSocketRef : public ConstRef<Socket>
 {
 public:
    ConstSocketRef() {/* empty */}
-   ConstSocketRef(const Socket* s, bool doRefCount = true) : ConstRef<Socket>(s, doRefCount) {/* empty */}
+   explicit ConstSocketRef(const Socket* s, bool doRefCount = true) : ConstRef<Socket>(s, doRefCount) {/* empty */}
 
    // -1 when we hold no Socket.
    int GetFileDescriptor() const
