@@ -10,6 +10,7 @@
 // The editor layer joins when it is built; without it the effect has no editor.
 #if __has_include("AEffGUIEditor.h")
 #include "AEffGUIEditor.h"
+#include "grainDelayEditor.h"
 #define PLINRAK_HAVE_GUI 1
 #else
 #define PLINRAK_HAVE_GUI 0
@@ -119,6 +120,9 @@ grainDelay::grainDelay(HostCallback host)
   setNumOutputs(2);
   setUniqueID(vstFourCC('+', 'p', 'l', 'n'));
   // The editor is created and attached here (setEditor).
+#if PLINRAK_HAVE_GUI
+  setEditor(createEditor(this));
+#endif
 }
 
 grainDelay::~grainDelay() {
