@@ -36,7 +36,8 @@ intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t value, void*, float) {
 class PlinrakTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Kept mapped after dlclose so a leak report can name its frames.
+    // Kept mapped after dlclose: pixman (through the editor's cairo) keeps start-up
+    // allocations that an unload would orphan, and a leak report can name our frames.
     library = dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library, nullptr) << dlerror();
     entry = reinterpret_cast<EntryProc>(dlsym(library, "VSTPluginMain"));

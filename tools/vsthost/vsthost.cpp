@@ -233,7 +233,9 @@ int main(int argc, char** argv) {
   const double rate = rateOverride > 0 ? rateOverride : inInfo.samplerate;
   const long total = inFrames + static_cast<long>(tail * inInfo.samplerate);
 
-  void* lib = dlopen(positional[0], RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose: libraries the plug-in's editor pulls in (pixman
+  // through cairo) keep start-up allocations that an unload would orphan.
+  void* lib = dlopen(positional[0], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!lib) {
     std::fprintf(stderr, "vsthost: cannot load %s: %s\n", positional[0], dlerror());
     return 1;
