@@ -235,10 +235,14 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
 
    const char* s = Cstr();
 #if defined(__GLIBC__) || defined(__APPLE__)
-   // The C library's memmem stays linear even for long, repetitive search texts
-   const char* p = (const char*) memmem(s + fromIndex, _length - fromIndex, str, strLen);
-   return p ? (int32)(p - s) : -1;
-#else
+   if (strLen > 8)
+   {
+      // The C library's memmem stays linear even for long, repetitive search texts
+      const char* p = (const char*) memmem(s + fromIndex, _length - fromIndex, str, strLen);
+      return p ? (int32)(p - s) : -1;
+   }
+#endif
+   // Short search texts: a first-character scan is cheaper per call and still linear
    const char* p       = s + fromIndex;
    const char* lastTry = s + (_length - strLen);
    while (p <= lastTry)
@@ -249,7 +253,6 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
       p++;
    }
    return -1;
-#endif
 }
 
 int32 String::LastIndexOf(char c, uint32 fromIndex) const
