@@ -42,31 +42,32 @@ class XvfbEnvironment {
 
  private:
   XvfbEnvironment() {
-    for (int n = 70 + static_cast<int>(getpid() % 100); n < 270 && !display_; n += 7) {
-      const std::string name = ":" + std::to_string(n);
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (access(lock.c_str(), F_OK) == 0) continue;
-      pid_t pid = fork();
-      if (pid < 0) return;
-      if (pid == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-nolisten",
-               "unix", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int tries = 0; tries < 100 && !display_; ++tries) {
-        usleep(50000);
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;  // it gave up (display taken, no binary)
-        display_ = XOpenDisplay(name.c_str());
-      }
-      if (display_) {
-        pid_ = pid;
-        setenv("DISPLAY", name.c_str(), 1);
-      } else {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
+    // Xvfb picks a free display itself and tells us its number.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
     }
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pid_ = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;  // no Xvfb, or it could not start
+    const std::string name = ":" + number;
+    display_ = XOpenDisplay(name.c_str());
+    if (display_) setenv("DISPLAY", name.c_str(), 1);
   }
   Display* display_ = nullptr;
   pid_t pid_ = -1;
