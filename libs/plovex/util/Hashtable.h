@@ -345,9 +345,9 @@ public:
 
       while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
 
-      if ((releaseCachedData) && (_table != NULL))
+      if (releaseCachedData)
       {
-         FreeArray(_table, _indexType);
+         if (_table) FreeArray(_table, _indexType);
          _table       = NULL;
          _tableSize   = DEFAULT_TABLE_SIZE;
          _indexType   = ComputeTableIndexTypeForTableSize(_tableSize);
