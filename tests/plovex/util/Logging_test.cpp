@@ -653,14 +653,23 @@ struct LogsWhenDestroyed
    }
 } _logsWhenDestroyed;
 
+// Logs from its destructor, which runs while the registry itself is being torn down at unload.
+class LogsWhenReleased : public LogCallback
+{
+public:
+   ~LogsWhenReleased() override {(void) LogTime(LOG_LEVEL_CRITICAL, "callback released\n");}
+   void Log(const LogCallbackArgs&) override {}
+   void Flush() override {}
+};
+
 }  // namespace
 
 TEST(LoggingUnloadDeathTest, GlobalsMayLogAfterTheLoggingStateIsGone)
 {
    EXPECT_EXIT({
       dup2(2, 1);
-      (void) PutLogCallback(LogCallbackRef(new RecordingCallback));  // the registry exists and holds something
+      (void) PutLogCallback(LogCallbackRef(new LogsWhenReleased));  // the registry exists and holds something
       _logAtUnload = true;
       exit(0);
-   }, testing::ExitedWithCode(0), "late line from a global destructor");
+   }, testing::ExitedWithCode(0), "callback released\n(.|\n)*late line from a global destructor");
 }
