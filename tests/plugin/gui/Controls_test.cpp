@@ -392,6 +392,48 @@ TEST_F(ControlsTest, PaletteChangeRecoloursAtNextDraw) {
   EXPECT_EQ(palette[2], canvas.pixel(9, 9));
 }
 
+TEST(DrawContextTest, ArcAnglesStartAtTheTopAndRunCounterClockwise) {
+  // A filled arc over 0,0,100,100; probes 30 pixels from the centre.
+  struct Case {
+    float start, end;
+    int insideX, insideY;    // a point the slice covers
+    int outsideX, outsideY;  // a point it leaves white
+  };
+  const Case cases[] = {
+      {0, 90, 30, 30, 70, 30},     // top to the left: upper-left quarter
+      {90, 180, 30, 70, 70, 70},   // left to the bottom: lower-left quarter
+      {270, 360, 70, 30, 30, 30},  // right to the top: upper-right quarter
+      {300, 60, 50, 20, 50, 80},   // through the top: the wrap runs over 360
+      {180, 120, 80, 50, 35, 76},  // 300 degrees from the bottom, leaving the gap at the lower left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+    Canvas canvas(100, 100);
+    CDrawContext ctx(canvas.cr);
+    ctx.setFillColor(kWhiteCColor);
+    ctx.drawRect(CRect(0, 0, 100, 100), kDrawFilled);
+    ctx.setFillColor(kBlackCColor);
+    ctx.drawArc(CRect(0, 0, 100, 100), c.start, c.end, kDrawFilled);
+    EXPECT_EQ(kBlackCColor, canvas.pixel(c.insideX, c.insideY));
+    EXPECT_EQ(kWhiteCColor, canvas.pixel(c.outsideX, c.outsideY));
+  }
+}
+
+TEST(DrawContextTest, OutlinesLieInsideTheRectangle) {
+  Canvas canvas(20, 20);
+  CDrawContext ctx(canvas.cr);
+  ctx.setFillColor(kWhiteCColor);
+  ctx.drawRect(CRect(0, 0, 20, 20), kDrawFilled);
+  ctx.setDrawMode(kAliasing);
+  ctx.setFrameColor(kBlackCColor);
+  ctx.drawRect(CRect(5, 5, 15, 15), kDrawStroked);
+  EXPECT_EQ(kBlackCColor, canvas.pixel(5, 5));
+  EXPECT_EQ(kBlackCColor, canvas.pixel(14, 14));
+  EXPECT_EQ(kWhiteCColor, canvas.pixel(4, 4));
+  EXPECT_EQ(kWhiteCColor, canvas.pixel(15, 15));
+  EXPECT_EQ(kWhiteCColor, canvas.pixel(10, 10));
+}
+
 TEST(FrameTest, InvalidationIsCutToTheFrame) {
   CFrame* frame = new CFrame(CRect(0, 0, 425, 290), nullptr, nullptr);
   frame->redrawDirty();

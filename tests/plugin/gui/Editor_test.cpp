@@ -339,6 +339,18 @@ TEST(EditorLifecycleTest, EchoesFromAnotherThreadDuringOpenAndClose) {
   effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
+TEST(EditorLifecycleTest, OpenAndCloseInAnyOrder) {
+  FakeDelay effect;
+  effect.dispatcher(15, 0, 0, nullptr, 0);  // close before any open
+  effect.dispatcher(19, 0, 0, nullptr, 0);  // idle while closed
+  EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));  // a second open replaces the frame
+  EXPECT_EQ(41, effect.gui()->getFrame()->getNbViews());
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+  EXPECT_EQ(nullptr, effect.gui()->getFrame());
+}
+
 TEST(EditorLifecycleTest, DeletingTheEffectWithTheEditorOpenReleasesIt) {
   FakeDelay* effect = new FakeDelay();
   effect->dispatcher(14, 0, 0, nullptr, 0);
