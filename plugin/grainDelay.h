@@ -130,6 +130,13 @@ class grainDelay : public AudioEffectX {
   float dcL[2], dcR[2];          // previous output, previous input
   float lastDelay;
 
+  // 0.5 - 0.5 cos(x) remembered by the bits of x. Grains of equal length
+  // step through the same window phases, so most lookups skip the cosine.
+  float windowAt(float x);
+  enum { kWindowCacheBits = 14 };
+  uint32_t windowKeys[1 << kWindowCacheBits];
+  float windowValues[1 << kWindowCacheBits];
+
   grainDelayProgram* programs;
 };
 

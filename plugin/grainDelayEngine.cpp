@@ -62,6 +62,17 @@ inline float mixOut(float sum, float mix, float in) {
 
 }  // namespace
 
+float grainDelay::windowAt(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof(bits));
+  const uint32_t slot = (bits * 2654435761u) >> (32 - kWindowCacheBits);
+  if (windowKeys[slot] == bits) return windowValues[slot];
+  const float e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(x)));
+  windowKeys[slot] = bits;
+  windowValues[slot] = e;
+  return e;
+}
+
 uint32_t grainDelay::randomULong() {
   randomState = randomState * 196314165u + 907633515u;
   return randomState;
@@ -324,10 +335,10 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
       const float tau = n - g.start;
       float e;
       if (g.fadeInEnd == g.fadeOutStart || n <= g.fadeInEnd) {
-        e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(tau * twoPi * g.invLength)));
+        e = windowAt(tau * twoPi * g.invLength);
       } else if (n >= g.fadeOutStart) {
         const float tail = static_cast<float>(static_cast<double>(g.fadeOutStart) + 0.05 * static_cast<double>(sr));
-        e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(twoPi * (n - tail) * g.invLength)));
+        e = windowAt(twoPi * (n - tail) * g.invLength);
       } else {
         e = 1.0f;
       }
@@ -365,7 +376,8 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
 
     // 10.-11.
     writeIndex = (writeIndex + 1) & indexMask;
-    for (int r = 0; r < kNumRamped; ++r) current[kRamped[r]] += increment[kRamped[r]];
+    // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
+    for (int p = kTimeVari; p <= kMix; ++p) current[p] += increment[p];
 
     // 12. Finished grains.
     for (grainDelayGrain& g : grains)
