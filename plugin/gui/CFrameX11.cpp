@@ -14,6 +14,37 @@ namespace VSTGUI {
 
 namespace {
 
+// Xlib's default error handler ends the process. A host's window id that is
+// no window, or a host that destroyed its window (and so ours) before closing
+// the editor, must not end the host: those requests run under our handler.
+bool gXError = false;
+int noteXError(Display*, XErrorEvent*) {
+  gXError = true;
+  return 0;
+}
+
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* d) : display_(d) {
+    XSync(display_, False);
+    gXError = false;
+    previous_ = XSetErrorHandler(noteXError);
+  }
+  // Waits for the server's answers; true when any request failed.
+  bool failed() {
+    XSync(display_, False);
+    return gXError;
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
 int32_t modifiersOf(unsigned int state) {
   int32_t m = 0;
   if (state & ShiftMask) m |= kShift;
@@ -48,8 +79,11 @@ class X11FramePlatform : public CFramePlatform {
   }
 
   ~X11FramePlatform() override {
-    cairo_surface_destroy(surface_);
-    XDestroyWindow(display_, window_);
+    {
+      XErrorTrap trap(display_);
+      cairo_surface_destroy(surface_);
+      if (!gone_) XDestroyWindow(display_, window_);
+    }
     XCloseDisplay(display_);
   }
 
@@ -59,6 +93,9 @@ class X11FramePlatform : public CFramePlatform {
       XNextEvent(display_, &e);
       if (e.xany.window != window_) continue;
       switch (e.type) {
+        case DestroyNotify:
+          gone_ = true;  // the host destroyed its window, and ours with it
+          break;
         case Expose:
           frame->invalidRect(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                                    e.xexpose.y + e.xexpose.height));
@@ -89,6 +126,8 @@ class X11FramePlatform : public CFramePlatform {
   }
 
   void present(cairo_surface_t* backBuffer, const CRect& area) override {
+    if (gone_) return;
+    XErrorTrap trap(display_);
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, backBuffer, 0, 0);
@@ -96,7 +135,7 @@ class X11FramePlatform : public CFramePlatform {
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
-    XFlush(display_);
+    if (trap.failed()) gone_ = true;
   }
 
   unsigned long getWindowId() const override { return window_; }
@@ -105,15 +144,8 @@ class X11FramePlatform : public CFramePlatform {
   Display* display_;
   Window window_;
   cairo_surface_t* surface_ = nullptr;
+  bool gone_ = false;
 };
-
-// A window id from the host that is not a window must not end the host
-// (Xlib's default error handler exits), so creation runs under our handler.
-bool gCreateFailed = false;
-int noteCreateError(Display*, XErrorEvent*) {
-  gCreateFailed = true;
-  return 0;
-}
 
 }  // namespace
 
@@ -122,18 +154,18 @@ CFramePlatform* createX11FramePlatform(void* parentWindow, int width, int height
   if (display == nullptr) return nullptr;
   const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
   const int screen = DefaultScreen(display);
-  XSync(display, False);
-  gCreateFailed = false;
-  XErrorHandler previous = XSetErrorHandler(noteCreateError);
-  const Window window = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, BlackPixel(display, screen),
-                                            WhitePixel(display, screen));
-  XSelectInput(display, window,
-               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
-  XMapWindow(display, window);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (gCreateFailed) {
+  bool failed = false;
+  Window window = 0;
+  {
+    XErrorTrap trap(display);
+    window = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 0, BlackPixel(display, screen), WhitePixel(display, screen));
+    XSelectInput(display, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+    XMapWindow(display, window);
+    failed = trap.failed();
+  }
+  if (failed) {
     XCloseDisplay(display);
     return nullptr;
   }

@@ -193,6 +193,30 @@ TEST_F(EditorX11Test, CloseAndReopenLeavesNoWindowBehind) {
   effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
+TEST_F(EditorX11Test, HostDestroyingItsWindowBeforeCloseIsSurvived) {
+  FakeDelay effect;
+  effect.dispatcher(14, 0, 0, reinterpret_cast<void*>(host), 0);
+  idle(effect);
+  XDestroyWindow(dpy, host);
+  XSync(dpy, False);
+  host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+  // Idle and close after the window is gone: no X error may end the process.
+  effect.setParameter(2, 0.7f);
+  effect.dispatcher(19, 0, 0, nullptr, 0);
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+  // And a destroy that idle never saw.
+  Window second = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 425, 290, 0, 0, 0);
+  XMapWindow(dpy, second);
+  XSync(dpy, False);
+  effect.dispatcher(14, 0, 0, reinterpret_cast<void*>(second), 0);
+  XDestroyWindow(dpy, second);
+  XSync(dpy, False);
+  effect.setParameter(2, 0.1f);
+  effect.gui()->getFrame()->redrawDirty();
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+  SUCCEED();
+}
+
 TEST_F(EditorX11Test, AWindowIdThatIsNoWindowFallsBackToOffscreen) {
   FakeDelay effect;
   // The host passed garbage: no crash, no window, the editor still works.
