@@ -92,6 +92,7 @@ class grainDelay : public AudioEffectX {
   int32_t getActivePitchCount() const { return activePitchCount; }
   int32_t getActivePitch(int32_t i) const { return activePitches[i]; }
   int32_t getActiveGrainCount() const;
+  const grainDelayGrain& getGrain(int32_t i) const { return grains[i]; }
   // Moves the sample clock (and every time on its scale) to n, as if n
   // samples of silence had passed; lets tests reach hours without rendering them.
   void jumpSampleCounter(int32_t n);

@@ -133,6 +133,48 @@ TEST_F(GrainDelayTest, MidiControllersClearThePitchSet) {
   }
 }
 
+TEST_F(GrainDelayTest, GrainRateFromPitchListOctaveAndReversal) {
+  const float semis7 = static_cast<float>(std::pow(2.0, 7 / 12.0));
+  struct Case {
+    bool fifth;     // pitch 8 on (pitch 1 is switched off in every case)
+    float tuning;
+    float octave;
+    float reversal;
+    float rate;
+  } cases[] = {
+      {true, 1.0f, 0.5f, 0.0f, 1.5f},        // just fifth
+      {true, 0.5f, 0.5f, 0.0f, semis7},      // exactly 0.5 still reads the 12-tone table
+      {true, 0.0f, 0.5f, 1.0f, -semis7},     // reversal 1 reads backwards
+      {false, 1.0f, 0.75f, 0.0f, 4.0f},      // empty list: 2^s alone, s = 2
+      {false, 1.0f, 0.25f, 0.0f, 0.25f},     // s = -2
+      {true, 1.0f, 1.0125f, 0.0f, 24.0f},    // MIDI's octave 4 just above 1: 2^4 x 3/2
+  };
+  for (const Case& c : cases) {
+    auto e = makeEffect();
+    e->setParameter(kPitch1, 0.0f);
+    e->setParameter(kPitch1 + 7, c.fifth ? 1.0f : 0.0f);
+    e->setParameter(kTuning, c.tuning);
+    e->setParameter(kOctave, c.octave);
+    e->setParameter(kOctVari, 0.0f);
+    e->setParameter(kTimeVari, 0.0f);
+    e->setParameter(kGReversal, c.reversal);
+    // Let the delay time glide to the program's value before any grain starts.
+    e->setParameter(kDensity, 0.0f);
+    std::vector<float> in(64, 0.0f);
+    for (int i = 0; i < 100; ++i) render(*e, in, in, 64);
+    ASSERT_EQ(e->getActiveGrainCount(), 0);
+    e->setParameter(kDensity, 0.4f);
+    float* none[2] = {nullptr, nullptr};
+    e->processReplacing(none, none, 0);
+    for (int i = 0; i < 200 && e->getActiveGrainCount() == 0; ++i) render(*e, in, in, 64);
+    ASSERT_GT(e->getActiveGrainCount(), 0);
+    const grainDelayGrain& g = e->getGrain(0);
+    EXPECT_EQ(g.rate, c.rate) << c.tuning << " " << c.octave;
+    // With no time spread the grain starts one delay times its rate behind the writer.
+    EXPECT_EQ(g.offset, e->getLastDelaySamples() * std::fabs(c.rate));
+  }
+}
+
 TEST_F(GrainDelayTest, RandomGeneratorStartsFromZero) {
   auto e = makeEffect();
   EXPECT_EQ(e->randomULong(), 907633515u);
