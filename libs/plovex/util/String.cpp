@@ -95,7 +95,7 @@ StatusCode String::SetCstr(const char* str, uint32 maxLen)
    if (n == 0) {Clear(); return STATUS_OK;}
 
    // A source inside our own text is never longer than our buffer, so it survives this
-   if (EnsureCharCapacity(n, false) != STATUS_OK) return STATUS_ERROR;
+   if ((n >= _bufferLen) && (EnsureCharCapacity(n, false) != STATUS_OK)) return STATUS_ERROR;
    memmove(GetBuffer(), str, n);
    SetLengthAndTerminate(n);
    return STATUS_OK;
