@@ -22,6 +22,10 @@ struct FontEntry {
   cairo_font_face_t* face;
 };
 struct FontCache {
+  // Unloading the plug-in gives the faces back to cairo.
+  ~FontCache() {
+    for (int i = 0; i < count; ++i) cairo_font_face_destroy(entries[i].face);
+  }
   std::mutex lock;
   FontEntry entries[16];
   int count = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -149,5 +150,33 @@ TEST_F(PlinrakEditorTest, RenderingMatchesTheReviewedReference) {
   EXPECT_EQ(CColor(152, 152, 152, 255), px(292, 152));
   EXPECT_EQ(CColor(239, 232, 229, 255), px(2, 282));
 }
+
+#ifdef PLINRAK_MODULE
+// The shipped module, loaded as a host loads it, opens its editor offscreen.
+TEST(PlinrakModuleEditorTest, EditorOpcodesThroughTheLoadedModule) {
+  void* lib = dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(nullptr, lib) << dlerror();
+  typedef AEffect* (*Entry)(HostCallback);
+  Entry entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+  ASSERT_NE(nullptr, entry);
+  AEffect* e = entry(recordingHost);
+  ASSERT_NE(nullptr, e);
+  EXPECT_TRUE(e->flags & effFlagsHasEditor);
+  ERect* r = nullptr;
+  EXPECT_EQ(1, e->dispatcher(e, 13, 0, 0, &r, 0));
+  ASSERT_NE(nullptr, r);
+  EXPECT_EQ(425, r->right - r->left);
+  EXPECT_EQ(290, r->bottom - r->top);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(1, e->dispatcher(e, 14, 0, 0, nullptr, 0));
+    e->setParameter(e, 26, round % 2 ? 1.0f : 0.0f);  // echo with relabelling while open
+    e->dispatcher(e, 19, 0, 0, nullptr, 0);
+    e->dispatcher(e, 15, 0, 0, nullptr, 0);
+  }
+  e->setParameter(e, 0, 0.5f);  // echo while closed
+  e->dispatcher(e, 1, 0, 0, nullptr, 0);
+  dlclose(lib);
+}
+#endif
 
 }  // namespace
