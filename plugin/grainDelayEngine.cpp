@@ -282,7 +282,17 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   const bool bypass = current[kFilterFreq] > 0.95f;
   const float length = static_cast<float>(delayLength);
 
-  float cachedTime = current[kTime];
+  // Working copies the compiler can keep in registers: output stores could
+  // otherwise alias every float member.
+  float cur[kMix + 1];
+  std::memcpy(cur, current, sizeof(cur));
+  float fsL[4], fsR[4], dcl[2], dcr[2];
+  std::memcpy(fsL, filterL, sizeof(fsL));
+  std::memcpy(fsR, filterR, sizeof(fsR));
+  std::memcpy(dcl, dcL, sizeof(dcl));
+  std::memcpy(dcr, dcR, sizeof(dcr));
+
+  float cachedTime = cur[kTime];
   float cachedDelay = 0.0f;
   bool haveDelay = false;
 
@@ -290,8 +300,8 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     const float n = static_cast<float>(sampleCounter);
 
     // 1.-2. Delay in samples, locked to the tempo when asked.
-    if (!haveDelay || current[kTime] != cachedTime) {
-      cachedTime = current[kTime];
+    if (!haveDelay || cur[kTime] != cachedTime) {
+      cachedTime = cur[kTime];
       const float e = static_cast<float>(static_cast<double>(cachedTime) * 8.965784 - 5.643856);
       cachedDelay = static_cast<float>(static_cast<double>(sr) * std::pow(2.0, static_cast<double>(e)) + 2.0);
       haveDelay = true;
@@ -306,19 +316,20 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     lastDelay = w;
 
     // 3.-4. Grain size and density.
-    if (!(current[kGrainSize] > 0.0f)) current[kGrainSize] = 0.001f;
-    const float h = 0.5f * current[kGrainSize] * w;
-    if (!(current[kDensity] > 0.0f)) {
-      current[kDensity] = 0.0f;
+    if (!(cur[kGrainSize] > 0.0f)) cur[kGrainSize] = 0.001f;
+    const float h = 0.5f * cur[kGrainSize] * w;
+    if (!(cur[kDensity] > 0.0f)) {
+      cur[kDensity] = 0.0f;
       spawnInterval = 1e33f;
     } else {
-      spawnInterval = h / (current[kDensity] * 8.0f);
+      spawnInterval = h / (cur[kDensity] * 8.0f);
     }
 
     // 5. Spawning.
     if (n > static_cast<float>(lastSpawnTime) + spawnInterval) {
       for (grainDelayGrain& g : grains) {
         if (!g.active) {
+          std::memcpy(current, cur, sizeof(cur));  // the grain draws from the currents
           spawnGrain(g, n, spawnInterval, w);
           break;
         }
@@ -357,8 +368,8 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
       }
     }
     const float inLeft = inL[i];
-    lineL[writeIndex] = feedbackPath(sum, current[kFeedback], inLeft, bq, bypass, filterL, dcL, pole);
-    outL[i] = mixOut(sum, current[kMix], inLeft);
+    lineL[writeIndex] = feedbackPath(sum, cur[kFeedback], inLeft, bq, bypass, fsL, dcl, pole);
+    outL[i] = mixOut(sum, cur[kMix], inLeft);
 
     // 9. Right channel, reading each grain where the left one did.
     if (stereo) {
@@ -370,14 +381,14 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         if (!wrapReadPos(g.readPos, length)) g.active = false;
       }
       const float inRight = inR[i];
-      lineR[writeIndex] = feedbackPath(sumR, current[kFeedback], inRight, bq, bypass, filterR, dcR, pole);
-      outR[i] = mixOut(sumR, current[kMix], inRight);
+      lineR[writeIndex] = feedbackPath(sumR, cur[kFeedback], inRight, bq, bypass, fsR, dcr, pole);
+      outR[i] = mixOut(sumR, cur[kMix], inRight);
     }
 
     // 10.-11.
     writeIndex = (writeIndex + 1) & indexMask;
     // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
-    for (int p = kTimeVari; p <= kMix; ++p) current[p] += increment[p];
+    for (int p = kTimeVari; p <= kMix; ++p) cur[p] += increment[p];
 
     // 12. Finished grains.
     for (grainDelayGrain& g : grains)
@@ -386,14 +397,14 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     // 13. Time glide toward the target.
     {
       const float t = target[kTime];
-      const float next = current[kTime] + glideStep;
+      const float next = cur[kTime] + glideStep;
       const float a = next - t;
-      const float b = current[kTime] - t;
+      const float b = cur[kTime] - t;
       const bool sameSign = (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f);
       if (sameSign) {
-        current[kTime] = next;
+        cur[kTime] = next;
       } else {
-        current[kTime] = t;
+        cur[kTime] = t;
         glideStep = 0.0f;
       }
     }
@@ -402,6 +413,12 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     ++sampleCounter;
     if (sampleCounter >= kRebaseAt) rebaseClock(kRebaseBy);
   }
+
+  std::memcpy(current, cur, sizeof(cur));
+  std::memcpy(filterL, fsL, sizeof(fsL));
+  std::memcpy(filterR, fsR, sizeof(fsR));
+  std::memcpy(dcL, dcl, sizeof(dcl));
+  std::memcpy(dcR, dcr, sizeof(dcr));
 
   for (int r = 0; r < kNumRamped; ++r) current[kRamped[r]] = target[kRamped[r]];
 }
