@@ -69,7 +69,14 @@ VGControl* grainDelayEditor::getControl(int32_t tag) const {
 
 void grainDelayEditor::addKnob(int32_t tag, const CRect& knobRect, const CRect& labelRect) {
   char text[kTextBuffer] = {0};
-  VGGrommetKnob* knob = new VGGrommetKnob(knobRect, this, tag, palette, effect);
+  VGGrommetKnob* knob = new (std::nothrow) VGGrommetKnob(knobRect, this, tag, palette, effect);
+  VGSimpleLabel* label = new (std::nothrow) VGSimpleLabel(labelRect, this, kBlankTag, palette);
+  if (knob == nullptr || label == nullptr) {
+    // Out of memory: this knob is left out rather than the editor failing.
+    if (knob) knob->forget();
+    if (label) label->forget();
+    return;
+  }
   effect->getParameterLabel(tag, text);
   knob->setLabel(text);
   knob->setValue(effect->getParameter(tag));
@@ -77,7 +84,6 @@ void grainDelayEditor::addKnob(int32_t tag, const CRect& knobRect, const CRect& 
   knobs[tag] = knob;
 
   std::memset(text, 0, sizeof(text));
-  VGSimpleLabel* label = new VGSimpleLabel(labelRect, this, kBlankTag, palette);
   effect->getParameterName(tag, text);
   label->setName(text);
   frame->addView(label);
@@ -86,7 +92,8 @@ void grainDelayEditor::addKnob(int32_t tag, const CRect& knobRect, const CRect& 
 
 void grainDelayEditor::addPitchKey(int32_t tag, const CRect& r) {
   char text[kTextBuffer] = {0};
-  VGTextButton* key = new VGTextButton(r, this, tag, palette);
+  VGTextButton* key = new (std::nothrow) VGTextButton(r, this, tag, palette);
+  if (key == nullptr) return;
   key->setValue(effect->getParameter(tag));
   effect->getParameterDisplay(tag, text);
   key->setName(text);
@@ -100,12 +107,18 @@ bool grainDelayEditor::open(void* ptr) {
   if (frame) close();
   AEffGUIEditor::open(ptr);
   setDefaultPalette();
-  frame = new CFrame(CRect(0, 0, kWidth, kHeight), ptr, this);
+  frame = new (std::nothrow) CFrame(CRect(0, 0, kWidth, kHeight), ptr, this);
+  if (frame == nullptr) {
+    AEffGUIEditor::close();
+    return false;
+  }
   frame->setBackgroundColor(kWhiteCColor);
 
-  title = new VGLogo(CRect(5, 5, 420, 31), this, kBlankTag, palette);
-  title->setName("+ p l i n r a k");
-  frame->addView(title);
+  title = new (std::nothrow) VGLogo(CRect(5, 5, 420, 31), this, kBlankTag, palette);
+  if (title) {
+    title->setName("+ p l i n r a k");
+    frame->addView(title);
+  }
 
   static const int kTopKnobs[6] = {0, 1, 2, 11, 12, 13};
   for (int i = 0; i < 6; ++i) {
@@ -131,26 +144,32 @@ bool grainDelayEditor::open(void* ptr) {
     addKnob(kBottomKnobs[i], CRect(x, 168, x + 66, 234), CRect(x, 234, x + 66, 249));
   }
 
-  VGTextButton* tuning = new VGTextButton(CRect(5, 254, 71, 272), this, kTuning, palette);
-  tuning->setName("12tet");
-  tuning->setOnName("just");
-  tuning->setValue(effect->getParameter(kTuning));
-  frame->addView(tuning);
-  buttons[kTuning] = tuning;
+  VGTextButton* tuning = new (std::nothrow) VGTextButton(CRect(5, 254, 71, 272), this, kTuning, palette);
+  if (tuning) {
+    tuning->setName("12tet");
+    tuning->setOnName("just");
+    tuning->setValue(effect->getParameter(kTuning));
+    frame->addView(tuning);
+    buttons[kTuning] = tuning;
+  }
 
-  VGTextButton* timeLock = new VGTextButton(CRect(75, 254, 141, 272), this, kTimeLock, palette);
-  timeLock->setName("t lock");
-  timeLock->setOnName("t lock");
-  timeLock->setValue(effect->getParameter(kTimeLock));
-  frame->addView(timeLock);
-  buttons[kTimeLock] = timeLock;
+  VGTextButton* timeLock = new (std::nothrow) VGTextButton(CRect(75, 254, 141, 272), this, kTimeLock, palette);
+  if (timeLock) {
+    timeLock->setName("t lock");
+    timeLock->setOnName("t lock");
+    timeLock->setValue(effect->getParameter(kTimeLock));
+    frame->addView(timeLock);
+    buttons[kTimeLock] = timeLock;
+  }
 
-  colourButton = new VGTargetButton(CRect(400, 254, 418, 272), this, kColourTag, palette);
-  frame->addView(colourButton);
+  colourButton = new (std::nothrow) VGTargetButton(CRect(400, 254, 418, 272), this, kColourTag, palette);
+  if (colourButton) frame->addView(colourButton);
 
-  credit = new VGBottomLabel(CRect(0, 280, 425, 290), this, kBlankTag, palette);
-  credit->setName(kCredit);
-  frame->addView(credit);
+  credit = new (std::nothrow) VGBottomLabel(CRect(0, 280, 425, 290), this, kBlankTag, palette);
+  if (credit) {
+    credit->setName(kCredit);
+    frame->addView(credit);
+  }
 
   // The controls were just read from the effect; older echoes are stale.
   pendingEchoes.store(0);

@@ -4,6 +4,8 @@
 // Drawing choice: the lamp is a circle in its square.
 #pragma once
 
+#include <new>
+
 #include "VGControl.h"
 
 class VGTextButton : public VGControl {
@@ -13,7 +15,7 @@ class VGTextButton : public VGControl {
 
   void draw(VSTGUI::CDrawContext* context) override;
   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new VGTextButton(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGTextButton(*this); }
   bool isTypeOf(const char* className) const override;
 
   void setOnName(const char* text);
@@ -34,7 +36,7 @@ class VGTargetButton : public VGControl {
 
   void draw(VSTGUI::CDrawContext* context) override;
   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new VGTargetButton(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGTargetButton(*this); }
   bool isTypeOf(const char* className) const override;
 
  protected:

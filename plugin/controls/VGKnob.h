@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "VGControl.h"
 
@@ -67,7 +68,7 @@ class VGGrommetKnob : public VGKnobBase {
   VGGrommetKnob(const VGGrommetKnob& other);
 
   void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CView* newCopy() const override { return new VGGrommetKnob(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGGrommetKnob(*this); }
   bool isTypeOf(const char* className) const override;
 
   void setRatio(bool state) { ratio = state; }

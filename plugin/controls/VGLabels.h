@@ -2,6 +2,8 @@
 // Like the buttons, a left click toggles the value and tells the listener.
 #pragma once
 
+#include <new>
+
 #include "VGControl.h"
 
 class VGLogo : public VGControl {
@@ -11,7 +13,7 @@ class VGLogo : public VGControl {
 
   void draw(VSTGUI::CDrawContext* context) override;
   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new VGLogo(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGLogo(*this); }
   bool isTypeOf(const char* className) const override;
 
  protected:
@@ -25,7 +27,7 @@ class VGSimpleLabel : public VGControl {
 
   void draw(VSTGUI::CDrawContext* context) override;
   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new VGSimpleLabel(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSimpleLabel(*this); }
   bool isTypeOf(const char* className) const override;
 
  protected:
@@ -39,7 +41,7 @@ class VGBottomLabel : public VGControl {
 
   void draw(VSTGUI::CDrawContext* context) override;
   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new VGBottomLabel(*this); }
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGBottomLabel(*this); }
   bool isTypeOf(const char* className) const override;
   const VSTGUI::CColor& getBackColor() const { return backColor; }
 
