@@ -14,10 +14,16 @@ namespace {
 
 VstTimeInfo g_time;
 bool g_haveTime = false;
+int g_timeRequests = 0;
+intptr_t g_timeFilter = 0;
 
-intptr_t testHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+intptr_t testHost(AEffect*, int32_t opcode, int32_t, intptr_t value, void*, float) {
   if (opcode == hostOpVersion) return 2400;
-  if (opcode == hostOpGetTime) return g_haveTime ? reinterpret_cast<intptr_t>(&g_time) : 0;
+  if (opcode == hostOpGetTime) {
+    ++g_timeRequests;
+    g_timeFilter = value;
+    return g_haveTime ? reinterpret_cast<intptr_t>(&g_time) : 0;
+  }
   return 0;
 }
 
@@ -401,6 +407,34 @@ TEST_F(GrainDelayTest, ZeroFrameBlockSettlesTheRamps) {
   EXPECT_NE(l, in);
   EXPECT_EQ(ramping->getSampleCounter(), static_cast<int32_t>(in.size()));
   EXPECT_EQ(settled->getSampleCounter(), static_cast<int32_t>(in.size()));
+}
+
+TEST_F(GrainDelayTest, OneTempoQueryPerBlockEvenWithoutFrames) {
+  auto e = makeEffect();
+  std::vector<float> in(1000, 0.0f);
+  g_timeRequests = 0;
+  render(*e, in, in, 100);
+  EXPECT_EQ(g_timeRequests, 10);
+  EXPECT_EQ(g_timeFilter, kVstTempoValid);
+  float* none[2] = {nullptr, nullptr};
+  e->processReplacing(none, none, 0);
+  EXPECT_EQ(g_timeRequests, 11);
+}
+
+TEST_F(GrainDelayTest, DensityZeroLetsRunningGrainsFinish) {
+  auto e = makeEffect();
+  e->setParameter(kGrainSize, 0.5f);
+  std::vector<float> in = signal(44100, 23);
+  render(*e, in, in, 512);
+  ASSERT_GT(e->getActiveGrainCount(), 0);
+  e->setParameter(kDensity, 0.0f);
+  float* none[2] = {nullptr, nullptr};
+  e->processReplacing(none, none, 0);
+  const uint32_t stateBefore = e->randomULong();
+  render(*e, in, in, 512);
+  EXPECT_EQ(e->getActiveGrainCount(), 0);
+  // No grain started meanwhile: the generator moved only by our own draw.
+  EXPECT_EQ(e->randomULong(), stateBefore * 196314165u + 907633515u);
 }
 
 TEST_F(GrainDelayTest, HostileParameterValuesNeitherHangNorPoison) {
