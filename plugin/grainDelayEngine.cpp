@@ -378,7 +378,14 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         grainDelayGrain& g = grains[sounding[j]];
         sumR = sumR + 0.5f * env[j] * cubicRead(lineR, indexMask, g.readPos);
         g.readPos += g.rate;
-        if (!wrapReadPos(g.readPos, length)) g.active = false;
+        if (!wrapReadPos(g.readPos, length)) {
+          g.active = false;
+          continue;
+        }
+        // Fast grains jump to a new cache line every sample: ask for it early.
+        const int32_t next = static_cast<int32_t>(g.readPos) & indexMask;
+        __builtin_prefetch(lineL + next);
+        __builtin_prefetch(lineR + next);
       }
       const float inRight = inR[i];
       lineR[writeIndex] = feedbackPath(sumR, cur[kFeedback], inRight, bq, bypass, fsR, dcr, pole);
