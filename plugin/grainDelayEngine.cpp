@@ -246,6 +246,8 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   }
   current[kFilterFreq] = target[kFilterFreq];
   current[kResonance] = target[kResonance];
+  bool ramping = false;
+  for (int p = kTimeVari; p <= kMix; ++p) ramping = ramping || increment[p] != 0.0f;
 
   // 3. Tempo lock unit.
   const float sr = engineRate;
@@ -395,7 +397,9 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     // 10.-11.
     writeIndex = (writeIndex + 1) & indexMask;
     // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
-    for (int p = kTimeVari; p <= kMix; ++p) cur[p] += increment[p];
+    // Once a zero has been added (turning a -0 into +0), adding it again changes nothing.
+    if (ramping || i == 0)
+      for (int p = kTimeVari; p <= kMix; ++p) cur[p] += increment[p];
 
     // 12. Finished grains.
     for (grainDelayGrain& g : grains)
