@@ -151,13 +151,13 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (!std::strcmp(a, "--param")) {
-      const char* spec = next(a);
-      const char* eq = std::strchr(spec, '=');
+      const char* assignment = next(a);
+      const char* eq = std::strchr(assignment, '=');
       long index = 0;
       double value = 0;
-      if (!eq || !parseInt(std::string(spec, static_cast<size_t>(eq - spec)).c_str(), 0, 100000, &index) ||
+      if (!eq || !parseInt(std::string(assignment, static_cast<size_t>(eq - assignment)).c_str(), 0, 100000, &index) ||
           !parseDouble(eq + 1, &value)) {
-        std::fprintf(stderr, "vsthost: bad --param %s (want I=V)\n", spec);
+        std::fprintf(stderr, "vsthost: bad --param %s (want I=V)\n", assignment);
         return 2;
       }
       params.push_back({index, value});
