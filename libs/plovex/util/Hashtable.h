@@ -28,11 +28,56 @@ public:
    bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
 };
 
+/** CalculateHashCode(&key, sizeof(key), 0) computed in line for keys of 4 and 8 bytes (the
+  * common integer and pointer keys), where the call would cost as much as the hashing itself. */
+template <size_t NumBytes> struct InlineKeyHasher
+{
+   static uint32 Hash(const void* key) { return CalculateHashCode(key, static_cast<uint32>(NumBytes), 0); }
+};
+
+struct InlineMurmurSteps
+{
+   enum {M = 0x5bd1e995};
+   static uint32 MixWord(uint32 h, uint32 k)
+   {
+      k *= M;
+      k ^= k >> 24;
+      k *= M;
+      return (h*M) ^ k;
+   }
+   static uint32 Finish(uint32 h)
+   {
+      h ^= h >> 13;
+      h *= M;
+      return h ^ (h >> 15);
+   }
+};
+
+template <> struct InlineKeyHasher<4>
+{
+   static uint32 Hash(const void* key)
+   {
+      uint32 w;
+      memcpy(&w, key, sizeof(w));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(4, w));
+   }
+};
+
+template <> struct InlineKeyHasher<8>
+{
+   static uint32 Hash(const void* key)
+   {
+      uint32 w[2];
+      memcpy(w, key, sizeof(w));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(InlineMurmurSteps::MixWord(8, w[0]), w[1]));
+   }
+};
+
 /** Hashes a key through the bytes it occupies in memory. */
 template <typename KeyType> class PODHashFunctor
 {
 public:
-   uint32 operator()(const KeyType& key) const { return CalculateHashCode(key); }
+   uint32 operator()(const KeyType& key) const { return InlineKeyHasher<sizeof(KeyType)>::Hash(&key); }
    bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
 };
 
@@ -189,8 +234,14 @@ public:
    void operator++(int)
    {
       // A removal already moved us on and left us showing its copy: now show where we stand.
-      if (_copy.EnsureObjectDestructed() == false) _entry = (_owner && _entry) ? _owner->GetNextIterEntry(_entry, IsBackwards()) : NULL;
-      UpdateCurrent();
+      // (_entry is only ever set while we have an owner.)
+      if (_copy.EnsureObjectDestructed() == false) {if (_entry) _entry = _owner->GetNextIterEntry(_entry, IsBackwards());}
+      if (_entry)
+      {
+         _currentKey = &_entry->_key;
+         _currentVal = &_entry->_value;
+      }
+      else _currentKey = NULL, _currentVal = NULL;
    }
 
 private:
@@ -349,9 +400,8 @@ public:
       {
          if (_table) FreeArray(_table, _indexType);
          _table       = NULL;
-         _tableSize   = DEFAULT_TABLE_SIZE;
-         _indexType   = ComputeTableIndexTypeForTableSize(_tableSize);
          _freeHeadIdx = MUINT32_MAX;
+         SetTableSize(DEFAULT_TABLE_SIZE);
       }
    }
 
@@ -369,6 +419,7 @@ public:
       plovexSwap(_autoSortEnabled, rhs._autoSortEnabled);
       plovexSwap(_compareCookie,   rhs._compareCookie);
       plovexSwap(_firstIter,       rhs._firstIter);
+      plovexSwap(_slotMagic,       rhs._slotMagic);
       for (IteratorType* it = _firstIter;     it; it = it->_nextIter) it->_owner = this;
       for (IteratorType* it = rhs._firstIter; it; it = it->_nextIter) it->_owner = &rhs;
    }
@@ -406,6 +457,7 @@ protected:
    HashtableBase()
       : _itemCount(0), _tableSize(DEFAULT_TABLE_SIZE), _indexType(ComputeTableIndexTypeForTableSize(DEFAULT_TABLE_SIZE)), _table(NULL)
       , _iterHeadIdx(MUINT32_MAX), _iterTailIdx(MUINT32_MAX), _freeHeadIdx(MUINT32_MAX), _autoSortEnabled(false), _compareCookie(NULL), _firstIter(NULL)
+      , _slotMagic(ComputeSlotMagic(DEFAULT_TABLE_SIZE))
    {
       // empty
    }
@@ -417,6 +469,21 @@ protected:
    {
       const uint32 h = _hashFunctor(key);
       return (h == FREE_HASH) ? 0 : h;
+   }
+
+   // hash % tableSize without a division instead of with one (exact for every 32-bit value);
+   // the multiplier changes only with the slot count.
+   static uint64 ComputeSlotMagic(uint32 tableSize) { return (~static_cast<uint64>(0))/tableSize + 1; }
+   static uint32 SlotOf(uint32 hash, uint64 slotMagic, uint32 tableSize)
+   {
+      return static_cast<uint32>((static_cast<unsigned __int128>(slotMagic*hash)*tableSize) >> 64);
+   }
+
+   void SetTableSize(uint32 tableSize)
+   {
+      _tableSize = tableSize;
+      _indexType = ComputeTableIndexTypeForTableSize(tableSize);
+      _slotMagic = ComputeSlotMagic(tableSize);
    }
 
    template <class IT> static IT NoneIdx() { return static_cast<IT>(~static_cast<IT>(0)); }
@@ -459,7 +526,7 @@ protected:
    template <class IT> EntryBase* GetEntryAux(uint32 hash, const KeyType& key) const
    {
       Entry<IT>* t = GetArray<IT>();
-      Entry<IT>* e = &t[t[hash % _tableSize]._mapTo];
+      Entry<IT>* e = &t[t[SlotOf(hash, _slotMagic, _tableSize)]._mapTo];
 
       // An entry in use without a bucket predecessor heads the bucket of the slot that maps to
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours
@@ -710,10 +777,10 @@ protected:
    // Stores a new pair (whose key is known to be absent) and appends it to the iteration list.
    // The array must have a free entry.  Returns the entry's index.
    template <class IT, class KeyArg, class ValueArg>
-   static uint32 InsertNewPair(Entry<IT>* t, uint32 tableSize, uint32& freeHeadIdx, uint32& iterHeadIdx, uint32& iterTailIdx, uint32 hash, KeyArg&& key, ValueArg&& value)
+   static uint32 InsertNewPair(Entry<IT>* t, uint32 tableSize, uint64 slotMagic, uint32& freeHeadIdx, uint32& iterHeadIdx, uint32& iterTailIdx, uint32 hash, KeyArg&& key, ValueArg&& value)
    {
       const IT NONE = NoneIdx<IT>();
-      const uint32 slot = hash % tableSize;
+      const uint32 slot = SlotOf(hash, slotMagic, tableSize);
       const uint32 eIdx = t[slot]._mapTo;
       Entry<IT>* e = &t[eIdx];
 
@@ -796,6 +863,7 @@ protected:
    bool _autoSortEnabled;
    void* _compareCookie;
    mutable IteratorType* _firstIter;
+   uint64 _slotMagic;          // ComputeSlotMagic(_tableSize)
 
 private:
    HashtableBase(const HashtableBase&) = delete;
@@ -838,9 +906,8 @@ public:
          // Nothing to carry over: the array for the new size is made on the next insertion.
          if (this->_table) BaseType::FreeArray(this->_table, this->_indexType);
          this->_table       = NULL;
-         this->_tableSize   = newTableSize;
-         this->_indexType   = ComputeTableIndexTypeForTableSize(newTableSize);
          this->_freeHeadIdx = MUINT32_MAX;
+         this->SetTableSize(newTableSize);
          return STATUS_OK;
       }
 
@@ -892,8 +959,7 @@ protected:
    HashtableMid() {}
    HashtableMid(const HashtableMid& rhs) : BaseType()
    {
-      this->_tableSize = rhs._tableSize;
-      this->_indexType = ComputeTableIndexTypeForTableSize(this->_tableSize);
+      this->SetTableSize(rhs._tableSize);
       (void) CopyFrom(rhs);
    }
 
@@ -948,9 +1014,9 @@ protected:
       uint32 idx;
       switch(this->_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  idx = BaseType::template InsertNewPair<uint8> (this->template GetArray<uint8>(),  this->_tableSize, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
-         case HTIT_INDEX_TYPE_16: idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
-         default:                 idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
+         case HTIT_INDEX_TYPE_8:  idx = BaseType::template InsertNewPair<uint8> (this->template GetArray<uint8>(),  this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
+         case HTIT_INDEX_TYPE_16: idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
+         default:                 idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
       }
       this->_itemCount++;
       return this->GetEntryAt(idx);
@@ -961,15 +1027,15 @@ private:
    {
       switch(newIndexType)
       {
-         case HTIT_INDEX_TYPE_8:  GrowAux<OldIT, uint8> (newTable, newTableSize, newIndexType); break;
-         case HTIT_INDEX_TYPE_16: GrowAux<OldIT, uint16>(newTable, newTableSize, newIndexType); break;
-         default:                 GrowAux<OldIT, uint32>(newTable, newTableSize, newIndexType); break;
+         case HTIT_INDEX_TYPE_8:  GrowAux<OldIT, uint8> (newTable, newTableSize); break;
+         case HTIT_INDEX_TYPE_16: GrowAux<OldIT, uint16>(newTable, newTableSize); break;
+         default:                 GrowAux<OldIT, uint32>(newTable, newTableSize); break;
       }
    }
 
    // Moves every pair, in iteration order and with its stored hash, into the new array and
    // carries the registered iterators along.
-   template <class OldIT, class NewIT> void GrowAux(void* newTableV, uint32 newTableSize, uint32 newIndexType)
+   template <class OldIT, class NewIT> void GrowAux(void* newTableV, uint32 newTableSize)
    {
       Entry<OldIT>* oldT = this->template GetArray<OldIT>();
       Entry<NewIT>* newT = static_cast<Entry<NewIT>*>(newTableV);
@@ -981,7 +1047,7 @@ private:
       for (uint32 oi = this->_iterHeadIdx; oi != MUINT32_MAX; )
       {
          Entry<OldIT>& oe = oldT[oi];
-         const uint32 ni = BaseType::template InsertNewPair<NewIT>(newT, newTableSize, newFree, newHead, newTail, oe._hash, std::move(oe._key), std::move(oe._value));
+         const uint32 ni = BaseType::template InsertNewPair<NewIT>(newT, newTableSize, BaseType::ComputeSlotMagic(newTableSize), newFree, newHead, newTail, oe._hash, std::move(oe._key), std::move(oe._value));
          for (IteratorType* it = this->_firstIter; it; it = it->_nextIter)
          {
             if (it->_entry == &oe)
@@ -995,8 +1061,7 @@ private:
 
       BaseType::FreeArray(this->_table, this->_indexType);
       this->_table       = newT;
-      this->_tableSize   = newTableSize;
-      this->_indexType   = newIndexType;
+      this->SetTableSize(newTableSize);
       this->_freeHeadIdx = newFree;
       this->_iterHeadIdx = newHead;
       this->_iterTailIdx = newTail;

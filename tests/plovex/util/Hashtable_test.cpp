@@ -59,8 +59,19 @@ TEST(HashtableFunctors, HashesMatchTheLibraryHashOfTheKeyBytes)
 {
    const String s("some key text that lives on the heap");
    EXPECT_EQ(MethodHashFunctor<String>()(s), s.HashCode());
-   const int64 v = 0x123456789abcdefLL;
-   EXPECT_EQ(PODHashFunctor<int64>()(v), CalculateHashCode(&v, sizeof(v), 0));
+   // Word-sized keys are hashed in line: the result must be the library hash of their bytes.
+   for (int64 v : {0LL, 1LL, -1LL, 0x123456789abcdefLL, 0x7FFFFFFFFFFFFFFFLL})
+   {
+      EXPECT_EQ(PODHashFunctor<int64>()(v), CalculateHashCode(&v, sizeof(v), 0)) << v;
+      const int32 i = int32(v);
+      EXPECT_EQ(PODHashFunctor<int32>()(i), CalculateHashCode(&i, sizeof(i), 0)) << i;
+      const uint16 s16 = uint16(v);
+      EXPECT_EQ(PODHashFunctor<uint16>()(s16), CalculateHashCode(&s16, sizeof(s16), 0)) << s16;
+      const double d = double(v);
+      EXPECT_EQ(PODHashFunctor<double>()(d), CalculateHashCode(&d, sizeof(d), 0)) << d;
+   }
+   const void* ptr = &s;
+   EXPECT_EQ(PODHashFunctor<const void*>()(ptr), CalculateHashCode(&ptr, sizeof(ptr), 0));
    EXPECT_EQ(PODHashFunctor<const char*>()("abc"), CalculateHashCode("abc", 3, 0));
    EXPECT_EQ(PODHashFunctor<const char*>()(NULL), CalculateHashCode("", 0, 0));
    EXPECT_TRUE(PODHashFunctor<const char*>().AreKeysEqual(NULL, ""));
