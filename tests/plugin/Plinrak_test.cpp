@@ -254,6 +254,19 @@ TEST_F(PlinrakTest, ParameterTexts) {
   }
 }
 
+TEST_F(PlinrakTest, TextsOfProgramZeroAsShipped) {
+  AEffect* e = load();
+  ASSERT_NE(e, nullptr);
+  const char* expect[27] = {"832.6", "50.0", "0.0",  "10.0",  "0.0",  "80.0",     "0.0",
+                            "0",     "0.0",  "0.0",  "Off",   "20.0 kHz", "50.0",  "100.0",
+                            "1/1",   "16/15", "9/8", "6/5",   "5/4",  "4/3",      "7/5",
+                            "3/2",   "8/5",  "5/3",  "7/4",   "15/8", "just"};
+  for (int32_t i = 0; i < 27; ++i) EXPECT_EQ(textOf(e, effGetParamDisplay, i), expect[i]) << i;
+  const float values[27] = {0.6f, 0.5f, 0, 0.2f, 0, 0.4f, 0, 0.5f, 0, 0, 0, 1, 0.5f, 1,
+                            1,    0,    0, 0,    0, 0,    0, 0,    0, 0, 0, 0, 1};
+  for (int32_t i = 0; i < 27; ++i) EXPECT_EQ(e->getParameter(e, i), values[i]) << i;
+}
+
 TEST_F(PlinrakTest, HugeValuesStayInsideTheTextBuffer) {
   AEffect* e = load();
   ASSERT_NE(e, nullptr);
