@@ -271,7 +271,7 @@ TEST_F(PlinrakTest, HugeValuesStayInsideTheTextBuffer) {
   AEffect* e = load();
   ASSERT_NE(e, nullptr);
   for (int32_t index : {0, 1, 2, 3, 5, 7, 8, 11, 13}) {
-    for (float v : {3e38f, -3e38f, 1e20f}) {
+    for (float v : {3e38f, -3e38f, 1e20f, -3e36f}) {
       e->setParameter(e, index, v);
       std::string t = textOf(e, effGetParamDisplay, index);
       // Written: at most 23 characters and the zero; the rest untouched.
