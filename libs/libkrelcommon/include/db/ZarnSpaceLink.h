@@ -1,0 +1,40 @@
+// A weighted link from a node (known from the path it arrived under) to a target speaker node.
+#ifndef ZARN_DB_ZARNSPACELINK_H
+#define ZARN_DB_ZARNSPACELINK_H
+
+#include "db/ZarnDBObject.h"
+
+namespace zarn {
+
+class ZarnSpaceLink : public ZarnDBObject
+{
+public:
+   ZarnSpaceLink();
+   ZarnSpaceLink(const ZarnSpaceLink& rhs) = default;
+   virtual ~ZarnSpaceLink();
+
+   virtual StatusCode SaveToArchive(plovex::Message& archive) const;
+   virtual StatusCode SetFromArchive(const plovex::Message& archive);
+   virtual uint32 TypeCode() const {return ZARN_TYPE_CODE_SPACE_LINK;}
+   virtual uint32 CalculateChecksum() const;
+   virtual bool SupportsCreationDate() const {return false;}
+   virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
+   virtual plovex::String ToString() const;
+   virtual const char* GetClassName() const {return "ZarnSpaceLink";}
+
+   int32 GetType() const            {return _linkType;}
+   int32 GetTargetSpeakerID() const {return _targetSpeakerID;}
+   float GetWeight() const          {return _weight;}
+
+private:
+   int32 _linkType;
+   int32 _targetSpeakerID;
+   float _weight;
+};
+
+typedef plovex::Ref<ZarnSpaceLink> ZarnSpaceLinkRef;
+typedef plovex::ConstRef<ZarnSpaceLink> ConstZarnSpaceLinkRef;
+
+}  // namespace zarn
+
+#endif
