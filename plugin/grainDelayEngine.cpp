@@ -174,7 +174,8 @@ void grainDelay::spawnGrain(grainDelayGrain& g, float n, float interval, float w
                                                             static_cast<double>(current[kGStartVari]));
   const float h = 0.5f * current[kGrainSize] * w;
   const float u2 = unitDraw(randomULong());
-  const float spread = (2.0f * u2 - 1.0f) * current[kGSizeVari];
+  const float spread = static_cast<float>((2.0 * static_cast<double>(u2) - 1.0) *
+                                          static_cast<double>(current[kGSizeVari]));
   g.duration = spread * h + h;
   g.end = g.start + g.duration;
 
@@ -209,7 +210,9 @@ void grainDelay::spawnGrain(grainDelayGrain& g, float n, float interval, float w
   float rate = std::ldexp(1.0f, static_cast<int>(s)) * ratio;
 
   const float u5 = unitDraw(randomULong());
-  g.offset = w * rate + w * ((2.0f * u5 - 1.0f) * current[kTimeVari]);
+  const float jitter = static_cast<float>((2.0 * static_cast<double>(u5) - 1.0) *
+                                          static_cast<double>(current[kTimeVari]));
+  g.offset = w * rate + w * jitter;
   g.readPos = static_cast<float>(writeIndex) - g.offset;
 
   const float u6 = unitDraw(randomULong());
@@ -267,7 +270,7 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     const float f = fc / sr;
     float c;
     if (static_cast<double>(f) >= 0.1)
-      c = static_cast<float>(std::tan(static_cast<double>((0.5f - f) * pi)));
+      c = static_cast<float>(std::tan((0.5 - static_cast<double>(f)) * static_cast<double>(pi)));
     else
       c = 1.0f / (f * pi);
     const float r = static_cast<float>((1.0 - static_cast<double>(current[kResonance])) *

@@ -428,11 +428,17 @@ TEST_F(PlinrakTest, GoldenRenders) {
       {0, {}, "golden_program0.f32"},
       {1,
        {{0, 0.35f}, {2, 0.45f}, {3, 0.08f}, {4, 0.5f}, {5, 0.9f}, {6, 0.4f}, {8, 0.5f},
-        {9, 0.5f}, {11, 0.6f}, {12, 0.8f}, {13, 0.7f}, {21, 1.0f}, {18, 1.0f}, {26, 0.0f}},
+        {9, 0.5f}, {10, 1.0f}, {11, 0.85f}, {12, 0.8f}, {13, 0.7f}, {21, 1.0f}, {18, 1.0f},
+        {26, 0.0f}},
        "golden_program1.f32"},
   };
+  // Program 1 locks its delay to a host at 100 beats per minute.
+  std::memset(&g_log.time, 0, sizeof(g_log.time));
+  g_log.time.tempo = 100.0;
+  g_log.time.flags = kVstTempoValid;
   const bool write = std::getenv("PLINRAK_WRITE_GOLDEN") != nullptr;
   for (const Case& c : cases) {
+    g_log.haveTime = c.program == 1;
     AEffect* e = load();
     ASSERT_NE(e, nullptr);
     start(e);
