@@ -528,16 +528,19 @@ protected:
       Entry<IT>* t = GetArray<IT>();
       Entry<IT>* e = &t[t[SlotOf(hash, _slotMagic, _tableSize)]._mapTo];
 
+      // An entry holding our hash is of our slot, so it heads our bucket: the usual hit.
+      if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
+
       // An entry in use without a bucket predecessor heads the bucket of the slot that maps to
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours
       // cannot give a false match, since no pair of another slot shares our hash.
       if ((e->_hash == FREE_HASH) || (e->_bucketPrev != NoneIdx<IT>())) return NULL;
-      while(true)
+      while(e->_bucketNext != NoneIdx<IT>())
       {
-         if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
-         if (e->_bucketNext == NoneIdx<IT>()) return NULL;
          e = &t[e->_bucketNext];
+         if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
       }
+      return NULL;
    }
 
    EntryBase* GetFirstIterEntry(bool backwards) const
