@@ -39,7 +39,8 @@ inline float cubicRead(const float* line, int32_t mask, float p) {
   return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-// One channel's feedback path; returns nothing, writes the line sample.
+// One channel's feedback path: low-pass, DC blocker and saturation; returns
+// the sample the delay line takes.
 inline float feedbackPath(float sum, float feedback, float in, const Biquad& bq, bool bypass,
                           float* fs, float* dc, float pole) {
   const float x = sum * (2.0f * feedback) + in;
