@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "zlib/ZLibUtilityFunctions.h"
+#include "zlib/ZLibCodec.h"
+#include "system/SetupSystem.h"
+#include "PythonFixtures.h"
+
+using namespace plovex;
+using namespace plovex_test;
+
+namespace {
+
+typedef std::vector<uint8> Bytes;
+
+Bytes Text(const char* s) {return Bytes(s, s + strlen(s));}
+
+Bytes Wordy(uint32 n, uint32 seed = 7)
+{
+   static const char* words[] = {"node ", "link ", "triset ", "weight ", "0.25 ", "speaker ", "map\n"};
+   Bytes out;
+   uint32 x = seed;
+   while (out.size() < n)
+   {
+      x = x * 1103515245u + 12345u;
+      const char* w = words[(x >> 16) % 7];
+      out.insert(out.end(), w, w + strlen(w));
+   }
+   out.resize(n);
+   return out;
+}
+
+Bytes ToBytes(const ConstRef<ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
+Bytes ToBytes(const uint8* p, uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
+uint32 Size(const Bytes& b) {return static_cast<uint32>(b.size());}
+
+Bytes Deflated(const Bytes& raw, int level = 6)
+{
+   const Ref<ByteBuffer> out = DeflateByteBuffer(raw.data(), Size(raw), level);
+   EXPECT_NE(out(), nullptr);
+   return ToBytes(out);
+}
+
+Bytes Inflated(const Bytes& compressed)
+{
+   const Ref<ByteBuffer> out = InflateByteBuffer(compressed.data(), Size(compressed));
+   EXPECT_NE(out(), nullptr);
+   return ToBytes(out);
+}
+
+}  // namespace
+
+TEST(ZLibUtilityFunctions, LevelsShareOneClampedCodecEachAndEveryBufferStandsAlone)
+{
+   const Bytes raw = Wordy(50000);
+   struct Case {int asked; int used;};
+   const Case cases[] = {{-3, 0}, {0, 0}, {1, 1}, {6, 6}, {9, 9}, {12, 9}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.asked);
+      ZLibCodec reference(c.used);
+      const Ref<ByteBuffer> expected = reference.Deflate(raw.data(), Size(raw), true);
+      ASSERT_NE(expected(), nullptr);
+
+      const Bytes first = Deflated(raw, c.asked);
+      EXPECT_EQ(first, ToBytes(expected));
+      EXPECT_EQ(Bytes(first.begin(), first.begin() + 4), Bytes({0x63, 0x69, 0x6C, 0x7A}));
+      EXPECT_EQ(Inflated(first), raw);
+
+      // Whatever went through the shared codec in between, the same bytes come out.
+      (void) Deflated(Wordy(9000, 3), c.asked);
+      EXPECT_EQ(Deflated(raw, c.asked), first);
+   }
+}
+
+TEST(ZLibUtilityFunctions, PythonMadeFilesInflate)
+{
+   for (const PythonFixture& f : kPythonFixtures)
+   {
+      SCOPED_TRACE(f.name);
+      for (int round = 0; round < 2; round++)
+      {
+         const Ref<ByteBuffer> out = InflateByteBuffer(f.compressed, f.compressedSize);
+         ASSERT_NE(out(), nullptr);
+         EXPECT_EQ(ToBytes(out), ToBytes(f.raw, f.rawSize));
+      }
+   }
+}
+
+TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
+{
+   // A file written as the first piece of a continuing stream is complete on its
+   // own; loading it must not depend on what the process inflated before.
+   ZLibCodec writer(6);
+   const Bytes ours = ToBytes(writer.Deflate(ToBytes(kText, sizeof(kText)).data(), sizeof(kText), false));
+   ASSERT_EQ(ours.size() > 8, true);
+   ASSERT_EQ(ours[0], 0x62);
+
+   const PythonFixture* python = NULL;
+   for (const PythonFixture& f : kPythonFixtures) if (f.compressed[0] == 0x62) python = &f;
+   ASSERT_NE(python, nullptr);
+   const Bytes theirs = ToBytes(python->compressed, python->compressedSize);
+
+   const Bytes other = Deflated(Wordy(20000));
+   Bytes corrupt = other;
+   corrupt[12] ^= 0x55;
+
+   const std::vector<const Bytes*> sequence = {&ours, &ours, &theirs, &other, &ours, &corrupt, &theirs,
+                                               &ours, &corrupt, &corrupt, &theirs};
+   for (size_t i=0; i<sequence.size(); i++)
+   {
+      SCOPED_TRACE(i);
+      const Bytes& b = *sequence[i];
+      const Ref<ByteBuffer> out = InflateByteBuffer(b.data(), Size(b));
+      if (&b == &corrupt) continue;   // may or may not be noticed; only what follows matters
+      ASSERT_NE(out(), nullptr);
+      EXPECT_EQ(ToBytes(out), (&b == &other) ? Wordy(20000) : ToBytes(kText, sizeof(kText)));
+   }
+
+   // A later piece of a stream is not a whole file, and stays unreadable, even right after its predecessor.
+   EXPECT_EQ(ToBytes(InflateByteBuffer(kChainFirst, kChainFirstSize)), ToBytes(kText, sizeof(kText)));
+   EXPECT_EQ(InflateByteBuffer(kChainSecond, kChainSecondSize)(), nullptr);
+}
+
+TEST(ZLibUtilityFunctions, ForeignOrShortInputGivesNothing)
+{
+   const Bytes good = Deflated(Wordy(1000));
+   struct Case {const char* name; Bytes bytes;};
+   const Case cases[] = {
+      {"empty",              Bytes()},
+      {"seven header bytes", Bytes(good.begin(), good.begin() + 7)},
+      {"gzip",               {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x03, 0x00}},
+      {"bare zlib stream",   Bytes(good.begin() + 8, good.end())},
+      {"text",               Text("read_project demo.plx")},
+      {"header only",        Bytes(good.begin(), good.begin() + 8)},
+      {"promises too much",  [&] { Bytes b = good; b[5] ^= 0x10; return b; }()},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(InflateByteBuffer(c.bytes.empty() ? NULL : c.bytes.data(), Size(c.bytes))(), nullptr);
+   }
+   EXPECT_EQ(InflateByteBuffer(NULL, 100)(), nullptr);
+   EXPECT_EQ(Inflated(good), Wordy(1000));
+}
+
+TEST(ZLibUtilityFunctions, ByteBufferFormsMatchThePointerForms)
+{
+   const Bytes raw = Wordy(7000);
+   ByteBuffer in(Size(raw), raw.data());
+   const Ref<ByteBuffer> deflated = DeflateByteBuffer(in, 9);
+   ASSERT_NE(deflated(), nullptr);
+   EXPECT_EQ(ToBytes(deflated), Deflated(raw, 9));
+   EXPECT_EQ(ToBytes(InflateByteBuffer(*deflated())), raw);
+
+   // An empty buffer compresses to a valid buffer of raw size 0, and back.
+   ByteBuffer empty;
+   const Ref<ByteBuffer> deflatedEmpty = DeflateByteBuffer(empty);
+   ASSERT_NE(deflatedEmpty(), nullptr);
+   const Ref<ByteBuffer> back = InflateByteBuffer(*deflatedEmpty());
+   ASSERT_NE(back(), nullptr);
+   EXPECT_EQ(back()->GetNumBytes(), 0u);
+
+   EXPECT_EQ(InflateByteBuffer(empty)(), nullptr);
+}
+
+TEST(ZLibUtilityFunctions, FailedAllocationsFailTheCallOnly)
+{
+   const Bytes raw = Wordy(3000);
+   const Bytes good = Deflated(raw);
+   SetAllocationFailureCountdown(1);
+   EXPECT_EQ(DeflateByteBuffer(raw.data(), Size(raw), 4)(), nullptr);   // the level-4 codec, or its buffer
+   SetAllocationFailureCountdown(0);
+   EXPECT_EQ(Inflated(Deflated(raw, 4)), raw);
+
+   SetAllocationFailureCountdown(1);
+   EXPECT_EQ(InflateByteBuffer(good.data(), Size(good))(), nullptr);
+   SetAllocationFailureCountdown(0);
+   EXPECT_EQ(Inflated(good), raw);
+}
+
+namespace {
+
+#define CHILD_CHECK(cond) do { if (!(cond)) { fprintf(stderr, "failed: %s\n", #cond); exit(1); } } while (0)
+
+void CleanupCallbackLifeCycle()
+{
+   const Bytes raw = Wordy(4000);
+
+   // Without a set-up system the codecs work; there is nowhere to queue the cleanup yet.
+   CHILD_CHECK(DeflateByteBuffer(raw.data(), Size(raw))() != NULL);
+   {
+      CompleteSetupSystem css;
+      Queue<Ref<GenericCallback> >& callbacks = css.GetCleanupCallbacks();
+      const uint32 before = callbacks.GetNumItems();
+
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw), 2);
+      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(callbacks.GetNumItems() == before + 1);
+      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(callbacks.GetNumItems() == before + 1);   // queued once only
+
+      // The queued callback frees the codecs; the next use builds them again.
+      Ref<GenericCallback> cb = *callbacks.GetItemAt(callbacks.GetNumItems()-1);
+      CHILD_CHECK(cb() != NULL);
+      CHILD_CHECK(cb.IsRefCounting() == false);
+      CHILD_CHECK(cb()->Callback(NULL) == STATUS_OK);
+      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(ToBytes(DeflateByteBuffer(raw.data(), Size(raw), 2)) == ToBytes(d));
+   }  // frees the rebuilt codecs
+
+   // After the set-up system is gone, codecs are simply built again.
+   {
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw));
+      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+   }  // every pooled buffer goes back before exit() destroys the pools
+   exit(0);
+}
+
+}  // namespace
+
+TEST(ZLibUtilityFunctions, CleanupCallbackIsQueuedOnceAndFreesTheCodecs)
+{
+   // A fresh process: the callback is installed at most once per process.
+   GTEST_FLAG_SET(death_test_style, "threadsafe");
+   EXPECT_EXIT(CleanupCallbackLifeCycle(), ::testing::ExitedWithCode(0), "");
+}
