@@ -480,11 +480,23 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
    return STATUS_OK;
 }
 
+namespace {
+// Nested messages being compared right now on this thread.
+thread_local uint32 _messageCompareDepth = 0;
+}
+
 bool MessageDataArray::ItemsDiffer(const MessageRef& a, const MessageRef& b) const
 {
    if (a() == b()) return false;
    if ((a() == NULL)||(b() == NULL)) return true;
-   return (*a() != *b());
+
+   // Past the nesting any reader accepts (or round a message that holds itself) equality
+   // cannot be shown: call them different rather than recurse on.
+   if (_messageCompareDepth > MESSAGE_MAX_NESTING_DEPTH) return true;
+   _messageCompareDepth++;
+   const bool ret = (*a() != *b());
+   _messageCompareDepth--;
+   return ret;
 }
 
 // ---- VariableSizeFlatObjectArray and StringDataArray ----

@@ -174,7 +174,12 @@ private:
    StatusCode InsertItem(const void* item, uint32 numBytes, bool prepend)
    {
       if (numBytes != sizeof(DataType)) return STATUS_ERROR;
-      if (item == NULL) return prepend ? _data.AddHead() : _data.AddTail();
+      if (item == NULL)
+      {
+         // Given explicitly: a fresh slot of a scalar queue need not hold the default yet.
+         const DataType& def = GetDefaultObjectForType<DataType>();
+         return prepend ? _data.AddHead(def) : _data.AddTail(def);
+      }
       if constexpr (std::is_trivially_copyable<DataType>::value)
       {
          DataType v;
