@@ -3,10 +3,16 @@
 #ifndef ZARN_TESTS_RECORDARCHIVES_H
 #define ZARN_TESTS_RECORDARCHIVES_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "message/Message.h"
+
+namespace plovex {
+// Readable failure messages for our strings.
+inline void PrintTo(const String& s, std::ostream* os) {*os << '"' << s() << '"';}
+}
 
 namespace zarn_test {
 
