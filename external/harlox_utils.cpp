@@ -1,0 +1,266 @@
+// Project-file import (file -> message tree -> watcher) and JSON export (watcher -> document).
+#include <math.h>
+#include <stdio.h>
+
+#include "harlox_utils.h"
+
+#include "automation/AutomationGateway.h"
+#include "automation/VexoplanWatcher.h"
+#include "dataio/FileDataIO.h"
+#include "system/SetupSystem.h"
+#include "trajectory/TrajectoryWatcher.h"
+#include "util/ByteBuffer.h"
+#include "zlib/ZLibUtilityFunctions.h"
+
+using namespace plovex;
+
+// ---- import ----
+
+MessageRef GetSubMessageByPath(const Message& root, const String& path)
+{
+   // Iterative, so a long outside path cannot run the stack dry.
+   const Message* cur = &root;
+   MessageRef sub;
+   uint32 start = 0;
+   while (true)
+   {
+      const int32 slash = path.IndexOf('/', start);
+      const uint32 end = (slash < 0) ? path.Length() : (uint32) slash;
+      if (end == start) return MessageRef();  // empty clause: "", "/a", "a//b"
+
+      sub = cur->GetMessage(path.Substring(start, end));
+      if (sub() == NULL) return MessageRef();
+      if ((slash < 0)||((uint32) slash + 1 >= path.Length())) return sub;  // "a" or "a/"
+      cur   = sub();
+      start = (uint32) slash + 1;
+   }
+}
+
+MessageRef LoadProjectMessageFromBytes(const uint8* bytes, uint32 numBytes)
+{
+   if (bytes == NULL) return MessageRef();
+   ByteBufferRef inflated = InflateByteBuffer(bytes, numBytes);
+   if (inflated() == NULL) return MessageRef();
+   return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
+}
+
+MessageRef LoadProjectMessageFromFile(const String& filePath)
+{
+   FILE* f = fopen(filePath(), "rb");
+   if (f == NULL) return MessageRef();
+   FileDataIO fio(f);  // closes the file on every return
+
+   // A length that cannot be taken, or that no buffer can hold, is a failed load.
+   const int64 length = fio.GetLength();
+   if ((length < 0)||(length > (int64) MUINT32_MAX)) return MessageRef();
+   const uint32 numBytes = (uint32) length;
+
+   ByteBufferRef raw = GetByteBufferFromPool(numBytes);
+   if ((raw() == NULL)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
+   if (fio.ReadFully(raw()->GetBuffer(), numBytes) != numBytes) return MessageRef();
+
+   MessageRef msg = LoadProjectMessageFromBytes(raw()->GetBuffer(), numBytes);
+   return msg;
+}
+
+MessageRef LoadVexoplanFromProjectFile(const String& filePath, uint32 mapID)
+{
+   MessageRef project = LoadProjectMessageFromFile(filePath);
+   if (project() == NULL) return MessageRef();
+   return GetSubMessageByPath(*project(), String("project/kids/maps/kids/%1/kids").Arg(mapID, "%u"));
+}
+
+static void ReplayAux(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 depthLeft)
+{
+   if (depthLeft == 0) return;  // deeper than any message the reader accepts
+   static const String kids("kids");
+   static const String data("data");
+
+   for (MessageFieldNameIterator it(message, B_MESSAGE_TYPE); it.HasData(); it++)
+   {
+      const String& name = it.GetFieldName();
+      const MessageRef sub = message.GetMessage(name);
+      if (sub() == NULL) continue;  // a field without an item: nothing to follow
+
+      if (name == kids) ReplayAux(path, *sub(), subscriber, depthLeft-1);
+      else
+      {
+         if (name == data) subscriber.AutomationEntryUpdated(path, sub);
+         ReplayAux(path + "/" + name, *sub(), subscriber, depthLeft-1);
+      }
+   }
+}
+
+void ReplayRecordsIntoSubscriber(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 maxDepth)
+{
+   ReplayAux(path, message, subscriber, maxDepth);
+}
+
+// The reader accepts MESSAGE_MAX_NESTING_DEPTH levels below a message; the replay follows no more.
+static const uint32 HARLOX_MAX_REPLAY_DEPTH = MESSAGE_MAX_NESTING_DEPTH + 1;
+
+void LoadDataIntoWatcherAux(const String& path, const Message& message, zarn::VexoplanWatcher& watcher)
+{
+   ReplayAux(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
+}
+
+void LoadDataIntoWatcher(const Message& mapKids, zarn::VexoplanWatcher& watcher, uint32 mapID)
+{
+   watcher.AutomationUpdateBatchBeginning();
+   LoadDataIntoWatcherAux(String("default/maps/%1").Arg(mapID, "%u"), mapKids, watcher);
+   watcher.AutomationUpdateBatchEnding();
+}
+
+bool LoadProjectFile(zarn::VexoplanWatcher& watcher, const char* filePath, uint32 mapID)
+{
+   const String path(filePath);
+   MessageRef found = LoadVexoplanFromProjectFile(path, mapID);
+   if (found() == NULL) return false;
+   LoadDataIntoWatcher(*found(), watcher, mapID);
+   return true;
+}
+
+// ---- export ----
+
+float HarloxDB20ToLin(float dB)
+{
+   if (dB <= -90.0f) return 0.0f;
+   const float exponent = dB / 20.0f;
+   return (float) pow(10.0, (double) exponent);
+}
+
+static void KeyText(char (&buf)[16], int32 v)
+{
+   snprintf(buf, sizeof(buf), "%d", (int) v);
+}
+
+void LoadInJsonFromTables(json_t* root, const HarloxNodeTable& nodeTable, const HarloxTrisetTable& trisetTable, const HarloxLinkTable& linkTable)
+{
+   json_t* jNodes = json_object();
+   json_t* jSets  = json_object();
+   char key[16];
+
+   HarloxNodeTable nodes(nodeTable);
+   nodes.SortByKey();
+   for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes); it.HasData(); it++)
+   {
+      const zarn::ZarnSpaceNode* n = it.GetValue()();
+      if (n == NULL) continue;
+      json_t* jNode = json_object();
+      json_t* pos   = json_array();
+      (void) json_array_append_new(pos, json_real((double) n->GetPosition().x()));
+      (void) json_array_append_new(pos, json_real((double) n->GetPosition().y()));
+      (void) json_object_set_new(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
+      (void) json_object_set_new(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
+      (void) json_object_set_new(jNode, "position",    pos);
+      (void) json_object_set_new(jNode, "attenuation", json_real((double) HarloxDB20ToLin(n->GetAttenuation())));
+      (void) json_object_set_new(jNode, "links",       json_object());
+      KeyText(key, it.GetKey());
+      (void) json_object_set_new(jNodes, key, jNode);
+   }
+   (void) json_object_set_new(root, "nodes", jNodes);
+
+   HarloxTrisetTable trisets(trisetTable);
+   trisets.SortByKey();
+   for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets); it.HasData(); it++)
+   {
+      const zarn::ZarnTriset* t = it.GetValue()();
+      if (t == NULL) continue;
+      json_t* corners = json_array();
+      bool complete = true;
+      for (int c = 0; c < 3; c++)
+      {
+         const int32 nodeID = t->GetNodeID(c);
+         if (nodes.ContainsKey(nodeID) == false) {complete = false; break;}
+         (void) json_array_append_new(corners, json_integer((json_int_t) nodeID));
+      }
+      if (complete == false) {json_decref(corners); continue;}
+      KeyText(key, it.GetKey());
+      (void) json_object_set_new(jSets, key, corners);
+   }
+   (void) json_object_set_new(root, "sets", jSets);
+
+   HarloxLinkTable links(linkTable);
+   links.SortByKey();
+   for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links); it.HasData(); it++)
+   {
+      const zarn::ZarnSpaceLink* l = it.GetValue()();
+      if (l == NULL) continue;
+      const uint64 k = (uint64) it.GetKey();
+      char srcKey[16];
+      KeyText(srcKey, (int32) (uint32) (k >> 32));
+      KeyText(key,    (int32) (uint32) (k & 0xFFFFFFFFu));
+      json_t* jLink = json_object();
+      (void) json_object_set_new(jLink, "targetnode", json_integer((json_int_t) l->GetTargetSpeakerID()));
+      (void) json_object_set_new(jLink, "weight",     json_real((double) l->GetWeight()));
+      // A link whose source node is not in the map finds no "links" object; the set frees it.
+      (void) json_object_set_new(json_object_get(json_object_get(jNodes, srcKey), "links"), key, jLink);
+   }
+}
+
+void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher)
+{
+   LoadInJsonFromTables(root, watcher.GetVexoplanNodeItems(), watcher.GetVexoplanTrisets(), watcher.GetVexoplanLinkItems());
+}
+
+// ---- trajectories ----
+
+MessageRef LoadTrajectoryFromProjectFile(const String& filePath, uint32 trajID, MessageRef& retIndex)
+{
+   MessageRef project = LoadProjectMessageFromFile(filePath);
+   if (project() == NULL) return MessageRef();
+   retIndex = GetSubMessageByPath(*project(), String("project/kids/traj/kids/%1/index").Arg(trajID, "%u"));
+   return GetSubMessageByPath(*project(), String("project/kids/traj/kids/%1/kids").Arg(trajID, "%u"));
+}
+
+void LoadTrajDataIntoWatcherAux(const String& path, const Message& message, zarn::TrajectoryWatcher& watcher)
+{
+   ReplayAux(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
+}
+
+void LoadTrajNodeIndexIntoWatcherAux(const String& path, const Message& index, zarn::TrajectoryWatcher& watcher)
+{
+   const String* key;
+   for (uint32 i = 0; index.FindString("!SnKy", i, key) == STATUS_OK; i++) watcher.NodeIndexEntryInserted(path, i, *key);
+}
+
+void LoadTrajDataIntoWatcher(const Message& records, const Message& index, zarn::TrajectoryWatcher& watcher, uint32 trajID)
+{
+   const String prefix = String("default/traj/%1").Arg(trajID, "%u");
+   watcher.AutomationUpdateBatchBeginning();
+   LoadTrajDataIntoWatcherAux(prefix, records, watcher);
+   LoadTrajNodeIndexIntoWatcherAux(prefix, index, watcher);
+   watcher.AutomationUpdateBatchEnding();
+}
+
+bool LoadTrajProjectFile(zarn::TrajectoryWatcher& watcher, const char* filePath, uint32 trajID)
+{
+   const String path(filePath);
+   MessageRef index;
+   MessageRef records = LoadTrajectoryFromProjectFile(path, trajID, index);
+   if ((records() == NULL)||(index() == NULL)) return false;
+   LoadTrajDataIntoWatcher(*records(), *index(), watcher, trajID);
+   return true;
+}
+
+void LoadInJsonFromTrajectory(json_t* root, const zarn::TrajectoryWatcher& watcher)
+{
+   json_t* points = json_array();
+   const zarn::TrajectoryPointTable table(watcher.GetTrajectoryNodes());
+   for (HashtableIterator<int32, Ref<zarn::ZarnTrajectoryNode> > it(table); it.HasData(); it++)
+   {
+      const zarn::ZarnTrajectoryNode* p = it.GetValue()();
+      if (p == NULL) continue;
+      json_t* jp = json_object();
+      (void) json_object_set_new(jp, "x", json_real((double) p->GetPosition().x()));
+      (void) json_object_set_new(jp, "y", json_real((double) p->GetPosition().y()));
+      (void) json_object_set_new(jp, "duration", json_real((double) (uint32) (p->GetDuration() / 1000000)));
+      (void) json_array_append_new(points, jp);
+   }
+   (void) json_object_set_new(root, "trajectory", points);
+}
+
+// ---- the external's lifetime ----
+
+// Built by this file's static initialisation and kept until the host unloads us.
+plovex::CompleteSetupSystem css(false);
