@@ -32,11 +32,11 @@ void vexo_free(t_vexo_harlox* x)
 
 extern "C" void ORVIK_harlox_setup(void)
 {
-   vexo_harlox_class = class_new(gensym("ORVIK_harlox"), (t_newmethod) vexo_new, (t_method) vexo_free,
+   vexo_harlox_class = class_new(gensym("ORVIK_harlox"), (t_newmethod) (void (*)(void)) vexo_new, (t_method) (void (*)(void)) vexo_free,
                                  sizeof(t_vexo_harlox), CLASS_DEFAULT, A_GIMME, 0);
-   class_addmethod(vexo_harlox_class, (t_method) vexo_read_project, gensym("read_project"), A_DEFSYM, 0);
-   class_addmethod(vexo_harlox_class, (t_method) vexo_map,          gensym("map"),          A_FLOAT,  0);
-   class_addmethod(vexo_harlox_class, (t_method) vexo_write_map,    gensym("write_map"),    A_DEFSYM, 0);
+   class_addmethod(vexo_harlox_class, (t_method) (void (*)(void)) vexo_read_project, gensym("read_project"), A_DEFSYM, 0);
+   class_addmethod(vexo_harlox_class, (t_method) (void (*)(void)) vexo_map,          gensym("map"),          A_FLOAT,  0);
+   class_addmethod(vexo_harlox_class, (t_method) (void (*)(void)) vexo_write_map,    gensym("write_map"),    A_DEFSYM, 0);
    class_sethelpsymbol(vexo_harlox_class, gensym("ORVIK_harlox-help"));
    post("ORVIK_harlox: Vexoplan map reader");
    post("ORVIK_harlox: read_project <file>, map <number>, write_map <file>");
