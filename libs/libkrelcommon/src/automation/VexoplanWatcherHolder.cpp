@@ -1,0 +1,55 @@
+#include "automation/VexoplanWatcherHolder.h"
+
+namespace zarn {
+
+using plovex::Point;
+using plovex::String;
+
+VexoplanWatcherHolder::VexoplanWatcherHolder(IAutomationUpdateGateway* optGateway, SharedWatcherTable* optSharedTable)
+   : IAutomationSubscriber(optGateway)
+   , _sharedTable(optSharedTable)
+{
+   // empty
+}
+
+VexoplanWatcherHolder::~VexoplanWatcherHolder()
+{
+   SetVexoplanID(-1);
+}
+
+void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
+{
+   const uint32 newID = (uint32) vexoplanID;
+   const uint32 oldID = _watcher() ? _watcher()->GetVexoplanID() : 0xFFFFFFFF;
+   if (oldID == newID) return;
+
+   if (_watcher())
+   {
+      if ((_watcher()->UnregisterHolder(this) == STATUS_OK)&&(_watcher()->HasRegisteredHolders() == false)&&(_sharedTable)) (void) _sharedTable->Remove(oldID);
+      _watcher.Reset();
+   }
+   if (vexoplanID < 0) return;
+
+   const RefCountableVexoplanWatcherRef* shared = _sharedTable ? _sharedTable->Get(newID) : NULL;
+   if (shared) _watcher = *shared;
+   else
+   {
+      RefCountableVexoplanWatcher* w = plovex::PlovexNew<RefCountableVexoplanWatcher>(newID, GetAutomationGateway());
+      if (w == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+      _watcher.SetRef(w);
+      if ((_sharedTable)&&(_sharedTable->Put(newID, _watcher) != STATUS_OK)) PLOVEX_WARN_OUT_OF_MEMORY;  // goes on with a private watcher
+   }
+
+   if (_watcher()->RegisterHolder(this) != STATUS_OK)
+   {
+      if ((_watcher()->HasRegisteredHolders() == false)&&(_sharedTable)) (void) _sharedTable->Remove(newID);
+      _watcher.Reset();
+   }
+}
+
+const String& VexoplanWatcherHolder::GetTrisetNameForPosition(const Point& position, int16 key, int32& trisetID) const
+{
+   return _watcher() ? _watcher()->GetTrisetNameForPosition(position, key, trisetID) : GetVexoplanNoneString();
+}
+
+}  // namespace zarn
