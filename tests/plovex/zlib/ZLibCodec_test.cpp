@@ -385,7 +385,7 @@ TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
 
    // Nothing to compress needs no pointer.
    const Bytes empty = ToBytes(codec.Deflate(NULL, 0, true));
-   ASSERT_EQ(empty.size() >= 8, true);
+   ASSERT_GE(empty.size(), 8u);
    EXPECT_EQ(WordAt(empty, 4), 0u);
    ZLibCodec reader(6);
    const Ref<ByteBuffer> out = reader.Inflate(empty.data(), Size(empty));

@@ -4,6 +4,7 @@
 
 #include "zlib/ZLibUtilityFunctions.h"
 #include "message/Message.h"
+#include "message/FieldArrays.h"
 
 using namespace plovex;
 
@@ -148,6 +149,14 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
    MessageRef stringField = GetMessageFromPool(kWhat);
    ASSERT_EQ(stringField()->AddString(PLOVEX_ZLIB_FIELD_NAME_STRING, "cilz"), STATUS_OK);
    EXPECT_EQ(InflateMessage(stringField)(), stringField());
+
+   // An empty reference in the field (only a caller can put one there) is nothing to inflate through.
+   MessageRef emptyItem = GetMessageFromPool(kWhat);
+   AbstractDataArray* array = emptyItem()->GetOrCreateArray(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE);
+   ASSERT_NE(array, nullptr);
+   ASSERT_EQ(array->AddDataItem(NULL, sizeof(FlatCountableRef)), STATUS_OK);
+   ASSERT_EQ(array->GetNumItems(), 1u);
+   EXPECT_EQ(InflateMessage(emptyItem)(), emptyItem());
 
    MessageRef intField = GetMessageFromPool(kWhat);
    ASSERT_EQ(intField()->AddInt32(PLOVEX_ZLIB_FIELD_NAME_STRING, 5), STATUS_OK);

@@ -97,7 +97,7 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
    // own; loading it must not depend on what the process inflated before.
    ZLibCodec writer(6);
    const Bytes ours = ToBytes(writer.Deflate(ToBytes(kText, sizeof(kText)).data(), sizeof(kText), false));
-   ASSERT_EQ(ours.size() > 8, true);
+   ASSERT_GT(ours.size(), 8u);
    ASSERT_EQ(ours[0], 0x62);
 
    const PythonFixture* python = NULL;
