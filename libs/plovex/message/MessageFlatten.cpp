@@ -13,24 +13,9 @@ namespace {
 static const uint32 MESSAGE_HEADER_SIZE = 3*sizeof(uint32);  // protocol code, what code, entry count
 static const uint32 ENTRY_HEADER_SIZE   = 3*sizeof(uint32);  // name length, type code, payload length
 
-// Nesting of the message being sized or written, counted on this thread: 1 for the message
-// the caller asked about, 2 for the messages nested in it, and so on.  A message built in
-// memory may nest deeper than any reader accepts (or even hold itself), so past the limit a
-// message is cut short instead of recursing on; see WriteRefusedForm().
-thread_local uint32 _flattenDepth = 0;
-
-class FlattenDepthGuard
-{
-public:
-   FlattenDepthGuard() {_flattenDepth++;}
-   ~FlattenDepthGuard() {_flattenDepth--;}
-
-   FlattenDepthGuard(const FlattenDepthGuard&) = delete;
-   FlattenDepthGuard& operator=(const FlattenDepthGuard&) = delete;
-
-   // The top message is level 0; the reader accepts MESSAGE_MAX_NESTING_DEPTH levels below it.
-   bool IsTooDeep() const {return (_flattenDepth > MESSAGE_MAX_NESTING_DEPTH+1);}
-};
+// Walks that start afresh from a message held in a raw-data field nest through the call stack
+// without adding format levels; this bounds them.
+static const uint32 MAX_SIZE_WALK_FRAMES = 4*MESSAGE_MAX_NESTING_DEPTH;
 
 inline void WriteLE32(uint8* buffer, uint32& offset, uint32 v)
 {
@@ -52,29 +37,216 @@ inline StatusCode ReadLE32(const uint8* buffer, uint32 numBytes, uint32& offset,
 
 inline const AbstractDataArray* ArrayOf(const RefCountableRef& ref) {return static_cast<const AbstractDataArray*>(ref());}
 
-// The payload length an array will write, in 64 bits: an array of references to large objects
-// can describe more than 4 GB while holding little memory, and its own 32-bit sum would wrap.
-uint64 GetPayloadSize64(const AbstractDataArray* a)
+// What one sizing walk learned about one message of the tree.
+struct SizeInfo
 {
-   const uint32 n = a->GetNumItems();
-   if (a->ElementsAreFixedSize()) return (n > 0) ? (((uint64)n)*a->GetItemSize(0)) : 0;
+   SizeInfo() : size(0), height(0), done(false) {/* empty */}
+   SizeInfo(uint64 s, uint32 h, bool d) : size(s), height(h), done(d) {/* empty */}
 
-   uint64 total = (a->TypeCode() == B_MESSAGE_TYPE) ? 0 : sizeof(uint32);  // every variable-size array but the message array writes its count
-   for (uint32 i=0; i<n; i++) total += sizeof(uint32) + (uint64) a->GetItemSize(i);
-   return total;
-}
+   uint64 size;    // flattened size, in 64 bits
+   uint32 height;  // levels of nested messages below this one
+   bool done;      // false while the walk is inside this message, or when the walk failed in it
+};
 
-// 64-bit size of the message's flattened form, by the size formula.
-uint64 GetFlattenedSize64(const Message& msg)
+// A small open-addressing table from message address to SizeInfo.  Emptied in constant time
+// by moving to a new generation; it keeps its slots for the next call.
+class SizeTable
 {
-   uint64 total = MESSAGE_HEADER_SIZE;
-   for (HashtableIterator<String, RefCountableRef> it(msg.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+public:
+   SizeTable() : _slots(NULL), _capacity(0), _count(0), _generation(1) {/* empty */}
+   ~SizeTable() {PlovexFree(_slots);}
+
+   SizeTable(const SizeTable&) = delete;
+   SizeTable& operator=(const SizeTable&) = delete;
+
+   void Clear()
    {
-      const AbstractDataArray* a = ArrayOf(it.GetValue());
-      if ((a)&&(a->IsFlattenable())) total += ENTRY_HEADER_SIZE + it.GetKey().FlattenedSize() + GetPayloadSize64(a);
+      _count = 0;
+      if (++_generation == 0)  // wrapped: stale stamps could come back to life
+      {
+         if (_slots) memset(static_cast<void*>(_slots), 0, _capacity*sizeof(Slot));
+         _generation = 1;
+      }
    }
-   return total;
+
+   SizeInfo* Get(const Message* key) const
+   {
+      if (_count == 0) return NULL;
+      const uint32 mask = _capacity-1;
+      for (uint32 i=Hash(key)&mask; _slots[i].generation == _generation; i=(i+1)&mask) if (_slots[i].key == key) return &_slots[i].info;
+      return NULL;
+   }
+
+   // A new key only; NULL when no memory could be had.
+   SizeInfo* Insert(const Message* key, const SizeInfo& info)
+   {
+      if ((((uint64)_count+1)*2 > _capacity)&&(Grow() != STATUS_OK)) return NULL;
+      Slot* slot = FreeSlotFor(key);
+      slot->key = key;
+      slot->generation = _generation;
+      slot->info = info;
+      _count++;
+      return &slot->info;
+   }
+
+private:
+   struct Slot
+   {
+      const Message* key;
+      uint32 generation;  // live when equal to the table's
+      SizeInfo info;
+   };
+
+   static uint32 Hash(const Message* key)
+   {
+      const uint64 k = (uint64)(uintptr_t)key;
+      return (uint32)((k * 0x9E3779B97F4A7C15ULL) >> 32);
+   }
+
+   Slot* FreeSlotFor(const Message* key)
+   {
+      const uint32 mask = _capacity-1;
+      uint32 i = Hash(key)&mask;
+      while (_slots[i].generation == _generation) i = (i+1)&mask;
+      return &_slots[i];
+   }
+
+   StatusCode Grow()
+   {
+      const uint32 newCapacity = (_capacity == 0) ? 64 : _capacity*2;
+      if (newCapacity < _capacity) return STATUS_ERROR;
+      Slot* newSlots = static_cast<Slot*>(PlovexMalloc(newCapacity*sizeof(Slot)));
+      if (newSlots == NULL) return STATUS_ERROR;
+      memset(static_cast<void*>(newSlots), 0, newCapacity*sizeof(Slot));
+
+      Slot* oldSlots = _slots;
+      const uint32 oldCapacity = _capacity;
+      const uint32 oldGeneration = _generation;
+      _slots = newSlots;
+      _capacity = newCapacity;
+      _generation = 1;
+      for (uint32 i=0; i<oldCapacity; i++)
+      {
+         if (oldSlots[i].generation != oldGeneration) continue;
+         Slot* s = FreeSlotFor(oldSlots[i].key);
+         *s = oldSlots[i];
+         s->generation = _generation;
+      }
+      PlovexFree(oldSlots);
+      return STATUS_OK;
+   }
+
+   Slot* _slots;
+   uint32 _capacity;  // a power of two, or 0
+   uint32 _count;
+   uint32 _generation;
+};
+
+// Sizes of the messages of the tree being flattened, worked out once by the outermost call.
+// Without it every level would size its whole subtree again (once for its payload length, once
+// per nested size field), and a tree that shares nested messages would be sized once per path.
+// The tree must not change while it is flattened, so the sizes hold for the whole call.
+class SizeCache
+{
+public:
+   SizeCache() : _users(0), _frames(0) {/* empty */}
+
+   void Begin() {if (_users++ == 0) _sizes.Clear();}
+   void End() {--_users;}
+
+   // The size this message writes as the outermost message: false when it cannot be written
+   // faithfully (nested past the reader's limit, holding itself, or over 4 GB).
+   bool GetWritableSize(const Message& msg, uint32& retSize)
+   {
+      const SizeInfo* si = _sizes.Get(&msg);
+      if (si == NULL)
+      {
+         uint64 size; uint32 height;
+         (void) Walk(msg, 0, size, height);
+         si = _sizes.Get(&msg);
+      }
+      if ((si == NULL)||(si->done == false)||(si->height > MESSAGE_MAX_NESTING_DEPTH)||(si->size > MUINT32_MAX)) return false;
+      retSize = (uint32) si->size;
+      return true;
+   }
+
+private:
+   bool Walk(const Message& msg, uint32 level, uint64& retSize, uint32& retHeight)
+   {
+      const SizeInfo* known = _sizes.Get(&msg);
+      if (known)
+      {
+         // In progress means the message holds itself.
+         if ((known->done == false)||(level+known->height > MESSAGE_MAX_NESTING_DEPTH)) return false;
+         retSize = known->size;
+         retHeight = known->height;
+         return true;
+      }
+      if ((level > MESSAGE_MAX_NESTING_DEPTH)||(_frames >= MAX_SIZE_WALK_FRAMES)) return false;
+      if (_sizes.Insert(&msg, SizeInfo()) == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return false;}
+
+      _frames++;
+      uint64 total = MESSAGE_HEADER_SIZE;
+      uint32 height = 0;
+      bool ok = true;
+      for (HashtableIterator<String, RefCountableRef> it(msg.GetFieldTable(), HTIT_FLAG_NOREGISTER); (ok)&&(it.HasData()); it++)
+      {
+         const AbstractDataArray* a = ArrayOf(it.GetValue());
+         if ((a == NULL)||(a->IsFlattenable() == false)) continue;
+
+         const uint32 n = a->GetNumItems();
+         uint64 payload = 0;
+         if (a->TypeCode() == B_MESSAGE_TYPE)
+         {
+            for (uint32 i=0; (ok)&&(i<n); i++)
+            {
+               const void* loc;
+               const Message* sub = (a->FindDataItem(i, &loc) == STATUS_OK) ? static_cast<const MessageRef*>(loc)->GetItemPointer() : NULL;
+               uint64 subSize = 0;
+               uint32 subHeight = 0;
+               if ((sub)&&(Walk(*sub, level+1, subSize, subHeight) == false)) ok = false;
+               payload += sizeof(uint32) + subSize;  // an empty reference is a size of 0
+               if ((sub)&&(subHeight+1 > height)) height = subHeight+1;
+            }
+         }
+         else if (a->ElementsAreFixedSize()) payload = (n > 0) ? ((uint64)n)*a->GetItemSize(0) : 0;
+         else
+         {
+            payload = sizeof(uint32);  // strings and raw data write their count
+            for (uint32 i=0; i<n; i++) payload += sizeof(uint32) + (uint64) a->GetItemSize(i);
+         }
+         total += ENTRY_HEADER_SIZE + it.GetKey().FlattenedSize() + payload;
+      }
+      _frames--;
+      if (ok == false) return false;  // the entry stays marked unfinished
+
+      SizeInfo* si = _sizes.Get(&msg);  // the table may have grown meanwhile
+      if (si) *si = SizeInfo(total, height, true);
+      retSize = total;
+      retHeight = height;
+      return true;
+   }
+
+   uint32 _users;
+   uint32 _frames;
+   SizeTable _sizes;
+};
+
+SizeCache& GetSizeCache()
+{
+   static thread_local SizeCache _cache;
+   return _cache;
 }
+
+class SizeCacheUser
+{
+public:
+   SizeCacheUser() {GetSizeCache().Begin();}
+   ~SizeCacheUser() {GetSizeCache().End();}
+
+   SizeCacheUser(const SizeCacheUser&) = delete;
+   SizeCacheUser& operator=(const SizeCacheUser&) = delete;
+};
 
 // An empty reference in a message array is written as a size of 0, and a nested message of
 // no bytes cannot be read back: the writer says so when it writes one.
@@ -89,9 +261,9 @@ bool HasEmptyReference(const AbstractDataArray* a)
    return false;
 }
 
-// A message that cannot be written faithfully (nested past the reader's limit, or larger than
-// the format's 32-bit sizes can describe) is written as a header that announces one entry and
-// holds none.  Every reader refuses it, so nothing is silently lost.
+// A message that cannot be written faithfully (nested past the reader's limit, holding itself,
+// or larger than the format's 32-bit sizes can describe) is written as a header that announces
+// one entry and holds none.  Every reader refuses it, so nothing is silently cut short.
 void WriteRefusedForm(const Message& msg, uint8* buffer)
 {
    uint32 offset = 0;
@@ -104,25 +276,18 @@ void WriteRefusedForm(const Message& msg, uint8* buffer)
 
 uint32 Message::FlattenedSize() const
 {
-   FlattenDepthGuard dg;
-   if (dg.IsTooDeep()) return MESSAGE_HEADER_SIZE;
-
-   const uint64 size = GetFlattenedSize64(*this);
-   return (size > MUINT32_MAX) ? MESSAGE_HEADER_SIZE : (uint32) size;
+   SizeCacheUser scu;
+   uint32 size;
+   return GetSizeCache().GetWritableSize(*this, size) ? size : MESSAGE_HEADER_SIZE;
 }
 
 void Message::Flatten(uint8* buffer) const
 {
-   FlattenDepthGuard dg;
-   if (dg.IsTooDeep())
+   SizeCacheUser scu;
+   uint32 size;
+   if (GetSizeCache().GetWritableSize(*this, size) == false)
    {
-      LogTime(LOG_LEVEL_ERRORS, "Message %p:  Nested more than %u levels deep, written in a form no reader accepts!\n", (const void*)this, MESSAGE_MAX_NESTING_DEPTH);
-      WriteRefusedForm(*this, buffer);
-      return;
-   }
-   if (GetFlattenedSize64(*this) > MUINT32_MAX)
-   {
-      LogTime(LOG_LEVEL_ERRORS, "Message %p:  Flattened size exceeds 4 GB, written in a form no reader accepts!\n", (const void*)this);
+      LogTime(LOG_LEVEL_ERRORS, "Message %p:  Nested more than %u levels deep, holding itself, or larger than 4 GB flattened: written in a form no reader accepts!\n", (const void*)this, MESSAGE_MAX_NESTING_DEPTH);
       WriteRefusedForm(*this, buffer);
       return;
    }

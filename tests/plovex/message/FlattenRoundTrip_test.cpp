@@ -244,7 +244,7 @@ TEST(FlattenRoundTrip, ChainsUpToTheDepthLimit)
       {
          // Too deep to be read back, so written in a form the reader refuses: never cut
          // short into something that reads as a different message.
-         EXPECT_TRUE(rec.Has("Nested more than 256 levels deep")) << rec.Text();
+         EXPECT_TRUE(rec.Has("written in a form no reader accepts")) << rec.Text();
          EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
       }
    }
@@ -260,12 +260,13 @@ TEST(FlattenRoundTrip, CyclicMessageStaysBounded)
    ASSERT_EQ(b()->AddMessage("next", a), STATUS_OK);
    ASSERT_EQ(b()->AddString("s", "x"), STATUS_OK);
 
-   const uint32 size = a()->FlattenedSize();
-   EXPECT_GT(size, 12u*MESSAGE_MAX_NESTING_DEPTH);
+   EXPECT_EQ(a()->FlattenedSize(), 12u);
+   EXPECT_EQ(b()->FlattenedSize(), 12u);
    Bytes bytes;
    {
       ScopedLogRecorder rec;
       bytes = Flat(*a());
+      EXPECT_TRUE(rec.Has("written in a form no reader accepts")) << rec.Text();
    }
    MessageRef r = GetMessageFromPool();
    EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
@@ -298,7 +299,7 @@ TEST(FlattenRoundTrip, TooLargeForThirtyTwoBitSizes)
       MessageRef r = GetMessageFromPool();
       EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
    }
-   EXPECT_TRUE(rec.Has("Flattened size exceeds 4 GB")) << rec.Text();
+   EXPECT_TRUE(rec.Has("written in a form no reader accepts")) << rec.Text();
 }
 
 TEST(FlattenRoundTrip, EmptyNestedReferenceIsReportedAndRefused)
@@ -315,4 +316,42 @@ TEST(FlattenRoundTrip, EmptyNestedReferenceIsReportedAndRefused)
    EXPECT_TRUE(bytes == expected);
    MessageRef r = GetMessageFromPool();
    EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
+}
+
+TEST(FlattenRoundTrip, SharedNestedMessages)
+{
+   // Each level holds the next one twice: 2^levels paths through few objects.
+   struct Case {uint32 levels; bool readable;};
+   const Case cases[] = {{10, true}, {40, false}};  // 2^40 leaves cannot fit 32-bit sizes
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.levels);
+      MessageRef leaf = GetMessageFromPool(100);
+      ASSERT_EQ(leaf()->AddString("leaf", "x"), STATUS_OK);
+      MessageRef cur = leaf;
+      for (uint32 i=0; i<c.levels; i++)
+      {
+         MessageRef up = GetMessageFromPool(i);
+         ASSERT_EQ(up()->AddMessage("l", cur), STATUS_OK);
+         ASSERT_EQ(up()->AddMessage("r", cur), STATUS_OK);
+         cur = up;
+      }
+      // Sized once per object, not once per path: this returns at once either way.
+      ScopedLogRecorder rec;
+      const Bytes bytes = Flat(*cur());
+      MessageRef r = GetMessageFromPool();
+      if (c.readable)
+      {
+         uint64 expected = 12 + 12 + 5 + 4 + 2 + 4;  // the leaf: "leaf" holding "x"
+         for (uint32 i=0; i<c.levels; i++) expected = 12 + 2*(12 + 2 + 4 + expected);
+         EXPECT_EQ((uint64)bytes.size(), expected);
+         ASSERT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_OK);
+         EXPECT_TRUE(Flat(*r()) == bytes);  // the copy reads back as a tree of distinct messages
+      }
+      else
+      {
+         EXPECT_EQ(bytes.size(), 12u);
+         EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
+      }
+   }
 }
