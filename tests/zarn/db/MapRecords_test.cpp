@@ -59,7 +59,7 @@ ZarnSpaceLink Link(int32 type, int32 target, float weight)
 
 const NodeFields DEFAULT_NODE = {0.0f, 0.0f, 1, (int16) 0x800B, -1, 0.0f};
 
-TEST(MapRecordClasses, CodesNamesAndDates)
+TEST(ZarnMapRecordClasses, CodesNamesAndDates)
 {
    struct Case {std::shared_ptr<ZarnDBObject> rec; uint32 code; const char* name; bool dates;};
    const Case cases[] = {
@@ -76,7 +76,7 @@ TEST(MapRecordClasses, CodesNamesAndDates)
    }
 }
 
-TEST(SpaceNode, DefaultsFromEmptyArchive)
+TEST(ZarnSpaceNode, DefaultsFromEmptyArchive)
 {
    const ZarnSpaceNode n = FromArchive<ZarnSpaceNode>(Message());
    EXPECT_EQ(n.GetPosition().x(), 0.0f);
@@ -89,7 +89,7 @@ TEST(SpaceNode, DefaultsFromEmptyArchive)
    EXPECT_EQ(n.CalculateChecksum(), ZarnSpaceNode().CalculateChecksum());
 }
 
-TEST(SpaceNode, OnlyFieldsAwayFromDefaultsAreWritten)
+TEST(ZarnSpaceNode, OnlyFieldsAwayFromDefaultsAreWritten)
 {
    struct Case {NodeFields f; std::vector<std::string> keys;};
    const std::vector<Case> cases = {
@@ -115,7 +115,7 @@ TEST(SpaceNode, OnlyFieldsAwayFromDefaultsAreWritten)
    }
 }
 
-TEST(SpaceNode, ArchivedTypesAreThoseOfTheFormat)
+TEST(ZarnSpaceNode, ArchivedTypesAreThoseOfTheFormat)
 {
    Message msg;
    ASSERT_EQ(Node({1.0f, 2.0f, 4, 7, 12, 3.0f}).SaveToArchive(msg), STATUS_OK);
@@ -126,14 +126,14 @@ TEST(SpaceNode, ArchivedTypesAreThoseOfTheFormat)
    EXPECT_TRUE(msg.HasName("sn_atn", B_FLOAT_TYPE));
 }
 
-TEST(SpaceNode, SpeakerTypes)
+TEST(ZarnSpaceNode, SpeakerTypes)
 {
    const bool expected[] = {false, true, false, true, false, false};
    for (int32 t = 0; t < 6; t++) EXPECT_EQ(Node({0, 0, t, 0, 0, 0}).IsAssociatedWithSpeaker(), expected[t]) << t;
    EXPECT_FALSE(Node({0, 0, -1, 0, 0, 0}).IsAssociatedWithSpeaker());
 }
 
-TEST(SpaceNode, SummaryLine)
+TEST(ZarnSpaceNode, SummaryLine)
 {
    struct Case {NodeFields f; const char* expected;};
    const Case cases[] = {
@@ -144,7 +144,7 @@ TEST(SpaceNode, SummaryLine)
    for (const Case& c : cases) EXPECT_EQ(Node(c.f, "Spk").ToString(), c.expected);
 }
 
-TEST(SpaceNode, AttenuationCountsForTheChecksumButNotForEquality)
+TEST(ZarnSpaceNode, AttenuationCountsForTheChecksumButNotForEquality)
 {
    const ZarnSpaceNode a = Node({1.0f, 2.0f, 1, (int16) 0x800B, 4, 0.0f});
    const ZarnSpaceNode b = Node({1.0f, 2.0f, 1, (int16) 0x800B, 4, -3.0f});
@@ -171,7 +171,7 @@ TEST(SpaceNode, AttenuationCountsForTheChecksumButNotForEquality)
    }
 }
 
-TEST(SpaceNode, ChecksumSignExtendsTheShortFields)
+TEST(ZarnSpaceNode, ChecksumSignExtendsTheShortFields)
 {
    const ZarnSpaceNode n = Node({1.0f, 2.0f, 7, (int16) 0x800C, -2, 0.5f});
    const uint32 base = ZarnSpaceNode().ZarnDBObject::CalculateChecksum();
@@ -179,7 +179,7 @@ TEST(SpaceNode, ChecksumSignExtendsTheShortFields)
    EXPECT_EQ(n.CalculateChecksum(), expected);
 }
 
-TEST(SpaceLink, DefaultsArchiveAndRoundTrip)
+TEST(ZarnSpaceLink, DefaultsArchiveAndRoundTrip)
 {
    const ZarnSpaceLink d = FromArchive<ZarnSpaceLink>(Message());
    EXPECT_EQ(d.GetType(), 0);
@@ -207,7 +207,7 @@ TEST(SpaceLink, DefaultsArchiveAndRoundTrip)
    }
 }
 
-TEST(SpaceLink, TextChecksumAndEquality)
+TEST(ZarnSpaceLink, TextChecksumAndEquality)
 {
    EXPECT_EQ(Link(1, 42, 0.5f).ToString(), "ZarnSpaceLink: name=[] type=[1] targetSpeaker=[42] weight=[0.500000]");
 
@@ -221,7 +221,7 @@ TEST(SpaceLink, TextChecksumAndEquality)
    EXPECT_EQ(a.CalculateChecksum(), ZarnSpaceLink().ZarnDBObject::CalculateChecksum() + 1u + 42u + CalculateChecksumForFloat(0.5f));
 }
 
-TEST(Triset, AlwaysWritesItsThreeIDs)
+TEST(ZarnTriset, AlwaysWritesItsThreeIDs)
 {
    Message msg;
    ASSERT_EQ(ZarnTriset().SaveToArchive(msg), STATUS_OK);
@@ -238,7 +238,7 @@ TEST(Triset, AlwaysWritesItsThreeIDs)
    ExpectRoundTrip(t);
 }
 
-TEST(Triset, MissingCornersReadAsMinusOne)
+TEST(ZarnTriset, MissingCornersReadAsMinusOne)
 {
    Message msg;
    (void) msg.AddInt32("ts_n", 9);
@@ -248,7 +248,7 @@ TEST(Triset, MissingCornersReadAsMinusOne)
    EXPECT_EQ(t.GetNodeID(2), -1);
 }
 
-TEST(Triset, TextChecksumAndEquality)
+TEST(ZarnTriset, TextChecksumAndEquality)
 {
    EXPECT_EQ(Triset(1, -2, 3).ToString(), "ZarnTriset: name=[] nodes=1,-2,3");
    const ZarnTriset a = Triset(1, 2, 3);
@@ -257,7 +257,7 @@ TEST(Triset, TextChecksumAndEquality)
    EXPECT_EQ(a.CalculateChecksum(), ZarnTriset().ZarnDBObject::CalculateChecksum() + 6u);
 }
 
-TEST(Triset, HashIgnoresCornerOrder)
+TEST(ZarnTriset, HashIgnoresCornerOrder)
 {
    const ZarnTriset a = Triset(4, 9, -1);
    const uint32 expected = CalculateHashCode((int32) 4) + CalculateHashCode((int32) 9) + CalculateHashCode((int32) -1);
@@ -267,7 +267,7 @@ TEST(Triset, HashIgnoresCornerOrder)
    EXPECT_NE(Triset(4, 9, 0).HashCodeByNodeIDs(), expected);
 }
 
-TEST(Triset, CompareNodeIDs)
+TEST(ZarnTriset, CompareNodeIDs)
 {
    struct Case {int32 a[3]; int32 b[3]; int32 expected;};
    const Case cases[] = {
@@ -283,7 +283,7 @@ TEST(Triset, CompareNodeIDs)
    }
 }
 
-TEST(Triset, MatchingPointCount)
+TEST(ZarnTriset, MatchingPointCount)
 {
    struct Case {int32 a[3]; int32 b[3]; uint32 expected;};
    const Case cases[] = {
@@ -302,7 +302,7 @@ TEST(Triset, MatchingPointCount)
 
 // Map elements never refuse an archive: a foreign record leaves their base fields alone but
 // still sets their own fields, each to the archived value or its default.
-TEST(MapElements, ForeignRecordSetsOwnFieldsOnly)
+TEST(ZarnMapElements, ForeignRecordSetsOwnFieldsOnly)
 {
    Message setup(0);
    (void) setup.AddString("o_name", "kept");
@@ -341,7 +341,7 @@ TEST(MapElements, ForeignRecordSetsOwnFieldsOnly)
    EXPECT_EQ(map.GetName(), "kept");
 }
 
-TEST(MapElements, DifferentClassesAreNeverEqual)
+TEST(ZarnMapElements, DifferentClassesAreNeverEqual)
 {
    // Same (default) base fields everywhere; only the class differs
    const std::vector<std::shared_ptr<ZarnDBObject>> recs = {
@@ -351,7 +351,7 @@ TEST(MapElements, DifferentClassesAreNeverEqual)
          EXPECT_EQ(recs[i]->IsEqualTo(*recs[j]), i == j) << recs[i]->GetClassName() << " vs " << recs[j]->GetClassName();
 }
 
-TEST(MapElements, FailedAddsAreReported)
+TEST(ZarnMapElements, FailedAddsAreReported)
 {
    // a field name already bound to another type refuses the add
    Message nodeMsg;
@@ -377,7 +377,7 @@ TEST(MapElements, FailedAddsAreReported)
    EXPECT_EQ(ZarnTriset().SaveToArchive(trisetMsg2), STATUS_ERROR);
 }
 
-TEST(MapRecord, ArchiveAndEquality)
+TEST(ZarnMapRecord, ArchiveAndEquality)
 {
    Message msg(ZARN_TYPE_CODE_VEXOPLAN);
    (void) msg.AddString("o_name", "Main");

@@ -13,7 +13,7 @@ namespace {
 const std::string PREFIX = std::string(GetFullyQualifiedChannelPathPrefix(0)) + "." + GetFullyQualifiedChannelPathPrefix(1) + "."
                          + GetFullyQualifiedChannelPathPrefix(2);
 
-TEST(RelaxedChannelName, Parse)
+TEST(KestrumRelaxedChannelName, Parse)
 {
    struct Case {const char* name; StatusCode ret; const char* leading; const char* device; const char* channel;};
    const Case cases[] = {
@@ -37,7 +37,7 @@ TEST(RelaxedChannelName, Parse)
    }
 }
 
-TEST(RelaxedChannelName, NoDotLeavesOutputsAlone)
+TEST(KestrumRelaxedChannelName, NoDotLeavesOutputsAlone)
 {
    for (const char* name : {"", "Vox", "Stage-Input-1"})
    {
@@ -49,7 +49,7 @@ TEST(RelaxedChannelName, NoDotLeavesOutputsAlone)
    }
 }
 
-TEST(RelaxedChannelName, OutputMayBeTheInput)
+TEST(KestrumRelaxedChannelName, OutputMayBeTheInput)
 {
    String s("a.b.c");
    String device, channel;
@@ -59,7 +59,7 @@ TEST(RelaxedChannelName, OutputMayBeTheInput)
    EXPECT_EQ(channel, "c");
 }
 
-TEST(RelaxedChannelName, Compose)
+TEST(KestrumRelaxedChannelName, Compose)
 {
    EXPECT_EQ(GetRelaxedNameForChannel("Stage", "Vox"), "Stage.Vox");
    EXPECT_EQ(GetRelaxedNameForChannel("", "Stage", "Vox"), "Stage.Vox");
@@ -78,7 +78,7 @@ TEST(RelaxedChannelName, Compose)
    }
 }
 
-TEST(CanonicalChannelName, Parse)
+TEST(KestrumCanonicalChannelName, Parse)
 {
    struct Case {const char* name; StatusCode ret; const char* leading; const char* device; uint32 category; uint32 index;};
    const uint32 U = 999;   // untouched
@@ -116,7 +116,7 @@ TEST(CanonicalChannelName, Parse)
    }
 }
 
-TEST(CanonicalChannelName, NoDotLeavesOutputsAlone)
+TEST(KestrumCanonicalChannelName, NoDotLeavesOutputsAlone)
 {
    String leading("l"), device("d");
    uint32 category = 5, index = 6;
@@ -127,7 +127,7 @@ TEST(CanonicalChannelName, NoDotLeavesOutputsAlone)
    EXPECT_EQ(index, 6u);
 }
 
-TEST(CanonicalChannelName, ComposeAndParseBack)
+TEST(KestrumCanonicalChannelName, ComposeAndParseBack)
 {
    EXPECT_EQ(GetCanonicalNameForChannel("Stage", 1, 0), "Stage.Input-1");
    EXPECT_EQ(GetCanonicalNameForChannel("Stage", 2, 71), "Stage.Output-72");
@@ -152,7 +152,7 @@ TEST(CanonicalChannelName, ComposeAndParseBack)
 }
 
 // Names come from project files: a name made of many clauses must parse without deep recursion.
-TEST(ChannelNames, VeryLongNamesParse)
+TEST(KestrumChannelNames, VeryLongNamesParse)
 {
    String name;
    for (int i = 0; i < 200000; i++) name += "a.";
@@ -170,7 +170,7 @@ TEST(ChannelNames, VeryLongNamesParse)
    EXPECT_EQ(path, "a.a.a.a.Stage.Input-9");
 }
 
-TEST(FullyQualifiedChannelPath, Padding)
+TEST(KestrumFullyQualifiedChannelPath, Padding)
 {
    struct Case {const char* channel; std::string expected;};
    const Case cases[] = {
@@ -187,7 +187,7 @@ TEST(FullyQualifiedChannelPath, Padding)
    for (const Case& c : cases) EXPECT_EQ(GetFullyQualifiedChannelPath("Site", "Dev", c.channel), c.expected.c_str()) << c.channel;
 }
 
-TEST(FullyQualifiedChannelPath, ClausesBack)
+TEST(KestrumFullyQualifiedChannelPath, ClausesBack)
 {
    const String path = GetFullyQualifiedChannelPath("Site", "Dev", "Vox");
    const char* expected[] = {GetFullyQualifiedChannelPathPrefix(0), GetFullyQualifiedChannelPathPrefix(1), GetFullyQualifiedChannelPathPrefix(2), "Site", "Dev", "Vox"};
@@ -210,7 +210,7 @@ TEST(FullyQualifiedChannelPath, ClausesBack)
    EXPECT_EQ(clause, "b");
 }
 
-TEST(FullyQualifiedChannelPath, PrefixIsAThreeClauseDomain)
+TEST(KestrumFullyQualifiedChannelPath, PrefixIsAThreeClauseDomain)
 {
    for (uint32 i = 0; i < 3; i++)
    {

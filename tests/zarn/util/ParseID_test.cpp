@@ -12,7 +12,7 @@ using namespace zarn;
 
 namespace {
 
-TEST(ParseID, AgreesWithAtoiInRange)
+TEST(ZarnParseID, AgreesWithAtoiInRange)
 {
    const char* texts[] = {"", "0", "7", "-7", "+7", "  12", "\t\n-3x", "12abc", "abc", "-", "+-1", "2147483647", "-2147483648",
                           "007", " - 1", "1e5", "0x10"};
@@ -23,7 +23,7 @@ TEST(ParseID, AgreesWithAtoiInRange)
    }
 }
 
-TEST(ParseID, OverlongDigitRunsAreDefined)
+TEST(ZarnParseID, OverlongDigitRunsAreDefined)
 {
    struct Case {const char* text; int64 asLong; int32 asID;};
    const Case cases[] = {
