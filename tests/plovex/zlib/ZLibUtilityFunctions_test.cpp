@@ -230,3 +230,27 @@ TEST(ZLibUtilityFunctions, CleanupCallbackIsQueuedOnceAndFreesTheCodecs)
    GTEST_FLAG_SET(death_test_style, "threadsafe");
    EXPECT_EXIT(CleanupCallbackLifeCycle(), ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+void SetupSystemBuiltBeforeFirstUse()
+{
+   // Like a plug-in's global set-up object: made before any codec is used, and so
+   // destroyed at exit after everything that the first use made.
+   static CompleteSetupSystem css;
+   {
+      const Bytes raw = Wordy(2000);
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw));
+      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+   }
+   exit(0);   // the set-up object's destructor runs the cleanup callback from here
+}
+
+}  // namespace
+
+TEST(ZLibUtilityFunctions, CleanupCallbackStillWorksWhenTheSetupSystemIsDestroyedAtExit)
+{
+   GTEST_FLAG_SET(death_test_style, "threadsafe");
+   EXPECT_EXIT(SetupSystemBuiltBeforeFirstUse(), ::testing::ExitedWithCode(0), "");
+}
