@@ -198,6 +198,8 @@ private:
          uint64 payload = 0;
          if (a->TypeCode() == B_MESSAGE_TYPE)
          {
+            // The reader counts a level for every message field it reads, even an empty one.
+            if (height < 1) height = 1;
             for (uint32 i=0; (ok)&&(i<n); i++)
             {
                const void* loc;

@@ -173,7 +173,7 @@ private:
    std::mt19937 _rng;
 };
 
-MessageRef MakeChain(uint32 levelsBelow)
+MessageRef MakeChain(uint32 levelsBelow, bool emptyMessageFieldAtTheBottom = false)
 {
    MessageRef top = GetMessageFromPool(0);
    MessageRef cur = top;
@@ -184,6 +184,7 @@ MessageRef MakeChain(uint32 levelsBelow)
       cur = next;
    }
    EXPECT_EQ(cur()->AddInt32("end", (int32)levelsBelow), STATUS_OK);
+   if (emptyMessageFieldAtTheBottom) {EXPECT_NE(cur()->GetOrCreateArray("none", B_MESSAGE_TYPE), nullptr);}
    return top;
 }
 
@@ -225,12 +226,18 @@ TEST(FlattenRoundTrip, RandomTreesReadBackEqual)
 
 TEST(FlattenRoundTrip, ChainsUpToTheDepthLimit)
 {
-   struct Case {uint32 levelsBelow; bool readable;};
-   const Case cases[] = {{3, true}, {MESSAGE_MAX_NESTING_DEPTH-1, true}, {MESSAGE_MAX_NESTING_DEPTH, true}, {MESSAGE_MAX_NESTING_DEPTH+1, false}, {MESSAGE_MAX_NESTING_DEPTH+40, false}};
+   // An empty message field at the bottom still counts as a level for the reader.
+   struct Case {uint32 levelsBelow; bool emptyAtBottom; bool readable;};
+   const Case cases[] = {
+      {3, false, true}, {3, true, true},
+      {MESSAGE_MAX_NESTING_DEPTH-1, false, true}, {MESSAGE_MAX_NESTING_DEPTH-1, true, true},
+      {MESSAGE_MAX_NESTING_DEPTH, false, true}, {MESSAGE_MAX_NESTING_DEPTH, true, false},
+      {MESSAGE_MAX_NESTING_DEPTH+1, false, false}, {MESSAGE_MAX_NESTING_DEPTH+40, false, false},
+   };
    for (const Case& c : cases)
    {
-      SCOPED_TRACE(c.levelsBelow);
-      MessageRef m = MakeChain(c.levelsBelow);
+      SCOPED_TRACE(testing::Message() << c.levelsBelow << (c.emptyAtBottom ? " with an empty message field" : ""));
+      MessageRef m = MakeChain(c.levelsBelow, c.emptyAtBottom);
       ScopedLogRecorder rec;
       const Bytes bytes = Flat(*m());
       MessageRef r = GetMessageFromPool();
