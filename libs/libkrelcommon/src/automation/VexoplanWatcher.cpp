@@ -551,7 +551,9 @@ float VexoplanWatcher::GetMatrixLinearValueForPosition(const Point& position, fl
       {
          const float* b = r->GetBaryc();
          entry = _matrixRowCache.PutAndGet(key, LookupResult(position, divergence, b[0], b[1], b[2], r->GetTrisetID()));
-         if (entry) CalculateMatrixRow(*entry);
+
+         // No triset holds the position: a triset stored under the ID -1 must not answer for it
+         if ((entry)&&(entry->GetTrisetID() >= 0)) CalculateMatrixRow(*entry);
       }
       else entry = _matrixRowCache.PutAndGet(key, LookupResult(position, divergence, -1.0f, -1.0f, -1.0f, -1));
    }
