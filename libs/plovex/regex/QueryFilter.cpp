@@ -260,8 +260,10 @@ static bool FindRawBytes(const Message& msg, const String& name, uint32 required
 
    if (dynamic_cast<const ByteBufferDataArray*>(a))
    {
+      // Whether an empty pooled buffer still has storage depends on what it held before, so an
+      // empty item counts as missing whatever its storage (and AddData() refuses empty items).
       const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>((*static_cast<const FlatCountableRef*>(p))());
-      if ((bb == NULL)||(bb->GetBuffer() == NULL)) return false;
+      if ((bb == NULL)||(bb->GetBuffer() == NULL)||(bb->GetNumBytes() == 0)) return false;
       retBytes    = bb->GetBuffer();
       retNumBytes = bb->GetNumBytes();
       return true;
@@ -305,7 +307,7 @@ StatusCode RawDataQueryFilter::SaveToArchive(Message& archive) const
    if ((op)&&(op->GetNumBytes() > 0)&&(archive.AddData("val", B_RAW_TYPE, op->GetBuffer(), op->GetNumBytes()) != STATUS_OK)) return STATUS_ERROR;
 
    const ByteBuffer* def = _defaultOperand();
-   if ((def)&&(def->GetBuffer())&&(archive.AddData("def", B_RAW_TYPE, def->GetBuffer(), def->GetNumBytes()) != STATUS_OK)) return STATUS_ERROR;
+   if ((def)&&(def->GetNumBytes() > 0)&&(archive.AddData("def", B_RAW_TYPE, def->GetBuffer(), def->GetNumBytes()) != STATUS_OK)) return STATUS_ERROR;
    return STATUS_OK;
 }
 
@@ -345,13 +347,13 @@ bool RawDataQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) const
    if (FindRawBytes(*msg(), GetFieldName(), _requiredType, h, hLen) == false)
    {
       const ByteBuffer* def = _defaultOperand();
-      if (def == NULL) return false;
+      if ((def == NULL)||(def->GetNumBytes() == 0)) return false;
       h    = def->GetBuffer();
-      hLen = h ? def->GetNumBytes() : 0;
+      hLen = def->GetNumBytes();
    }
 
    const ByteBuffer* op = _operand();
-   if ((op == NULL)||(op->GetBuffer() == NULL)) return false;
+   if ((op == NULL)||(op->GetNumBytes() == 0)) return false;
    const uint8* m    = op->GetBuffer();
    const uint32 mLen = op->GetNumBytes();
 

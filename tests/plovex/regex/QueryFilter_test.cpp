@@ -446,6 +446,48 @@ TEST(QueryFilterTest, SavedArchiveFields)
    EXPECT_EQ(savedN.GetInt32("val", 0, 1), 2);
 }
 
+// An empty buffer that kept the storage of an earlier use.
+FlatCountableRef EmptyBufferWithStorage()
+{
+   ByteBufferRef b = GetByteBufferFromPool(16);
+   EXPECT_EQ(b()->SetNumBytes(0, true), STATUS_OK);
+   EXPECT_TRUE(b()->GetBuffer() != NULL);
+   return FlatCountableRef(b);
+}
+
+TEST(QueryFilterTest, EmptyRawItemsCountAsMissing)
+{
+   // whether an empty pooled buffer has storage depends on its history, so only its bytes count
+   MessageRef subject = MakeSubject();
+   ASSERT_EQ(subject()->AddFlat("empty", EmptyBufferWithStorage()), STATUS_OK);
+   ConstMessageRef csubject(subject);
+
+   MessageRef emptyDefault = RawArc("nope", 9, "ab");
+   ASSERT_EQ(emptyDefault()->AddFlat("def", EmptyBufferWithStorage()), STATUS_OK);
+   MessageRef emptyOperand = RawArc("raw", 9, "");
+   ASSERT_EQ(emptyOperand()->AddFlat("val", EmptyBufferWithStorage()), STATUS_OK);
+
+   struct Case {const char* label; MessageRef archive; bool expected;};
+   const Case cases[] = {
+      {"empty default is no default", emptyDefault, false},
+      {"empty field is missing", RawArc("empty", 9, "ab"), false},
+      {"empty field takes the default", RawArc("empty", 9, "ab", B_ANY_TYPE, "a"), true},
+      {"empty operand matches nothing", emptyOperand, false},
+   };
+   for (const Case& c : cases)
+   {
+      QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive());
+      ASSERT_TRUE(f() != NULL) << c.label;
+      EXPECT_EQ(f()->Matches(csubject, NULL), c.expected) << c.label;
+
+      Message saved;
+      ASSERT_EQ(f()->SaveToArchive(saved), STATUS_OK) << c.label;
+      QueryFilterRef again = GetGlobalQueryFilterFactory()()->CreateQueryFilter(saved);
+      ASSERT_TRUE(again() != NULL) << c.label;
+      EXPECT_EQ(again()->Matches(csubject, NULL), c.expected) << c.label << " after a round trip";
+   }
+}
+
 TEST(QueryFilterTest, RestoreMissingDefaults)
 {
    MessageRef subject = MakeSubject();
