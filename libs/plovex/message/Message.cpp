@@ -115,6 +115,11 @@ Message& Message::operator=(const Message& rhs)
 {
    if (this == &rhs) return *this;
 
+   // (rhs) may live only through one of our fields (a nested message): keep it alive while
+   // Clear() lets go of them.  A message that nothing counts (on the stack) is never held.
+   ConstMessageRef hold;
+   if (rhs.GetRefCount() > 0) hold.SetRef(&rhs);
+
    Clear(false);
    what = rhs.what;
    for (HashtableIterator<String, RefCountableRef> it(rhs._entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
@@ -231,8 +236,8 @@ StatusCode Message::Rename(const String& oldName, const String& newName)
 
    // Copies taken first: the names may be keys of this very table.
    const RefCountableRef saved(*ref);
-   const String newNameCopy(newName);
-   const String oldNameCopy(oldName);
+   String newNameCopy, oldNameCopy;
+   if ((newNameCopy.SetFromString(newName) != STATUS_OK)||(oldNameCopy.SetFromString(oldName) != STATUS_OK)) return STATUS_ERROR;
    (void) _entries.Remove(newNameCopy);
    (void) _entries.Remove(oldNameCopy);
    return _entries.Put(newNameCopy, saved);
@@ -268,7 +273,8 @@ StatusCode Message::EnsureFieldIsPrivate(const String& name)
    const RefCountableRef* ref = _entries.Get(name);
    if (ref == NULL) return STATUS_ERROR;
    if (ref->IsRefPrivate()) return STATUS_OK;
-   const String nameCopy(name);
+   String nameCopy;   // (name) may be the table's own key, which the put replaces
+   if (nameCopy.SetFromString(name) != STATUS_OK) return STATUS_ERROR;
    return CopyName(nameCopy, *this, nameCopy);
 }
 

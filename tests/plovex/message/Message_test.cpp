@@ -354,6 +354,22 @@ TEST(MessageCopy, AssignmentCopiesArraysButSharesNestedObjects)
    delete c;
 }
 
+TEST(MessageCopy, AssigningANestedMessageOverItsHolder)
+{
+   // The nested message lives only through the holder's field, which the assignment clears.
+   Message holder(1);
+   {
+      MessageRef inner = GetMessageFromPool(2);
+      ASSERT_EQ(inner()->AddString("s", "a text long enough to live on the heap"), STATUS_OK);
+      ASSERT_EQ(holder.AddMessage("m", inner), STATUS_OK);
+   }
+   const Message& inner = *holder.GetMessage("m")();
+   holder = inner;
+   EXPECT_EQ(holder.what, 2u);
+   EXPECT_STREQ(holder.GetString("s").Cstr(), "a text long enough to live on the heap");
+   EXPECT_FALSE(holder.HasName("m"));
+}
+
 TEST(MessageCopy, LightweightCopySharesExistingFieldsOnly)
 {
    Message a = ABC();
