@@ -4,6 +4,7 @@
 //   projectmaker OUT ring N [MAP]           N speakers around a virtual centre
 //   projectmaker OUT grid NODES LINKS [MAP] a large generated map
 //   projectmaker OUT several                maps 0 (example), 1 (ring of 8), 2 (empty)
+//   projectmaker OUT demo                   maps 0 (ring of 8 with a sub) and 1 (ring of 16 with a sub)
 //   projectmaker OUT truncated BYTES        the example project cut after BYTES bytes
 //   projectmaker OUT flipped OFFSET         the example project with one byte inverted
 //   projectmaker OUT badmagic               the example project with a wrong magic
@@ -23,7 +24,7 @@ using namespace projectmaker;
 
 static int Usage()
 {
-   fprintf(stderr, "usage: projectmaker OUT example|ring|grid|several|truncated|flipped|badmagic|uncompressed|emptyref|deep|trajectory [args]\n");
+   fprintf(stderr, "usage: projectmaker OUT example|ring|grid|several|demo|truncated|flipped|badmagic|uncompressed|emptyref|deep|trajectory [args]\n");
    return 2;
 }
 
@@ -87,6 +88,12 @@ int main(int argc, char** argv)
       empty.id = 2;
       empty.name = "empty";
       maps.push_back(empty);
+      return WriteOrFail(out, BuildProject(maps));
+   }
+   if (strcmp(kind, "demo") == 0)
+   {
+      maps.push_back(RingMap(0, 8));
+      maps.push_back(RingMap(1, 16));
       return WriteOrFail(out, BuildProject(maps));
    }
    if (strcmp(kind, "trajectory") == 0)
