@@ -734,7 +734,7 @@ protected:
          }
          t[tail]._iterNext = NONE;
          if (numMerges <= 1) break;
-         if (runLength > MUINT32_MAX/2) break;  // (cannot happen: a run this long is the whole list)
+         if (runLength > MUINT32_MAX/2) break;  // (a run this long already spans the whole list)
       }
       _iterHeadIdx = Widen(head);
       _iterTailIdx = Widen(tail);
