@@ -15,7 +15,7 @@ static const uint32 ENTRY_HEADER_SIZE   = 3*sizeof(uint32);  // name length, typ
 
 // Walks that start afresh from a message held in a raw-data field nest through the call stack
 // without adding format levels; this bounds them.
-static const uint32 MAX_SIZE_WALK_FRAMES = 4*MESSAGE_MAX_NESTING_DEPTH;
+static const uint32 MAX_SIZE_WALK_FRAMES = 2*MESSAGE_MAX_NESTING_DEPTH+2;
 
 inline void WriteLE32(uint8* buffer, uint32& offset, uint32 v)
 {
@@ -40,12 +40,14 @@ inline const AbstractDataArray* ArrayOf(const RefCountableRef& ref) {return stat
 // What one sizing walk learned about one message of the tree.
 struct SizeInfo
 {
-   SizeInfo() : size(0), height(0), done(false) {/* empty */}
-   SizeInfo(uint64 s, uint32 h, bool d) : size(s), height(h), done(d) {/* empty */}
+   enum {IN_PROGRESS = 0, DONE, FAILED};
+
+   SizeInfo() : size(0), height(0), state(IN_PROGRESS) {/* empty */}
+   SizeInfo(uint64 s, uint32 h, uint32 st) : size(s), height(h), state(st) {/* empty */}
 
    uint64 size;    // flattened size, in 64 bits
    uint32 height;  // levels of nested messages below this one
-   bool done;      // false while the walk is inside this message, or when the walk failed in it
+   uint32 state;   // IN_PROGRESS while the walk is inside this message
 };
 
 // A small open-addressing table from message address to SizeInfo.  Emptied in constant time
@@ -149,24 +151,31 @@ private:
 class SizeCache
 {
 public:
-   SizeCache() : _users(0), _frames(0) {/* empty */}
+   SizeCache() : _users(0), _frames(0), _holdsItself(false) {/* empty */}
 
-   void Begin() {if (_users++ == 0) _sizes.Clear();}
+   void Begin() {if (_users++ == 0) {_sizes.Clear(); _holdsItself = false;}}
    void End() {--_users;}
 
    // The size this message writes as the outermost message: false when it cannot be written
-   // faithfully (nested past the reader's limit, holding itself, or over 4 GB).
+   // faithfully (nested past the reader's limit, holding itself, or over 4 GB).  A tree that
+   // holds itself anywhere is refused whole, whichever way the walk came upon the loop.
    bool GetWritableSize(const Message& msg, uint32& retSize)
    {
+      uint64 size = 0;
+      uint32 height = 0;
+      bool ok;
       const SizeInfo* si = _sizes.Get(&msg);
-      if (si == NULL)
+      if (si)
       {
-         uint64 size; uint32 height;
-         (void) Walk(msg, 0, size, height);
-         si = _sizes.Get(&msg);
+         if (si->state == SizeInfo::IN_PROGRESS) _holdsItself = true;  // asked about an ancestor
+         ok = (si->state == SizeInfo::DONE);
+         size = si->size;
+         height = si->height;
       }
-      if ((si == NULL)||(si->done == false)||(si->height > MESSAGE_MAX_NESTING_DEPTH)||(si->size > MUINT32_MAX)) return false;
-      retSize = (uint32) si->size;
+      else ok = Walk(msg, 0, size, height);
+
+      if ((_holdsItself)||(ok == false)||(height > MESSAGE_MAX_NESTING_DEPTH)||(size > MUINT32_MAX)) return false;
+      retSize = (uint32) size;
       return true;
    }
 
@@ -176,14 +185,19 @@ private:
       const SizeInfo* known = _sizes.Get(&msg);
       if (known)
       {
-         // In progress means the message holds itself.
-         if ((known->done == false)||(level+known->height > MESSAGE_MAX_NESTING_DEPTH)) return false;
+         if (known->state == SizeInfo::IN_PROGRESS) _holdsItself = true;
+         if ((known->state != SizeInfo::DONE)||(level+known->height > MESSAGE_MAX_NESTING_DEPTH)) return false;
          retSize = known->size;
          retHeight = known->height;
          return true;
       }
-      if ((level > MESSAGE_MAX_NESTING_DEPTH)||(_frames >= MAX_SIZE_WALK_FRAMES)) return false;
-      if (_sizes.Insert(&msg, SizeInfo()) == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return false;}
+      if (level > MESSAGE_MAX_NESTING_DEPTH) return false;
+      if (_frames >= MAX_SIZE_WALK_FRAMES) {_holdsItself = true; return false;}  // only a loop gets here
+
+      // Without room in the table we walk on untracked: slower, but the same sizes and the same
+      // verdicts (a loop is then caught by the depth or frame limit), so that a FlattenedSize()
+      // and the Flatten() after it agree whatever memory either of them got.
+      (void) _sizes.Insert(&msg, SizeInfo());
 
       _frames++;
       uint64 total = MESSAGE_HEADER_SIZE;
@@ -214,16 +228,18 @@ private:
          else if (a->ElementsAreFixedSize()) payload = (n > 0) ? ((uint64)n)*a->GetItemSize(0) : 0;
          else
          {
-            payload = sizeof(uint32);  // strings and raw data write their count
+            // Strings and raw data write their count.  A message held as raw data is sized
+            // through its own FlattenedSize(), as a message of its own.
+            payload = sizeof(uint32);
             for (uint32 i=0; i<n; i++) payload += sizeof(uint32) + (uint64) a->GetItemSize(i);
          }
          total += ENTRY_HEADER_SIZE + it.GetKey().FlattenedSize() + payload;
       }
       _frames--;
-      if (ok == false) return false;  // the entry stays marked unfinished
 
       SizeInfo* si = _sizes.Get(&msg);  // the table may have grown meanwhile
-      if (si) *si = SizeInfo(total, height, true);
+      if (si) *si = ok ? SizeInfo(total, height, SizeInfo::DONE) : SizeInfo(0, 0, SizeInfo::FAILED);
+      if (ok == false) return false;
       retSize = total;
       retHeight = height;
       return true;
@@ -231,6 +247,7 @@ private:
 
    uint32 _users;
    uint32 _frames;
+   bool _holdsItself;
    SizeTable _sizes;
 };
 

@@ -237,3 +237,23 @@ TEST(FlattenMalformed, DepthLimitBoundary)
    EXPECT_EQ(ReadExact(*tooDeep(), Chain(0, MESSAGE_MAX_NESTING_DEPTH+1)), STATUS_ERROR);
    EXPECT_EQ(ReadExact(*tooDeep(), Chain(0, MESSAGE_MAX_NESTING_DEPTH)), STATUS_OK);
 }
+
+TEST(FlattenMalformed, AllocationFailureAnywhereFailsCleanly)
+{
+   const Bytes rich = Rich();
+   MessageRef reference = GetMessageFromPool();
+   ASSERT_EQ(ReadExact(*reference(), rich), STATUS_OK);
+
+   uint32 failures = 0;
+   for (uint32 n=1; n<=400; n++)
+   {
+      SCOPED_TRACE(n);
+      Message m;
+      SetAllocationFailureCountdown(n);
+      const StatusCode ret = ReadExact(m, rich);
+      SetAllocationFailureCountdown(0);
+      if (ret == STATUS_OK) EXPECT_TRUE(m == *reference());
+                       else failures++;
+   }
+   EXPECT_GT(failures, 0u);  // the reader does allocate, so some of these runs must have failed
+}

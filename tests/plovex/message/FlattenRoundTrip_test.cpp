@@ -4,11 +4,13 @@
 // the reader refuses, without overrunning the buffer or recursing without end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "message/Message.h"
@@ -360,5 +362,64 @@ TEST(FlattenRoundTrip, SharedNestedMessages)
          EXPECT_EQ(bytes.size(), 12u);
          EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
       }
+   }
+}
+
+TEST(FlattenRoundTrip, MessageHeldAsRawDataThatHoldsItsHolder)
+{
+   // Raw data can hold any flattenable object, a message too; a loop through it is refused
+   // like any other loop.
+   MessageRef a = GetMessageFromPool(1);
+   MessageRef b = GetMessageFromPool(2);
+   ASSERT_EQ(a()->AddMessage("m", b), STATUS_OK);
+   AbstractDataArray* raw = b()->GetOrCreateArray("raw", B_RAW_TYPE);
+   ASSERT_NE(raw, nullptr);
+   FlatCountableRef back(a);
+   ASSERT_EQ(raw->AddDataItem(&back, sizeof(back)), STATUS_OK);
+
+   ScopedLogRecorder rec;
+   for (const MessageRef& m : {a, b})
+   {
+      EXPECT_EQ(m()->FlattenedSize(), 12u);
+      const Bytes bytes = Flat(*m());
+      MessageRef r = GetMessageFromPool();
+      EXPECT_EQ(r()->Unflatten(bytes.data(), (uint32)bytes.size()), STATUS_ERROR);
+   }
+   raw->Clear(true);  // let the pair go back to the pool
+
+   // Without the loop, the held message is written as the raw bytes of its own flattened form.
+   MessageRef c = GetMessageFromPool(3);
+   ASSERT_EQ(c()->AddInt8("k", 1), STATUS_OK);
+   FlatCountableRef held(c);
+   ASSERT_EQ(raw->AddDataItem(&held, sizeof(held)), STATUS_OK);
+   const Bytes bytes = Flat(*b());
+   const Bytes inner = Flat(*c());
+   EXPECT_NE(std::search(bytes.begin(), bytes.end(), inner.begin(), inner.end()), bytes.end());
+   EXPECT_EQ(bytes.size(), 12 + (12+4+4+4+inner.size()));
+}
+
+TEST(FlattenRoundTrip, SizeAndWriteAgreeWhateverMemoryTheyGet)
+{
+   // Each run starts on a new thread, whose sizing table is still empty, and fails its n-th
+   // allocation: FlattenedSize() and the Flatten() after it must still describe the same bytes.
+   Generator gen(4242);
+   uint64 ignored;
+   MessageRef m = gen.Make(3, ignored, NULL);
+   MessageRef sub = GetMessageFromPool(1);
+   ASSERT_EQ(sub()->AddInt32("x", 1), STATUS_OK);
+   for (int i=0; i<50; i++) ASSERT_EQ(m()->AddMessage("many", sub), STATUS_OK);  // shared 50 times
+   const Bytes expected = Flat(*m());
+
+   for (uint32 n=1; n<=12; n++)
+   {
+      SCOPED_TRACE(n);
+      Bytes got;
+      std::thread t([&]() {
+         SetAllocationFailureCountdown(n);
+         got = Flat(*m());
+         SetAllocationFailureCountdown(0);
+      });
+      t.join();
+      EXPECT_TRUE(got == expected);
    }
 }
