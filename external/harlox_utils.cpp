@@ -134,13 +134,12 @@ static void KeyText(char (&buf)[16], int32 v)
    snprintf(buf, sizeof(buf), "%d", (int) v);
 }
 
-void LoadInJsonFromTables(json_t* root, const HarloxNodeTable& nodeTable, const HarloxTrisetTable& trisetTable, const HarloxLinkTable& linkTable)
+void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links)
 {
    json_t* jNodes = json_object();
    json_t* jSets  = json_object();
    char key[16];
 
-   HarloxNodeTable nodes(nodeTable);
    nodes.SortByKey();
    for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes); it.HasData(); it++)
    {
@@ -160,7 +159,6 @@ void LoadInJsonFromTables(json_t* root, const HarloxNodeTable& nodeTable, const 
    }
    (void) json_object_set_new(root, "nodes", jNodes);
 
-   HarloxTrisetTable trisets(trisetTable);
    trisets.SortByKey();
    for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets); it.HasData(); it++)
    {
@@ -180,7 +178,6 @@ void LoadInJsonFromTables(json_t* root, const HarloxNodeTable& nodeTable, const 
    }
    (void) json_object_set_new(root, "sets", jSets);
 
-   HarloxLinkTable links(linkTable);
    links.SortByKey();
    for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links); it.HasData(); it++)
    {

@@ -57,8 +57,8 @@ float HarloxDB20ToLin(float dB);
 // Stores "nodes" and "sets" built from the watcher's tables into (root), a JSON object.
 void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher);
 
-// The same from the three tables themselves.
-void LoadInJsonFromTables(json_t* root, const HarloxNodeTable& nodes, const HarloxTrisetTable& trisets, const HarloxLinkTable& links);
+// The same from the three tables themselves; they are sorted in place, hence taken by value.
+void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links);
 
 // Flags of the written map file: four-space indentation, sorted keys.
 static const size_t HARLOX_JSON_DUMP_FLAGS = JSON_INDENT(4) | JSON_SORT_KEYS;

@@ -1,0 +1,58 @@
+// Project files of arbitrary bytes through the whole import and the JSON export.
+// The first byte picks the road: odd means "the rest is the inflated tree, compress
+// it first", so the fuzzer reaches the unflatten and the replay as well as the codec.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <jansson.h>
+
+#include "harlox_utils.h"
+#include "automation/VexoplanWatcher.h"
+#include "zlib/ZLibUtilityFunctions.h"
+
+using namespace plovex;
+
+static const char* ScratchPath()
+{
+   static char path[64] = "";
+   if (path[0] == '\0') snprintf(path, sizeof(path), "/tmp/project_fuzz_%d.prj", (int) getpid());
+   return path;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
+{
+   if ((size == 0)||(size > (1u<<20))) return 0;
+   const uint8 mode = data[0];
+   const uint8* body = data + 1;
+   const uint32 bodySize = (uint32) (size - 1);
+
+   ByteBufferRef compressed;
+   if (mode & 1)
+   {
+      compressed = DeflateByteBuffer(body, bodySize, 1);
+      if (compressed() == NULL) return 0;
+      body = compressed()->GetBuffer();
+   }
+   const uint32 fileSize = compressed() ? compressed()->GetNumBytes() : bodySize;
+
+   FILE* f = fopen(ScratchPath(), "wb");
+   if (f == NULL) return 0;
+   const bool written = (fwrite(body, 1, fileSize, f) == fileSize);
+   fclose(f);
+   if (!written) return 0;
+
+   // Map 0, and a map number taken from the input, as "map" would ask for.
+   const uint32 maps[2] = {0, (uint32) (mode >> 1) % 4};
+   for (uint32 m : maps)
+   {
+      zarn::VexoplanWatcher watcher(m, NULL);
+      const bool ok = LoadProjectFile(watcher, ScratchPath(), m);
+      json_t* root = json_object();
+      LoadInJsonFromWatcher(root, watcher);
+      char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
+      if ((text == NULL)||((!ok)&&(json_object_size(json_object_get(root, "nodes")) != 0))) abort();
+      free(text);
+      json_decref(root);
+   }
+   return 0;
+}
