@@ -394,7 +394,13 @@ public:
          it = next;
       }
 
-      while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
+      if ((releaseCachedData) && (std::is_trivially_destructible<KeyType>::value) && (std::is_trivially_destructible<ValueType>::value))
+      {
+         // Nothing to release pair by pair: the array goes as a whole.
+         _itemCount   = 0;
+         _iterHeadIdx = _iterTailIdx = MUINT32_MAX;
+      }
+      else while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
 
       if (releaseCachedData)
       {
