@@ -262,8 +262,15 @@ StatusCode Message::ShareName(const String& name, Message& target, const String&
 
 StatusCode Message::MoveName(const String& name, Message& target, const String& newName)
 {
+   if (&target == this)
+   {
+      // (name) may be one of our keys, which the put can move: work from a copy.
+      String nameCopy;
+      if ((nameCopy.SetFromString(name) != STATUS_OK)||(ShareName(nameCopy, *this, newName) != STATUS_OK)) return STATUS_ERROR;
+      if (nameCopy != newName) (void) _entries.Remove(nameCopy);   // onto itself: nothing to remove
+      return STATUS_OK;
+   }
    if (ShareName(name, target, newName) != STATUS_OK) return STATUS_ERROR;
-   if ((&target == this)&&(name == newName)) return STATUS_OK;   // moved onto itself
    (void) _entries.Remove(name);
    return STATUS_OK;
 }

@@ -99,7 +99,6 @@ public:
    // The same array goes into (target): both then see every change to it.
    StatusCode ShareName(const String& name, Message& target) const {return ShareName(name, target, name);}
    StatusCode ShareName(const String& name, Message& target, const String& newName) const;
-   StatusCode MoveName(const String& name, Message& target) {return MoveName(name, target, name);}
    StatusCode MoveName(const String& name, Message& target, const String& newName);
    StatusCode EnsureFieldIsPrivate(const String& name);
 

@@ -270,9 +270,19 @@ TEST(MessageFields, CopyShareMove)
    EXPECT_EQ(src.MoveName("c", dst, "x"), STATUS_ERROR);
    EXPECT_FALSE(dst.HasName("x"));
 
-   // Moving a field onto itself keeps it.
+   // Moving a field onto itself keeps it; within one message it takes the new name's place.
    EXPECT_EQ(src.MoveName("a", src, "a"), STATUS_OK);
    EXPECT_EQ(Longs(src, "a"), (IV{1}));
+   Message local = ABC();
+   EXPECT_EQ(local.MoveName("c", local, "a"), STATUS_OK);
+   EXPECT_EQ(Names(local), (SV{"a", "b"}));
+   EXPECT_EQ(Longs(local, "a"), (IV{3}));
+   {
+      MessageFieldNameIterator it(local);   // a name that is one of the table's own keys
+      EXPECT_EQ(local.MoveName(it.GetFieldName(), local, "z"), STATUS_OK);
+   }
+   EXPECT_EQ(Names(local), (SV{"b", "z"}));
+   EXPECT_EQ(local.MoveName("q", local, "q"), STATUS_ERROR);
    // Sharing within one message: two names, one array.
    EXPECT_EQ(src.ShareName("a", src, "a2"), STATUS_OK);
    ASSERT_EQ(src.AddInt32("a2", 5), STATUS_OK);
