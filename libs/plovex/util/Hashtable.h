@@ -666,7 +666,8 @@ protected:
       if (_freeHeadIdx != MUINT32_MAX) t[_freeHeadIdx]._bucketPrev = static_cast<IT>(idx);
       _freeHeadIdx = idx;
 
-      if (optSetValue) *optSetValue = std::move(oldValue);
+      // (An output that is the removed pair's own value slot must stay the default object.)
+      if ((optSetValue) && (optSetValue != &e->_value)) *optSetValue = std::move(oldValue);
    }
 
    template <class IT> void MoveToFrontAux(EntryBase* eb)

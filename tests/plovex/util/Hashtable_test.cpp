@@ -296,6 +296,14 @@ TEST(HashtableAccess, RemovedValuesAreReleasedAtOnce)
    EXPECT_EQ(obj.use_count(), 19);
    t.Put(0, nullptr);
    EXPECT_EQ(obj.use_count(), 18);
+   // Removing into the removed pair's own value slot must not leave the value in the freed entry.
+   EXPECT_EQ(t.Remove(7, *t.Get(7)), STATUS_OK);
+   EXPECT_EQ(obj.use_count(), 17);
+   std::shared_ptr<int> out;
+   EXPECT_EQ(t.Remove(8, out), STATUS_OK);
+   EXPECT_EQ(out, obj);
+   EXPECT_EQ(obj.use_count(), 17);
+   out.reset();
    t.Clear();
    EXPECT_EQ(obj.use_count(), 1);
 }
