@@ -267,14 +267,11 @@ public:
             if (std::is_trivially_default_constructible<ItemType>::value) for (uint32 i = _itemCount; i < newSize; i++) newQueue[i] = GetDefaultItem();
          }
 
-         if (newQueue != _queue)  // (_queue can only be NULL or another array here)
+         uint32 from = _headIndex;
+         for (uint32 i = 0; i < _itemCount; i++)
          {
-            uint32 from = _headIndex;
-            for (uint32 i = 0; i < _itemCount; i++)
-            {
-               newQueue[i] = std::move(_queue[from]);
-               from = NextIndex(from);
-            }
+            newQueue[i] = std::move(_queue[from]);
+            from = NextIndex(from);
          }
 
          if (_queue == _smallItems) for (uint32 i = 0; i < ARRAY_INLINE_ITEMS; i++) _smallItems[i] = GetDefaultItem();
