@@ -1,6 +1,6 @@
 // Writing and reading the flattened form of a show-database-like message tree (a few thousand
 // nested records with mixed fields, a few MB), in bytes per second, next to a plain memcpy of
-// the same number of bytes.
+// the same number of bytes; and of a tree of the same size made mostly of bulk payloads.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,56 +45,85 @@ MessageRef MakeNode(uint32 i)
    return n;
 }
 
-const Message& GetTree()
+// The same few MB as a few hundred records whose bytes are mostly bulk payload.
+MessageRef MakeBulkRecord(uint32 i)
 {
-   static MessageRef tree;
+   MessageRef r = GetMessageFromPool(0x62756C6B);  // 'bulk'
+   (void) r()->AddString("o_name", "capture");
+   (void) r()->AddInt32("idx", (int32)i);
+   std::vector<uint8> blob(16*1024);
+   for (size_t k=0; k<blob.size(); k++) blob[k] = (uint8)(i*7+k);
+   (void) r()->AddData("blob", B_RAW_TYPE, blob.data(), (uint32)blob.size());
+   std::vector<float> samples(1024);
+   for (size_t k=0; k<samples.size(); k++) samples[k] = (float)k*0.001f;
+   (void) r()->AddData("samples", B_FLOAT_TYPE, samples.data(), (uint32)(samples.size()*sizeof(float)));
+   return r;
+}
+
+enum {TREE_RECORDS = 0, TREE_BULK, NUM_TREES};
+
+const Message& GetTree(int kind)
+{
+   static MessageRef trees[NUM_TREES];
+   MessageRef& tree = trees[kind];
    if (tree() == NULL)
    {
       tree = GetMessageFromPool(0x70726F6A);  // 'proj'
       MessageRef map = GetMessageFromPool(0x6D617020);
-      for (uint32 i=0; i<NUM_NODES; i++) (void) map()->AddMessage("nodes", MakeNode(i));
+      if (kind == TREE_RECORDS) for (uint32 i=0; i<NUM_NODES; i++) (void) map()->AddMessage("nodes", MakeNode(i));
+                           else for (uint32 i=0; i<150; i++) (void) map()->AddMessage("records", MakeBulkRecord(i));
       (void) tree()->AddMessage("map", map);
       (void) tree()->AddString("name", "benchmark project");
    }
    return *tree();
 }
 
-const std::vector<uint8>& GetFlatTree()
+const std::vector<uint8>& GetFlatTree(int kind)
 {
-   static std::vector<uint8> bytes;
-   if (bytes.empty())
+   static std::vector<uint8> bytes[NUM_TREES];
+   if (bytes[kind].empty())
    {
-      bytes.resize(GetTree().FlattenedSize());
-      GetTree().Flatten(bytes.data());
+      bytes[kind].resize(GetTree(kind).FlattenedSize());
+      GetTree(kind).Flatten(bytes[kind].data());
    }
-   return bytes;
+   return bytes[kind];
+}
+
+void Label(benchmark::State& state)
+{
+   state.SetLabel((state.range(0) == TREE_RECORDS) ? "3000 records, 15000 messages" : "150 bulk records");
 }
 
 void BM_MessageFlattenedSize(benchmark::State& state)
 {
-   const Message& tree = GetTree();
-   const uint32 size = (uint32) GetFlatTree().size();
+   const int kind = (int) state.range(0);
+   const Message& tree = GetTree(kind);
+   const uint32 size = (uint32) GetFlatTree(kind).size();
    for (auto _ : state) benchmark::DoNotOptimize(tree.FlattenedSize());
    state.SetBytesProcessed((int64_t)state.iterations()*size);
+   Label(state);
 }
 
 void BM_MessageFlatten(benchmark::State& state)
 {
-   const Message& tree = GetTree();
-   std::vector<uint8> out(GetFlatTree().size());
+   const int kind = (int) state.range(0);
+   const Message& tree = GetTree(kind);
+   std::vector<uint8> out(GetFlatTree(kind).size());
    for (auto _ : state)
    {
       tree.Flatten(out.data());
       benchmark::ClobberMemory();
    }
    state.SetBytesProcessed((int64_t)state.iterations()*out.size());
+   Label(state);
 }
 
 // As a caller does it: the size first, then the write.
 void BM_MessageFlattenWithSize(benchmark::State& state)
 {
-   const Message& tree = GetTree();
-   std::vector<uint8> out(GetFlatTree().size());
+   const int kind = (int) state.range(0);
+   const Message& tree = GetTree(kind);
+   std::vector<uint8> out(GetFlatTree(kind).size());
    for (auto _ : state)
    {
       const uint32 n = tree.FlattenedSize();
@@ -103,11 +132,12 @@ void BM_MessageFlattenWithSize(benchmark::State& state)
       benchmark::ClobberMemory();
    }
    state.SetBytesProcessed((int64_t)state.iterations()*out.size());
+   Label(state);
 }
 
 void BM_MessageUnflatten(benchmark::State& state)
 {
-   const std::vector<uint8>& bytes = GetFlatTree();
+   const std::vector<uint8>& bytes = GetFlatTree((int) state.range(0));
    Message m;
    for (auto _ : state)
    {
@@ -115,11 +145,12 @@ void BM_MessageUnflatten(benchmark::State& state)
       benchmark::ClobberMemory();
    }
    state.SetBytesProcessed((int64_t)state.iterations()*bytes.size());
+   Label(state);
 }
 
 void BM_MemcpySameBytes(benchmark::State& state)
 {
-   const std::vector<uint8>& bytes = GetFlatTree();
+   const std::vector<uint8>& bytes = GetFlatTree((int) state.range(0));
    std::vector<uint8> out(bytes.size());
    for (auto _ : state)
    {
@@ -128,14 +159,15 @@ void BM_MemcpySameBytes(benchmark::State& state)
    }
    state.SetBytesProcessed((int64_t)state.iterations()*bytes.size());
    state.counters["flat_bytes"] = (double)bytes.size();
+   Label(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemcpySameBytes);
-BENCHMARK(BM_MessageFlattenedSize);
-BENCHMARK(BM_MessageFlatten);
-BENCHMARK(BM_MessageFlattenWithSize);
-BENCHMARK(BM_MessageUnflatten);
+BENCHMARK(BM_MemcpySameBytes)->Arg(TREE_RECORDS)->Arg(TREE_BULK);
+BENCHMARK(BM_MessageFlattenedSize)->Arg(TREE_RECORDS)->Arg(TREE_BULK);
+BENCHMARK(BM_MessageFlatten)->Arg(TREE_RECORDS)->Arg(TREE_BULK);
+BENCHMARK(BM_MessageFlattenWithSize)->Arg(TREE_RECORDS)->Arg(TREE_BULK);
+BENCHMARK(BM_MessageUnflatten)->Arg(TREE_RECORDS)->Arg(TREE_BULK);
 
 BENCHMARK_MAIN();
