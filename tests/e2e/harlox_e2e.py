@@ -39,6 +39,16 @@ def patch_text(messages, creation_args=""):
             "#X connect 3 0 4 0;\n") % ((" " + creation_args) if creation_args else "", sends)
 
 
+def pd_env():
+    """A sanitizer-built module needs its runtime preloaded into the plain pd binary."""
+    env = dict(os.environ)
+    preload = os.environ.get("HARLOX_PD_PRELOAD")
+    if preload:
+        env["LD_PRELOAD"] = preload
+        env["ASAN_OPTIONS"] = "detect_leaks=0"  # pd's own allocations are not ours to judge
+    return env
+
+
 def run_pd(workdir, patch, extra_path=None, fd_limit=None, cwd=None):
     cmd = ["pd", "-nogui", "-noaudio", "-nomidi", "-batch", "-stderr", "-path", MODULE_DIR]
     if extra_path:
@@ -49,8 +59,10 @@ def run_pd(workdir, patch, extra_path=None, fd_limit=None, cwd=None):
         import resource
         pre = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (fd_limit, fd_limit))
     p = subprocess.run(cmd, cwd=cwd or "/", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       timeout=60, preexec_fn=pre)
+                       timeout=120, preexec_fn=pre, env=pd_env())
     out = p.stdout.decode(errors="replace")
+    if "Sanitizer" in out or "runtime error:" in out:
+        raise AssertionError("sanitizer report:\n" + out)
     if p.returncode != 0:
         raise AssertionError("pd exited with %d:\n%s" % (p.returncode, out))
     if "couldn't create" in out:
@@ -125,13 +137,16 @@ def case_map_numbers(d):
     """Numbers are truncated towards zero; -1 reaches the loader as 4294967295."""
     make(d, "several.prj", "several")
     make(d, "minus1.prj", "example", 4294967295)
+    make(d, "big.prj", "example", 2147483648)  # where numbers that do not fit end up
     write_patch(d, "p.pd", ["map 1", "read_project several.prj", "write_map ring.json",
                             "map 2.9", "write_map two.json", "map -0.5", "write_map zero.json",
-                            "map -1", "read_project minus1.prj", "write_map minus1.json"])
+                            "map -1", "read_project minus1.prj", "write_map minus1.json",
+                            "read_project big.prj", "map 1e+10", "map -1e+10", "map 3e+09", "map 2.14748e+09"])
     lines = run_pd(d, "p.pd")
     check(lines == ["map read 1", "mapA write ring.json 1", "map read 1", "mapA write two.json 1",
                     "map read 1", "mapA write zero.json 1", "map read 0", "map read 1",
-                    "mapA write minus1.json 1"], "reports: %r" % lines)
+                    "mapA write minus1.json 1", "map read 0", "map read 1", "map read 1", "map read 1",
+                    "map read 0"], "reports: %r" % lines)
     ring = json.loads(read(os.path.join(d, "ring.json")))
     check(len(ring["nodes"]) == 10 and len(ring["sets"]) == 8, "ring map: %r" % ring)
     check(read(os.path.join(d, "two.json")) == EMPTY_TEXT, "map 2 is empty")
@@ -214,7 +229,7 @@ def case_help_patch(d):
     out = subprocess.run(["pd", "-nogui", "-noaudio", "-nomidi", "-stderr", "-path", MODULE_DIR,
                           "-open", os.path.join(MODULE_DIR, "ORVIK_harlox-help.pd"),
                           "-send", "pd quit"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         timeout=60).stdout.decode(errors="replace")
+                         timeout=120, env=pd_env()).stdout.decode(errors="replace")
     check("couldn't create" not in out and "ORVIK_harlox: Vexoplan map reader" in out, out)
 
 
