@@ -1,6 +1,7 @@
 // Project-file import: path walk, replay into the watcher, and every way a file can be bad.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HarloxTestSupport.h"
 
@@ -167,6 +168,18 @@ TEST(LoadProjectFile, UnreadableOrForeignFilesFail)
    RecordingWatcher w;
    EXPECT_FALSE(LoadProjectFile(w, NULL, 0));
    EXPECT_TRUE(w.calls.empty());
+}
+
+TEST(LoadProjectFile, UnmeasurableFileFails)
+{
+   // A pipe has no length: -1 must not turn into a count of 4294967295 bytes.
+   const std::string good = CompressedProjectBytes({projectmaker::ExampleMap(0)});
+   int fds[2];
+   ASSERT_EQ(pipe(fds), 0);
+   ASSERT_EQ(write(fds[1], good.data(), good.size()), (ssize_t) good.size());
+   close(fds[1]);
+   ExpectFailedLoad("/proc/self/fd/" + std::to_string(fds[0]), "a pipe");
+   close(fds[0]);
 }
 
 TEST(LoadProjectFile, TruncatedAnywhereNeverCrashes)
