@@ -84,10 +84,13 @@ template <typename T> inline const T& GetDefaultObjectForType()
 }
 
 // The same idea with a writable object (distinct from the default object above).
+// Built on first use and never destroyed: its users (the object counters among them) may be
+// destroyed at exit after every other static, with the pools that hold them.
 template <typename T> inline T& GetGlobalObjectForType()
 {
-   static T _defaultObject{};
-   return _defaultObject;
+   alignas(T) static unsigned char _storage[sizeof(T)];
+   static T* _globalObject = new (_storage) T{};
+   return *_globalObject;
 }
 
 // Storage for one object that is constructed only when first asked for.
