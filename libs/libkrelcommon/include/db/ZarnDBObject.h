@@ -104,9 +104,6 @@ typedef plovex::ConstRef<ZarnDBObject> ConstZarnDBObjectRef;
 // The UTC date (when not 0), then " by " and the name (when not empty).
 plovex::String GetDateAndAttributionString(uint64 date, const plovex::String& name);
 
-// The word shown for a cleared permission bit (0 to 5), or NULL for any other bit.
-const char* GetPermissionBitWord(uint32 bit);
-
 }  // namespace zarn
 
 #endif

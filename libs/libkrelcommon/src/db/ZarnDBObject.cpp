@@ -108,7 +108,8 @@ void ZarnDBObject::ClearPermissionBit(uint32 bit)
    SetPermissionBits(_permissionBits & ~(1u << (bit % 32)));
 }
 
-const char* GetPermissionBitWord(uint32 bit)
+// The word shown for a cleared permission bit (0 to 5), or NULL for any other bit.
+static const char* GetPermissionBitWord(uint32 bit)
 {
    static const char* const words[NUM_ZARN_PERMISSION_WORDS] = {"NoRead", "Locked", "Disabled", "NoDelete", "NoUnlock", "Hidden"};
    return (bit < NUM_ZARN_PERMISSION_WORDS) ? words[bit] : NULL;
