@@ -370,7 +370,7 @@ private:
       }
    }
 
-   ItemType _smallItems[ARRAY_INLINE_ITEMS];
+   ItemType _smallItems[ARRAY_INLINE_ITEMS]{};  // value-initialised: a slot handed out unset reads as the default
    ItemType* _queue;     // NULL, _smallItems or a heap array
    uint32 _queueSize;    // slots in _queue
    uint32 _itemCount;

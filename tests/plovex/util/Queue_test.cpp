@@ -664,3 +664,15 @@ TEST_P(QueueDifferential, MatchesDequeOverRandomOperations)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, QueueDifferential, testing::Values(1u, 2u, 3u, 20261212u));
+
+// Slots handed out without a value must read as the default, inline ones included.
+TEST(QueueDefaults, UnsetSlotsReadAsTheDefaultValue)
+{
+   Queue<int> q;
+   int* t = q.AddTailAndGet();
+   ASSERT_NE(t, nullptr);
+   EXPECT_EQ(*t, 0);
+   Queue<int> r;
+   ASSERT_EQ(r.EnsureSize(3, true), STATUS_OK);
+   for (uint32 i = 0; i < 3; i++) EXPECT_EQ(r[i], 0);
+}
