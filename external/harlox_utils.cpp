@@ -59,8 +59,11 @@ MessageRef LoadProjectMessageFromFile(const String& filePath)
    if ((raw() == NULL)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
    if (fio.ReadFully(raw()->GetBuffer(), numBytes) != numBytes) return MessageRef();
 
-   MessageRef msg = LoadProjectMessageFromBytes(raw()->GetBuffer(), numBytes);
-   return msg;
+   // The raw bytes go back to the pool before the tree is built from the inflated ones.
+   ByteBufferRef inflated = InflateByteBuffer(raw()->GetBuffer(), numBytes);
+   raw.Reset();
+   if (inflated() == NULL) return MessageRef();
+   return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
 }
 
 MessageRef LoadVexoplanFromProjectFile(const String& filePath, uint32 mapID)
