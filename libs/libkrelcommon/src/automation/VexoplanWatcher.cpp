@@ -299,7 +299,7 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
          }
          if (table == NULL) continue;
 
-         LinkMetaData* md = table->GetOrPut(GetNodeIDFromLinkKey(it.GetKey()), LinkMetaData());
+         LinkMetaData* md = table->GetOrPut(GetNodeIDFromLinkKey(it.GetKey()), plovex::GetDefaultObjectForType<LinkMetaData>());
          if (md) (void) md->AddLink(GetLinkIDFromLinkKey(it.GetKey()), link->GetWeight());
       }
    }
