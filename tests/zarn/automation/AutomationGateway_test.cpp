@@ -42,7 +42,19 @@ std::vector<ForwardCase> StatusOperations()
    };
 }
 
+// Destroyed at exit, after the dummy gateway was first used: it still talks to the dummy then.
+PlainSubscriber _staticSubscriber(NULL);
+
 }  // namespace
+
+TEST(AutomationSubscriber, StaticSubscriberMayKeepTheDummyUntilExit)
+{
+   EXPECT_EXIT(
+      {
+         _staticSubscriber.SetAutomationGateway(GetDummyAutomationGateway());
+         exit(_staticSubscriber.IsAutomationGatewayValid() ? 1 : 0);
+      }, testing::ExitedWithCode(0), "");
+}
 
 TEST(AutomationSubscriber, RegistersWithOneGatewayAtATime)
 {

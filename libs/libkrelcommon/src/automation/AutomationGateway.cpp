@@ -49,9 +49,12 @@ bool IAutomationSubscriber::IsAutomationGatewayValid() const
 
 IAutomationUpdateGateway* GetDummyAutomationGateway()
 {
-   // No target and no way to get one: every status call answers STATUS_ERROR
-   static ProxyAutomationUpdateGateway _dummy(-1);
-   return &_dummy;
+   // No target and no way to get one: every status call answers STATUS_ERROR.  It is built in
+   // static storage and never destroyed, since subscribers that are themselves statics still
+   // call it while they are destroyed at exit; it owns nothing that would need freeing.
+   alignas(ProxyAutomationUpdateGateway) static unsigned char _dummyStorage[sizeof(ProxyAutomationUpdateGateway)];
+   static ProxyAutomationUpdateGateway* const _dummy = new (_dummyStorage) ProxyAutomationUpdateGateway(-1);
+   return _dummy;
 }
 
 ProxyAutomationUpdateGateway::ProxyAutomationUpdateGateway(int32 errorCode)

@@ -127,7 +127,7 @@ protected:
 };
 
 // The process-wide stand-in for a missing gateway: a proxy with no target whose status
-// operations all return STATUS_ERROR.  Built on first use, destroyed at exit.
+// operations all return STATUS_ERROR.  Built on first use and usable until the process ends.
 IAutomationUpdateGateway* GetDummyAutomationGateway();
 
 }  // namespace zarn
