@@ -45,6 +45,7 @@ public:
    }
    ~TempDir() {std::string cmd = "rm -rf '" + _path + "'"; (void) system(cmd.c_str());}
    std::string operator/(const std::string& name) const {return _path + "/" + name;}
+   const std::string& Path() const {return _path;}
 
 private:
    std::string _path;
