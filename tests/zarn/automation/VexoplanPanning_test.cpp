@@ -94,12 +94,22 @@ TEST(VexoplanPanning, TrisetContainsPoint)
       ASSERT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), b), c.inside);
       if (c.inside)
       {
+         // The raise factor is 1: the coordinates come as computed, not renormalised
+         EXPECT_EQ(b[2], 1000.0f - (b[0] + b[1]));
          EXPECT_NEAR(b[0], c.b0, 0.0001f);
          EXPECT_NEAR(b[1], c.b1, 0.0001f);
          EXPECT_NEAR(b[2], c.b2, 0.0001f);
       }
       else EXPECT_EQ(b[0], -7.0f) << "no coordinates for a point outside";
    }
+}
+
+TEST(VexoplanPanning, NoDebugFlagIsEverOn)
+{
+   Message args;
+   EXPECT_FALSE(IsDebugFlagEnabled("bary_power", &args));
+   EXPECT_FALSE(IsDebugFlagEnabled(NULL, NULL));
+   EXPECT_EQ(args.GetNumNames(), 0u);
 }
 
 TEST(VexoplanPanning, ThreeSpeakerGains)

@@ -99,6 +99,25 @@ TEST(VexoplanWatcherHolder, WatcherSubscribesThroughTheHoldersGateway)
    EXPECT_TRUE(table.IsEmpty());
 }
 
+TEST(VexoplanWatcherHolder, LeavingRemovesOnlyItsOwnWatcherFromTheTable)
+{
+   ScopedLogCapture log;
+   VexoplanWatcherHolder::SharedWatcherTable table;
+   Holder a(NULL, &table), b(NULL, &table);
+   a.SetVexoplanID(5);
+
+   // The client put another watcher under the same map in the meantime; b takes that one
+   RefCountableVexoplanWatcherRef other(new RefCountableVexoplanWatcher(5, NULL));
+   ASSERT_EQ(table.Put(5, other), STATUS_OK);
+   b.SetVexoplanID(5);
+   EXPECT_EQ(b.Watcher(), other());
+
+   a.SetVexoplanID(-1);
+   EXPECT_EQ(table.GetWithDefault(5)(), other()) << "a's leaving must not drop b's watcher";
+   b.SetVexoplanID(-1);
+   EXPECT_FALSE(table.ContainsKey(5));
+}
+
 TEST(VexoplanWatcherHolder, TrisetNameForPosition)
 {
    ScopedLogCapture log;

@@ -96,7 +96,7 @@ public:
    class TrisetNameLookupResult
    {
    public:
-      TrisetNameLookupResult() : _trisetID(-1) {/* empty */}
+      TrisetNameLookupResult() : _trisetID(-1) {_baryc[0] = _baryc[1] = _baryc[2] = -1.0f;}
       TrisetNameLookupResult(const plovex::Point& position, const plovex::String& trisetName, float b0, float b1, float b2, int32 trisetID);
 
       const plovex::Point& GetPosition() const {return _position;}

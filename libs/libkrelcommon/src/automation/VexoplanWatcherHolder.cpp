@@ -25,7 +25,7 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
 
    if (_watcher())
    {
-      if ((_watcher()->UnregisterHolder(this) == STATUS_OK)&&(_watcher()->HasRegisteredHolders() == false)&&(_sharedTable)) (void) _sharedTable->Remove(oldID);
+      if ((_watcher()->UnregisterHolder(this) == STATUS_OK)&&(_watcher()->HasRegisteredHolders() == false)) RemoveFromSharedTable(oldID);
       _watcher.Reset();
    }
    if (vexoplanID < 0) return;
@@ -42,9 +42,15 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
 
    if (_watcher()->RegisterHolder(this) != STATUS_OK)
    {
-      if ((_watcher()->HasRegisteredHolders() == false)&&(_sharedTable)) (void) _sharedTable->Remove(newID);
+      if (_watcher()->HasRegisteredHolders() == false) RemoveFromSharedTable(newID);
       _watcher.Reset();
    }
+}
+
+void VexoplanWatcherHolder::RemoveFromSharedTable(uint32 vexoplanID)
+{
+   // Only our own watcher: after a failed put we ran a private one, and the table may hold another's
+   if ((_sharedTable)&&(_sharedTable->GetWithDefault(vexoplanID)() == _watcher())) (void) _sharedTable->Remove(vexoplanID);
 }
 
 const String& VexoplanWatcherHolder::GetTrisetNameForPosition(const Point& position, int16 key, int32& trisetID) const

@@ -47,6 +47,8 @@ public:
    const RefCountableVexoplanWatcherRef& GetVexoplanWatcher() const {return _watcher;}
 
 private:
+   void RemoveFromSharedTable(uint32 vexoplanID);
+
    RefCountableVexoplanWatcherRef _watcher;
    SharedWatcherTable* _sharedTable;
 };
