@@ -97,8 +97,7 @@ grainDelay::grainDelay(HostCallback host)
   std::memset(dcL, 0, sizeof(dcL));
   std::memset(dcR, 0, sizeof(dcR));
   // Key 0 is x = 0, whose window value 0 is right from the start.
-  std::memset(windowKeys, 0, sizeof(windowKeys));
-  std::memset(windowValues, 0, sizeof(windowValues));
+  std::memset(windowCache, 0, sizeof(windowCache));
 
   lineL = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
   lineR = new (std::nothrow) float[static_cast<size_t>(delayLength)]();

@@ -134,9 +134,13 @@ class grainDelay : public AudioEffectX {
   // 0.5 - 0.5 cos(x) remembered by the bits of x. Grains of equal length
   // step through the same window phases, so most lookups skip the cosine.
   float windowAt(float x);
+  // Key and value side by side: a lookup touches one cache line, not two.
   enum { kWindowCacheBits = 14 };
-  uint32_t windowKeys[1 << kWindowCacheBits];
-  float windowValues[1 << kWindowCacheBits];
+  struct WindowEntry {
+    uint32_t key;
+    float value;
+  };
+  WindowEntry windowCache[1 << kWindowCacheBits];
 
   grainDelayProgram* programs;
 };

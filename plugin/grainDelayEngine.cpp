@@ -25,10 +25,8 @@ struct Biquad {
 
 inline float unitDraw(uint32_t state) { return static_cast<float>(state) * 2.3283064e-10f; }
 
-// Four-point cubic through x-1, x0, x1, x2 at fraction t.
-inline float cubicRead(const float* line, int32_t mask, float p) {
-  const int32_t i0 = static_cast<int32_t>(p);  // toward zero; callers keep |p| < 2^30
-  const float t = p - static_cast<float>(i0);
+// Four-point cubic through x-1, x0, x1, x2 at fraction t past i0.
+inline float cubicAt(const float* line, int32_t mask, int32_t i0, float t) {
   const float xm1 = line[(i0 - 1) & mask];
   const float x0 = line[i0 & mask];
   const float x1 = line[(i0 + 1) & mask];
@@ -39,10 +37,9 @@ inline float cubicRead(const float* line, int32_t mask, float p) {
   return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-// One channel's feedback path: low-pass, DC blocker and saturation; returns
-// the sample the delay line takes.
-inline float feedbackPath(float sum, float feedback, float in, const Biquad& bq, bool bypass,
-                          float* fs, float* dc, float pole) {
+// One channel's feedback path up to the saturation: low-pass and DC blocker.
+inline float filterStep(float sum, float feedback, float in, const Biquad& bq, bool bypass,
+                        float* fs, float* dc, float pole) {
   const float x = sum * (2.0f * feedback) + in;
   float y = bq.a0 * x + bq.a1 * fs[0] + bq.a0 * fs[1] - bq.b1 * fs[2] - bq.b2 * fs[3];
   fs[1] = fs[0];
@@ -53,6 +50,11 @@ inline float feedbackPath(float sum, float feedback, float in, const Biquad& bq,
   const float d = y - dc[1] + pole * dc[0];
   dc[0] = d;
   dc[1] = y;
+  return d;
+}
+
+// The sample the delay line takes.
+inline float saturate(float d) {
   return static_cast<float>(std::atan(static_cast<double>(d)) + 9.999999974752427e-7);
 }
 
@@ -67,10 +69,11 @@ float grainDelay::windowAt(float x) {
   uint32_t bits;
   std::memcpy(&bits, &x, sizeof(bits));
   const uint32_t slot = (bits * 2654435761u) >> (32 - kWindowCacheBits);
-  if (windowKeys[slot] == bits) return windowValues[slot];
+  WindowEntry& entry = windowCache[slot];
+  if (entry.key == bits) return entry.value;
   const float e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(x)));
-  windowKeys[slot] = bits;
-  windowValues[slot] = e;
+  entry.key = bits;
+  entry.value = e;
   return e;
 }
 
@@ -162,6 +165,17 @@ static inline bool wrapReadPos(float& p, float length) {
   while (p > length) p -= length;
   while (p < 0.0f) p += length;
   return true;
+}
+
+// Moves a grain's read position on by its rate; false when it can no longer
+// be placed in the line.
+static inline bool advance(grainDelayGrain& g, float length) {
+  g.readPos += g.rate;
+  // Inside the line already: nothing for the wrapping to do.
+  if (g.readPos >= 0.0f && g.readPos <= length) return true;
+  if (wrapReadPos(g.readPos, length)) return true;
+  g.active = false;
+  return false;
 }
 
 void grainDelay::spawnGrain(grainDelayGrain& g, float n, float interval, float w) {
@@ -301,6 +315,15 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   float cachedTime = cur[kTime];
   float cachedDelay = 0.0f;
   bool haveDelay = false;
+  float interval = spawnInterval;
+  float w = lastDelay;
+
+  // The active flags as bits, so the per-sample passes visit only live grains,
+  // in the same ascending order as the flags.
+  unsigned live = 0;
+  for (int gi = 0; gi < kNumGrains; ++gi)
+    if (grains[gi].active) live |= 1u << gi;
+  const double fadeSeconds = 0.05 * static_cast<double>(sr);
 
   for (int32_t i = 0; i < sampleFrames; ++i) {
     const float n = static_cast<float>(sampleCounter);
@@ -312,80 +335,69 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
       cachedDelay = static_cast<float>(static_cast<double>(sr) * std::pow(2.0, static_cast<double>(e)) + 2.0);
       haveDelay = true;
     }
-    float w = cachedDelay;
+    w = cachedDelay;
     if (target[kTimeLock] >= 0.5f) {
       if (w >= lockUnit)
         w = std::trunc(w / lockUnit) * lockUnit;
       else
         w = lockUnit / std::trunc(lockUnit / w);
     }
-    lastDelay = w;
 
     // 3.-4. Grain size and density.
     if (!(cur[kGrainSize] > 0.0f)) cur[kGrainSize] = 0.001f;
     const float h = 0.5f * cur[kGrainSize] * w;
     if (!(cur[kDensity] > 0.0f)) {
       cur[kDensity] = 0.0f;
-      spawnInterval = 1e33f;
+      interval = 1e33f;
     } else {
-      spawnInterval = h / (cur[kDensity] * 8.0f);
+      interval = h / (cur[kDensity] * 8.0f);
     }
 
-    // 5. Spawning.
-    if (n > static_cast<float>(lastSpawnTime) + spawnInterval) {
-      for (grainDelayGrain& g : grains) {
-        if (!g.active) {
-          std::memcpy(current, cur, sizeof(cur));  // the grain draws from the currents
-          spawnGrain(g, n, spawnInterval, w);
-          break;
-        }
-      }
+    // 5. Spawning into the first free grain.
+    if (n > static_cast<float>(lastSpawnTime) + interval && live != (1u << kNumGrains) - 1) {
+      const int gi = __builtin_ctz(~live);
+      std::memcpy(current, cur, sizeof(cur));  // the grain draws from the currents
+      spawnGrain(grains[gi], n, interval, w);
+      if (grains[gi].active) live |= 1u << gi;
     }
 
-    // 6. Envelopes of the sounding grains, shared by both channels.
-    float env[kNumGrains];
+    // 6. Envelopes of the sounding grains, shared by both channels; the
+    // grains that end with this sample are noted for step 12.
+    float half[kNumGrains];
     int sounding[kNumGrains];
     int numSounding = 0;
-    for (int gi = 0; gi < kNumGrains; ++gi) {
-      grainDelayGrain& g = grains[gi];
-      if (!g.active || !(g.start <= n)) continue;
-      const float tau = n - g.start;
+    unsigned ending = 0;
+    for (unsigned bits = live; bits; bits &= bits - 1) {
+      const int gi = __builtin_ctz(bits);
+      const grainDelayGrain& g = grains[gi];
+      if (g.end < n) ending |= 1u << gi;
+      if (!(g.start <= n)) continue;
       float e;
       if (g.fadeInEnd == g.fadeOutStart || n <= g.fadeInEnd) {
-        e = windowAt(tau * twoPi * g.invLength);
+        e = windowAt((n - g.start) * twoPi * g.invLength);
       } else if (n >= g.fadeOutStart) {
-        const float tail = static_cast<float>(static_cast<double>(g.fadeOutStart) + 0.05 * static_cast<double>(sr));
+        const float tail = static_cast<float>(static_cast<double>(g.fadeOutStart) + fadeSeconds);
         e = windowAt(twoPi * (n - tail) * g.invLength);
       } else {
         e = 1.0f;
       }
-      env[numSounding] = e;
+      half[numSounding] = 0.5f * e;
       sounding[numSounding++] = gi;
     }
 
-    // 6.-8. Left channel.
-    float sum = 0.0f;
-    for (int j = 0; j < numSounding; ++j) {
-      grainDelayGrain& g = grains[sounding[j]];
-      sum = sum + 0.5f * env[j] * cubicRead(lineL, indexMask, g.readPos);
-      if (!stereo) {
-        g.readPos += g.rate;
-        if (!wrapReadPos(g.readPos, length)) g.active = false;
-      }
-    }
-    const float inLeft = inL[i];
-    lineL[writeIndex] = feedbackPath(sum, cur[kFeedback], inLeft, bq, bypass, fsL, dcl, pole);
-    outL[i] = mixOut(sum, cur[kMix], inLeft);
-
-    // 9. Right channel, reading each grain where the left one did.
+    // 6.-9. Grain sums. Both channels read each grain at the same position;
+    // it advances once, after its last read of the sample.
+    float sum = 0.0f, sumR = 0.0f;
     if (stereo) {
-      float sumR = 0.0f;
       for (int j = 0; j < numSounding; ++j) {
         grainDelayGrain& g = grains[sounding[j]];
-        sumR = sumR + 0.5f * env[j] * cubicRead(lineR, indexMask, g.readPos);
-        g.readPos += g.rate;
-        if (!wrapReadPos(g.readPos, length)) {
-          g.active = false;
+        const float p = g.readPos;
+        const int32_t i0 = static_cast<int32_t>(p);  // toward zero; |p| < 2^30 is kept
+        const float t = p - static_cast<float>(i0);
+        sum = sum + half[j] * cubicAt(lineL, indexMask, i0, t);
+        sumR = sumR + half[j] * cubicAt(lineR, indexMask, i0, t);
+        if (!advance(g, length)) {
+          live &= ~(1u << sounding[j]);
           continue;
         }
         // Fast grains jump to a new cache line every sample: ask for it early.
@@ -393,21 +405,43 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         __builtin_prefetch(lineL + next);
         __builtin_prefetch(lineR + next);
       }
-      const float inRight = inR[i];
-      lineR[writeIndex] = feedbackPath(sumR, cur[kFeedback], inRight, bq, bypass, fsR, dcr, pole);
-      outR[i] = mixOut(sumR, cur[kMix], inRight);
+    } else {
+      for (int j = 0; j < numSounding; ++j) {
+        grainDelayGrain& g = grains[sounding[j]];
+        const float p = g.readPos;
+        const int32_t i0 = static_cast<int32_t>(p);
+        const float t = p - static_cast<float>(i0);
+        sum = sum + half[j] * cubicAt(lineL, indexMask, i0, t);
+        if (!advance(g, length)) live &= ~(1u << sounding[j]);
+      }
     }
 
+    // 7.-9. Feedback paths and outputs. The saturating calls come last, so
+    // little lives across them.
+    const float inLeft = inL[i];
+    const float dL = filterStep(sum, cur[kFeedback], inLeft, bq, bypass, fsL, dcl, pole);
+    outL[i] = mixOut(sum, cur[kMix], inLeft);
+    float dR = 0.0f;
+    if (stereo) {
+      const float inRight = inR[i];
+      dR = filterStep(sumR, cur[kFeedback], inRight, bq, bypass, fsR, dcr, pole);
+      outR[i] = mixOut(sumR, cur[kMix], inRight);
+    }
+    const int32_t at = writeIndex;
+    lineL[at] = saturate(dL);
+    if (stereo) lineR[at] = saturate(dR);
+
     // 10.-11.
-    writeIndex = (writeIndex + 1) & indexMask;
+    writeIndex = (at + 1) & indexMask;
     // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
     // Once a zero has been added (turning a -0 into +0), adding it again changes nothing.
     if (ramping || i == 0)
       for (int p = kTimeVari; p <= kMix; ++p) cur[p] += increment[p];
 
-    // 12. Finished grains.
-    for (grainDelayGrain& g : grains)
-      if (g.active && g.end < n) g.active = false;
+    // 12. Finished grains (a grain dropped above is already out of live).
+    ending &= live;
+    live &= ~ending;
+    for (; ending; ending &= ending - 1) grains[__builtin_ctz(ending)].active = false;
 
     // 13. Time glide toward the target.
     {
@@ -428,7 +462,10 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     ++sampleCounter;
     if (sampleCounter >= kRebaseAt) rebaseClock(kRebaseBy);
   }
-
+  if (sampleFrames > 0) {
+    spawnInterval = interval;
+    lastDelay = w;
+  }
   std::memcpy(current, cur, sizeof(cur));
   std::memcpy(filterL, fsL, sizeof(fsL));
   std::memcpy(filterR, fsR, sizeof(fsR));
