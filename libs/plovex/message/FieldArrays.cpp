@@ -474,7 +474,9 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
          LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message unflatten failed (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), offset, numBytes, subSize);
          return STATUS_ERROR;
       }
-      if (_data.AddTail(sub) != STATUS_OK) return STATUS_ERROR;
+      MessageRef* slot = _data.AddTailAndGet();  // an empty reference, which takes ours over
+      if (slot == NULL) return STATUS_ERROR;
+      *slot = std::move(sub);
       offset += subSize;
    }
    return STATUS_OK;
@@ -591,14 +593,10 @@ void StringDataArray::AddToString(String& s, uint32, int indentLevel) const
 // ---- creation by type code ----
 
 namespace {
-template <class ArrayType> AbstractDataArrayRef ObtainFieldArray()
-{
-   ArrayType* a = GetFieldArrayPool<ArrayType>().ObtainObject();
-   return a ? AbstractDataArrayRef(a) : AbstractDataArrayRef();
-}
+template <class ArrayType> AbstractDataArray* ObtainFieldArray() {return GetFieldArrayPool<ArrayType>().ObtainObject();}
 }
 
-AbstractDataArrayRef CreateFieldArrayForTypeCode(uint32 typeCode)
+AbstractDataArray* ObtainFieldArrayForTypeCode(uint32 typeCode)
 {
    switch(typeCode)
    {
@@ -618,11 +616,16 @@ AbstractDataArrayRef CreateFieldArrayForTypeCode(uint32 typeCode)
       default:
       {
          ByteBufferDataArray* a = GetFieldArrayPool<ByteBufferDataArray>().ObtainObject();
-         if (a == NULL) return AbstractDataArrayRef();
-         a->SetTypeCode(typeCode);
-         return AbstractDataArrayRef(a);
+         if (a) a->SetTypeCode(typeCode);
+         return a;
       }
    }
+}
+
+AbstractDataArrayRef CreateFieldArrayForTypeCode(uint32 typeCode)
+{
+   AbstractDataArray* a = ObtainFieldArrayForTypeCode(typeCode);
+   return a ? AbstractDataArrayRef(a) : AbstractDataArrayRef();
 }
 
 }  // namespace plovex

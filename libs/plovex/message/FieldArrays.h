@@ -482,6 +482,10 @@ template <> ObjectPool<StringDataArray>&     GetFieldArrayPool<StringDataArray>(
 // array carrying the code); empty when its pool has none.
 AbstractDataArrayRef CreateFieldArrayForTypeCode(uint32 typeCode);
 
+// The same array uncounted, or NULL: the caller hands it to a counting reference at once, which
+// returns it to its pool when it lets go.
+AbstractDataArray* ObtainFieldArrayForTypeCode(uint32 typeCode);
+
 }  // namespace plovex
 
 #endif

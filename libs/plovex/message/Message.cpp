@@ -196,13 +196,19 @@ AbstractDataArrayRef Message::GetArrayRef(const String& name, uint32 typeCode) c
 
 AbstractDataArray* Message::GetOrCreateArray(const String& name, uint32 typeCode)
 {
-   AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if (a) return a;
-   if (_entries.ContainsKey(name)) return NULL;  // the name holds another type
+   // One lookup (and one hash of the name) finds the field or puts the new array.
+   bool existed;
+   const RefCountableRef* ref = _entries.GetOrPutWith(name, [typeCode](RefCountableRef& r) -> bool
+   {
+      AbstractDataArray* newArray = ObtainFieldArrayForTypeCode(typeCode);
+      if (newArray == NULL) return false;
+      r.SetRef(newArray);
+      return true;
+   }, &existed);
+   if (ref == NULL) return NULL;
 
-   AbstractDataArrayRef newArray = CreateFieldArrayForTypeCode(typeCode);
-   if (newArray() == NULL) return NULL;
-   return (_entries.Put(name, newArray.GetRefCountableRef()) == STATUS_OK) ? newArray() : NULL;
+   AbstractDataArray* a = ArrayOf(*ref);
+   return ((existed == false)||(typeCode == B_ANY_TYPE)||(a->TypeCode() == typeCode)) ? a : NULL;  // else the name holds another type
 }
 
 uint32 Message::GetNumNames(uint32 typeCode) const

@@ -291,6 +291,22 @@ void WriteRefusedForm(const Message& msg, uint8* buffer)
    WriteLE32(buffer, offset, 1);
 }
 
+// Sizes an empty field table for the entries a buffer announces, so that reading them does not
+// grow it step by step.  The size is the one the table's own doubling would reach for that
+// many fields.  The count comes from outside: it is taken at most as far as the remaining
+// bytes can describe, and only for small tables (larger ones gain little from it).
+static const uint32 MAX_RESERVED_FIELDS = 1024;
+
+void ReserveFieldTable(Message::FieldTable& table, uint32 numEntries, uint32 bytesRemaining)
+{
+   if (table.HasItems()) return;
+   const uint32 maxEntries = plovexMin(plovexMin(numEntries, bytesRemaining/ENTRY_HEADER_SIZE), MAX_RESERVED_FIELDS);
+   uint32 slots = table.GetNumAllocatedItemSlots();
+   if ((slots == 0)||(slots >= maxEntries)) return;
+   while(slots < maxEntries) slots *= 2;
+   (void) table.EnsureSize(slots);  // on failure the insertions grow it as usual
+}
+
 }  // namespace
 
 uint32 Message::FlattenedSize() const
@@ -374,6 +390,8 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
       LogTime(LOG_LEVEL_DEBUG, "Message %p:  Couldn't read number-of-entries! (inputBufferBytes=%u, what=%u)\n", (const void*)this, inputBufferBytes, what);
       return STATUS_ERROR;
    }
+
+   ReserveFieldTable(_entries, numEntries, inputBufferBytes-offset);
 
    String entryName;
    for (uint32 i=0; i<numEntries; i++)

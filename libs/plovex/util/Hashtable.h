@@ -400,7 +400,15 @@ public:
          _itemCount   = 0;
          _iterHeadIdx = _iterTailIdx = MUINT32_MAX;
       }
-      else while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
+      else
+      {
+         switch(_indexType)
+         {
+            case HTIT_INDEX_TYPE_8:  RemoveAllFromHead<uint8> (); break;
+            case HTIT_INDEX_TYPE_16: RemoveAllFromHead<uint16>(); break;
+            default:                 RemoveAllFromHead<uint32>(); break;
+         }
+      }
 
       if (releaseCachedData)
       {
@@ -532,10 +540,23 @@ protected:
    template <class IT> EntryBase* GetEntryAux(uint32 hash, const KeyType& key) const
    {
       Entry<IT>* t = GetArray<IT>();
-      Entry<IT>* e = &t[t[SlotOf(hash, _slotMagic, _tableSize)]._mapTo];
+      Entry<IT>* own = &t[SlotOf(hash, _slotMagic, _tableSize)];
 
+      // A pair usually lives in the entry of its own slot's index: look there at once, without
+      // waiting for the slot's map-to link (keys are unique, so a match there is the answer).
+      if ((own->_hash == hash) && (_hashFunctor.AreKeysEqual(own->_key, key))) return own;
+
+      Entry<IT>* e = &t[own->_mapTo];
+      if (e == own) return FindInBucketOf<IT>(t, e, hash, key, true);
+
+      return FindInBucketOf<IT>(t, e, hash, key, false);
+   }
+
+   // (e) is the entry our slot maps to; (headChecked) when it was already compared with the key.
+   template <class IT> EntryBase* FindInBucketOf(Entry<IT>* t, Entry<IT>* e, uint32 hash, const KeyType& key, bool headChecked) const
+   {
       // An entry holding our hash is of our slot, so it heads our bucket: the usual hit.
-      if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
+      if ((headChecked == false) && (e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
 
       // An entry in use without a bucket predecessor heads the bucket of the slot that maps to
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours
@@ -608,6 +629,15 @@ protected:
          case HTIT_INDEX_TYPE_16: RemoveEntryAux<uint16>(idx, optSetValue); break;
          default:                 RemoveEntryAux<uint32>(idx, optSetValue); break;
       }
+   }
+
+   // Removes the pairs one by one from the iteration head.  (Should a released value put
+   // something into this very table and so grow it, the rest goes the general way.)
+   template <class IT> void RemoveAllFromHead()
+   {
+      const uint32 indexType = _indexType;
+      while((_iterHeadIdx != MUINT32_MAX) && (_indexType == indexType)) RemoveEntryAux<IT>(_iterHeadIdx, NULL);
+      while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
    }
 
    template <class IT> void RemoveEntryAux(uint32 idx, ValueType* optSetValue)
@@ -906,6 +936,23 @@ public:
       return e ? &e->_value : NULL;
    }
 
+   /** Pointer to the key's value.  When the key is absent, (makeValue)(ValueType&) first fills
+     * a value that starts as the default object; the pair is put only when that returns true.
+     * The key is hashed once for both the lookup and the insertion.  (optRetWasPresent) tells
+     * which way it went.  NULL when the key was absent and (makeValue) failed or memory ran out. */
+   template <class ValueMaker> ValueType* GetOrPutWith(const KeyType& key, ValueMaker&& makeValue, bool* optRetWasPresent = NULL)
+   {
+      const uint32 hash = this->ComputeHash(key);
+      EntryBase* e = this->GetEntry(hash, key);
+      if (optRetWasPresent) *optRetWasPresent = (e != NULL);
+      if (e) return &e->_value;
+
+      ValueType value(GetDefaultObjectForType<ValueType>());
+      if (makeValue(value) == false) return NULL;
+      e = InsertAux(hash, key, std::move(value));
+      return e ? &e->_value : NULL;
+   }
+
    /** Grows the table to at least (newTableSize) slots, keeping iteration order and iterators. */
    StatusCode EnsureSize(uint32 newTableSize)
    {
@@ -1003,7 +1050,7 @@ protected:
    }
 
    // Inserts a pair whose key is absent, growing the table when every entry is in use.
-   EntryBase* InsertAux(uint32 hash, const KeyType& key, const ValueType& value)
+   template <class ValueArg> EntryBase* InsertAux(uint32 hash, const KeyType& key, ValueArg&& value)
    {
       if (EnsureTableAllocated() != STATUS_OK) return NULL;
       if (this->_itemCount >= this->_tableSize)
@@ -1024,9 +1071,9 @@ protected:
       uint32 idx;
       switch(this->_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  idx = BaseType::template InsertNewPair<uint8> (this->template GetArray<uint8>(),  this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
-         case HTIT_INDEX_TYPE_16: idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
-         default:                 idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, value); break;
+         case HTIT_INDEX_TYPE_8:  idx = BaseType::template InsertNewPair<uint8> (this->template GetArray<uint8>(),  this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
+         case HTIT_INDEX_TYPE_16: idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
+         default:                 idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
       }
       this->_itemCount++;
       return this->GetEntryAt(idx);

@@ -9,12 +9,6 @@ namespace plovex {
 
 static const uint64 MAX_STRING_BUFFER_BYTES = 0xFFFFFFFFu;  // the buffer length is a uint32
 
-String::String(const char* str, uint32 maxLen) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
-{
-   ClearSmallBuffer();
-   if (str) (void) SetCstr(str, maxLen);
-}
-
 void String::CopyFromHeapString(const String& rhs)
 {
    ClearSmallBuffer();
@@ -25,11 +19,6 @@ String::String(const String& str, uint32 beginIndex, uint32 endIndex) : _bufferL
 {
    ClearSmallBuffer();
    (void) SetFromString(str, beginIndex, endIndex);
-}
-
-String::~String()
-{
-   if (IsArrayDynamicallyAllocated()) PlovexFree(_strData._bigBuffer);
 }
 
 uint32 String::GetNextBufferSize(uint32 numBytes)

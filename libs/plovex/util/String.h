@@ -29,16 +29,31 @@ public:
    static constexpr uint32 SMALL_BUFFER_SIZE = sizeof(StringUnion);
 
    // ---- construction, assignment and storage ----
-   String(const char* str = NULL, uint32 maxLen = MUINT32_MAX);
+   String(const char* str = NULL, uint32 maxLen = MUINT32_MAX) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
+   {
+      ClearSmallBuffer();
+      if (str) (void) SetCstr(str, maxLen);
+   }
    String(const String& rhs) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
    {
       if (rhs.IsArrayDynamicallyAllocated()) CopyFromHeapString(rhs);
       else {_strData = rhs._strData; _length = rhs._length;}  // an inline text is just its 8 bytes
    }
    String(const String& str, uint32 beginIndex, uint32 endIndex = MUINT32_MAX);
-   ~String();
+   ~String() {if (IsArrayDynamicallyAllocated()) PlovexFree(_strData._bigBuffer);}
 
-   String& operator=(const String& rhs) {(void) SetFromString(rhs); return *this;}
+   String& operator=(const String& rhs)
+   {
+      // Both texts inline: the 8 bytes are the whole text, NUL included.
+      if ((IsArrayDynamicallyAllocated() == false) && (rhs.IsArrayDynamicallyAllocated() == false))
+      {
+         _strData = rhs._strData;
+         _length  = rhs._length;
+         return *this;
+      }
+      (void) SetFromString(rhs);
+      return *this;
+   }
    String& operator=(const char* rhs)   {(void) SetCstr(rhs); return *this;}
 
    StatusCode SetCstr(const char* str, uint32 maxLen = MUINT32_MAX);
