@@ -37,19 +37,26 @@ inline float cubicAt(const float* line, int32_t mask, int32_t i0, float t) {
   return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
+// One channel's filter and DC-blocker state, as separate scalars so it
+// stays in registers.
+struct ChannelState {
+  float x1, x2, y1, y2;  // low-pass
+  float dcOut, dcIn;     // DC blocker
+};
+
 // One channel's feedback path up to the saturation: low-pass and DC blocker.
 inline float filterStep(float sum, float feedback, float in, const Biquad& bq, bool bypass,
-                        float* fs, float* dc, float pole) {
+                        ChannelState& st, float pole) {
   const float x = sum * (2.0f * feedback) + in;
-  float y = bq.a0 * x + bq.a1 * fs[0] + bq.a0 * fs[1] - bq.b1 * fs[2] - bq.b2 * fs[3];
-  fs[1] = fs[0];
-  fs[0] = x;
-  fs[3] = fs[2];
-  fs[2] = y;
+  float y = bq.a0 * x + bq.a1 * st.x1 + bq.a0 * st.x2 - bq.b1 * st.y1 - bq.b2 * st.y2;
+  st.x2 = st.x1;
+  st.x1 = x;
+  st.y2 = st.y1;
+  st.y1 = y;
   if (bypass) y = x;
-  const float d = y - dc[1] + pole * dc[0];
-  dc[0] = d;
-  dc[1] = y;
+  const float d = y - st.dcIn + pole * st.dcOut;
+  st.dcOut = d;
+  st.dcIn = y;
   return d;
 }
 
@@ -62,6 +69,30 @@ inline float mixOut(float sum, float mix, float in) {
   return static_cast<float>(static_cast<double>(sum * mix) +
                             static_cast<double>(in) * (1.0 - static_cast<double>(mix)));
 }
+
+// The line samples of the last few steps, held back before the saturation
+// so the costly calls run together in a tight loop, away from the state the
+// per-sample loop keeps in registers. A read that would touch a held sample
+// writes them out first, so every read sees what it would have seen.
+struct PendingWrites {
+  enum { kCapacity = 32 };
+  float left[kCapacity];
+  float right[kCapacity];
+  int32_t first;  // line index of left[0] and right[0]
+  int32_t count;
+
+  // True when one of the four samples around i0 is still held.
+  bool touches(int32_t i0, int32_t mask) const {
+    return static_cast<uint32_t>((i0 + 2 - first) & mask) < static_cast<uint32_t>(count + 3);
+  }
+  void flush(float* lineL, float* lineR, bool stereo, int32_t mask) {
+    for (int32_t k = 0; k < count; ++k) lineL[(first + k) & mask] = saturate(left[k]);
+    if (stereo)
+      for (int32_t k = 0; k < count; ++k) lineR[(first + k) & mask] = saturate(right[k]);
+    first = (first + count) & mask;
+    count = 0;
+  }
+};
 
 }  // namespace
 
@@ -306,11 +337,8 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   // otherwise alias every float member.
   float cur[kMix + 1];
   std::memcpy(cur, current, sizeof(cur));
-  float fsL[4], fsR[4], dcl[2], dcr[2];
-  std::memcpy(fsL, filterL, sizeof(fsL));
-  std::memcpy(fsR, filterR, sizeof(fsR));
-  std::memcpy(dcl, dcL, sizeof(dcl));
-  std::memcpy(dcr, dcR, sizeof(dcr));
+  ChannelState stL = {filterL[0], filterL[1], filterL[2], filterL[3], dcL[0], dcL[1]};
+  ChannelState stR = {filterR[0], filterR[1], filterR[2], filterR[3], dcR[0], dcR[1]};
 
   float cachedTime = cur[kTime];
   float cachedDelay = 0.0f;
@@ -324,6 +352,9 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   for (int gi = 0; gi < kNumGrains; ++gi)
     if (grains[gi].active) live |= 1u << gi;
   const double fadeSeconds = 0.05 * static_cast<double>(sr);
+  PendingWrites pending;
+  pending.first = writeIndex;
+  pending.count = 0;
 
   for (int32_t i = 0; i < sampleFrames; ++i) {
     const float n = static_cast<float>(sampleCounter);
@@ -393,6 +424,7 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         grainDelayGrain& g = grains[sounding[j]];
         const float p = g.readPos;
         const int32_t i0 = static_cast<int32_t>(p);  // toward zero; |p| < 2^30 is kept
+        if (pending.touches(i0, indexMask)) pending.flush(lineL, lineR, true, indexMask);
         const float t = p - static_cast<float>(i0);
         sum = sum + half[j] * cubicAt(lineL, indexMask, i0, t);
         sumR = sumR + half[j] * cubicAt(lineR, indexMask, i0, t);
@@ -410,29 +442,29 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         grainDelayGrain& g = grains[sounding[j]];
         const float p = g.readPos;
         const int32_t i0 = static_cast<int32_t>(p);
+        if (pending.touches(i0, indexMask)) pending.flush(lineL, lineR, false, indexMask);
         const float t = p - static_cast<float>(i0);
         sum = sum + half[j] * cubicAt(lineL, indexMask, i0, t);
         if (!advance(g, length)) live &= ~(1u << sounding[j]);
       }
     }
 
-    // 7.-9. Feedback paths and outputs. The saturating calls come last, so
-    // little lives across them.
+    // 7.-9. Feedback paths and outputs; the line samples wait in pending.
     const float inLeft = inL[i];
-    const float dL = filterStep(sum, cur[kFeedback], inLeft, bq, bypass, fsL, dcl, pole);
+    const float dL = filterStep(sum, cur[kFeedback], inLeft, bq, bypass, stL, pole);
     outL[i] = mixOut(sum, cur[kMix], inLeft);
     float dR = 0.0f;
     if (stereo) {
       const float inRight = inR[i];
-      dR = filterStep(sumR, cur[kFeedback], inRight, bq, bypass, fsR, dcr, pole);
+      dR = filterStep(sumR, cur[kFeedback], inRight, bq, bypass, stR, pole);
       outR[i] = mixOut(sumR, cur[kMix], inRight);
     }
-    const int32_t at = writeIndex;
-    lineL[at] = saturate(dL);
-    if (stereo) lineR[at] = saturate(dR);
+    pending.left[pending.count] = dL;
+    pending.right[pending.count] = dR;
+    if (++pending.count == PendingWrites::kCapacity) pending.flush(lineL, lineR, stereo, indexMask);
 
     // 10.-11.
-    writeIndex = (at + 1) & indexMask;
+    writeIndex = (writeIndex + 1) & indexMask;
     // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
     // Once a zero has been added (turning a -0 into +0), adding it again changes nothing.
     if (ramping || i == 0)
@@ -462,15 +494,18 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     ++sampleCounter;
     if (sampleCounter >= kRebaseAt) rebaseClock(kRebaseBy);
   }
+  pending.flush(lineL, lineR, stereo, indexMask);
   if (sampleFrames > 0) {
     spawnInterval = interval;
     lastDelay = w;
   }
   std::memcpy(current, cur, sizeof(cur));
-  std::memcpy(filterL, fsL, sizeof(fsL));
-  std::memcpy(filterR, fsR, sizeof(fsR));
-  std::memcpy(dcL, dcl, sizeof(dcl));
-  std::memcpy(dcR, dcr, sizeof(dcr));
+  const float keepL[6] = {stL.x1, stL.x2, stL.y1, stL.y2, stL.dcOut, stL.dcIn};
+  const float keepR[6] = {stR.x1, stR.x2, stR.y1, stR.y2, stR.dcOut, stR.dcIn};
+  std::memcpy(filterL, keepL, sizeof(filterL));
+  std::memcpy(dcL, keepL + 4, sizeof(dcL));
+  std::memcpy(filterR, keepR, sizeof(filterR));
+  std::memcpy(dcR, keepR + 4, sizeof(dcR));
 
   for (int r = 0; r < kNumRamped; ++r) current[kRamped[r]] = target[kRamped[r]];
 }
