@@ -125,13 +125,6 @@ bool LoadProjectFile(zarn::VexoplanWatcher& watcher, const char* filePath, uint3
 
 // ---- export ----
 
-float HarloxDB20ToLin(float dB)
-{
-   if (dB <= -90.0f) return 0.0f;
-   const float exponent = dB / 20.0f;
-   return (float) pow(10.0, (double) exponent);
-}
-
 static void KeyText(char (&buf)[16], int32 v)
 {
    snprintf(buf, sizeof(buf), "%d", (int) v);
@@ -155,7 +148,7 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
       (void) json_object_set_new(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
       (void) json_object_set_new(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
       (void) json_object_set_new(jNode, "position",    pos);
-      (void) json_object_set_new(jNode, "attenuation", json_real((double) HarloxDB20ToLin(n->GetAttenuation())));
+      (void) json_object_set_new(jNode, "attenuation", json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
       (void) json_object_set_new(jNode, "links",       json_object());
       KeyText(key, it.GetKey());
       (void) json_object_set_new(jNodes, key, jNode);

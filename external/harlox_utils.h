@@ -51,8 +51,6 @@ void ReplayRecordsIntoSubscriber(const plovex::String& path, const plovex::Messa
 
 // ---- export ----
 
-// The gain of a level in dB: 0 at or below -90 dB, else 10^(dB/20) rounded to float.
-float HarloxDB20ToLin(float dB);
 
 // Stores "nodes" and "sets" built from the watcher's tables into (root), a JSON object.
 void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher);

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "HarloxTestSupport.h"
+#include "automation/VexoplanWatcher.h"
 
 using namespace plovex;
 using namespace harloxtest;
@@ -105,8 +106,8 @@ TEST(LoadInJsonFromTables, AttenuationBecomesLinearGain)
       else EXPECT_EQ(text.find("attenuation"), std::string::npos) << c.dB << "\n" << text;
    }
    // The rule itself: float division, double power, rounded to float.
-   EXPECT_EQ(HarloxDB20ToLin(-6.0f), (float) pow(10.0, (double) (-6.0f / 20.0f)));
-   EXPECT_GT(HarloxDB20ToLin(-89.9f), 0.0f);
+   EXPECT_EQ(zarn::DB20ToLIN(-6.0f), (float) pow(10.0, (double) (-6.0f / 20.0f)));
+   EXPECT_GT(zarn::DB20ToLIN(-89.9f), 0.0f);
 }
 
 TEST(LoadInJsonFromTables, KeysAreSortedAsText)
@@ -235,7 +236,7 @@ TEST(LoadInJsonFromWatcher, SpeakerRingRoundTrips)
       EXPECT_EQ(json_integer_value(json_object_get(jn, "type")), n.type);
       EXPECT_EQ(json_real_value(json_array_get(json_object_get(jn, "position"), 0)), (double) n.x);
       EXPECT_EQ(json_real_value(json_array_get(json_object_get(jn, "position"), 1)), (double) n.y);
-      EXPECT_EQ(json_real_value(json_object_get(jn, "attenuation")), (double) HarloxDB20ToLin(n.attenuation));
+      EXPECT_EQ(json_real_value(json_object_get(jn, "attenuation")), (double) zarn::DB20ToLIN(n.attenuation));
       EXPECT_EQ(json_object_size(json_object_get(jn, "links")), n.links.size());
    }
    EXPECT_EQ(json_object_size(json_object_get(root, "sets")), ring.sets.size());
