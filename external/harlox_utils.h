@@ -51,7 +51,6 @@ void ReplayRecordsIntoSubscriber(const plovex::String& path, const plovex::Messa
 
 // ---- export ----
 
-
 // Stores "nodes" and "sets" built from the watcher's tables into (root), a JSON object.
 void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher);
 
