@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/PlovexSupport.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 
@@ -35,9 +36,8 @@ TEST(AllocationPoint, NewHonoursTheCountdown)
 
 TEST(AssertionReportDeathTest, AbortsWithTheMessage)
 {
-   // The report is a log line on standard output; send that to where the death test looks.
-   EXPECT_DEATH({ dup2(fileno(stderr), fileno(stdout)); PLOVEX_ASSERT(1 == 2, "Index Out Of Bounds Exception"); },
-                "ASSERTION FAILED: .*Index Out Of Bounds Exception");
+   EXPECT_ASSERTION(PLOVEX_ASSERT(1 == 2, "Index Out Of Bounds Exception"),
+                    "ASSERTION FAILED: .*Index Out Of Bounds Exception");
 }
 
 TEST(TextToInteger, Atoull)

@@ -9,8 +9,10 @@
 
 #include "util/ByteBuffer.h"
 #include "util/Logging.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::ScopedLogRecorder;
 
 namespace {
 
@@ -44,35 +46,6 @@ public:
       for (const Call& c : calls) s += std::string(s.empty() ? "" : " ") + c.op + std::to_string(c.size);
       return s;
    }
-};
-
-// Collects what is logged while it is registered.
-class LogRecorder : public LogCallback
-{
-public:
-   std::vector<std::pair<int, std::string> > lines;
-
-   void Log(const LogCallbackArgs& a) override
-   {
-      char buf[512];
-      va_list copy;
-      va_copy(copy, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
-      va_end(copy);
-      lines.push_back(std::make_pair(a.GetLogLevel(), std::string(buf)));
-   }
-   void Flush() override {}
-};
-
-class ScopedLogRecorder
-{
-public:
-   ScopedLogRecorder() : _ref(new LogRecorder) {(void) PutLogCallback(_ref);}
-   ~ScopedLogRecorder() {(void) RemoveLogCallback(_ref);}
-   const std::vector<std::pair<int, std::string> >& Lines() const {return static_cast<const LogRecorder*>(_ref())->lines;}
-
-private:
-   LogCallbackRef _ref;
 };
 
 std::vector<uint8> Bytes(const ByteBuffer& bb) {return std::vector<uint8>(bb.GetBuffer(), bb.GetBuffer()+bb.GetNumBytes());}
@@ -304,8 +277,8 @@ TEST(ByteBufferOwnBytes, SetBufferFromInsideMovesInPlace)
       if (c.excess > 0)
       {
          ASSERT_EQ(log.Lines().size(), 1u);
-         EXPECT_EQ(log.Lines()[0].first, LOG_LEVEL_CRITICAL);
-         EXPECT_EQ(log.Lines()[0].second, "ByteBuffer::SetBuffer();  Attempted to read " + std::to_string(c.excess) + " bytes off the end of our internal buffer!\n");
+         EXPECT_EQ(log.Levels()[0], LOG_LEVEL_CRITICAL);
+         EXPECT_EQ(log.Lines()[0], "ByteBuffer::SetBuffer();  Attempted to read " + std::to_string(c.excess) + " bytes off the end of our internal buffer!\n");
       }
       else EXPECT_TRUE(log.Lines().empty());
       if (c.expected == STATUS_OK) EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin()+c.k, src.begin()+c.k+c.n));

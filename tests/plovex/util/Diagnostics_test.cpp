@@ -13,47 +13,12 @@
 #include "util/Logging.h"
 #include "util/MiscUtilityFunctions.h"
 #include "util/TimeUtilityFunctions.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::ScopedLogRecorder;
 
 namespace {
-
-// Collects the formatted text of every logging call, one entry per call.
-class RecordingLogCallback : public LogCallback
-{
-public:
-   std::vector<std::pair<int, std::string> > calls;
-
-   void Log(const LogCallbackArgs& a) override
-   {
-      char buf[1024];
-      va_list copy;
-      va_copy(copy, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
-      va_end(copy);
-      calls.push_back(std::make_pair(a.GetLogLevel(), std::string(buf)));
-   }
-   void Flush() override {}
-
-   std::string Joined() const
-   {
-      std::string s;
-      for (const auto& c : calls) s += c.second;
-      return s;
-   }
-};
-
-// Registers a recorder for the lifetime of the guard.
-class LogRecorder
-{
-public:
-   LogRecorder() : _cb(new RecordingLogCallback) {EXPECT_EQ(PutLogCallback(_cb), STATUS_OK);}
-   ~LogRecorder() {(void) RemoveLogCallback(_cb);}
-   RecordingLogCallback& Get() {return *static_cast<RecordingLogCallback*>(_cb());}
-
-private:
-   LogCallbackRef _cb;
-};
 
 std::string ReadAll(FILE* f)
 {
@@ -209,18 +174,18 @@ TEST(HexDump, LoggedPiecesAndPrefixes)
    };
    for (const Case& c : cases)
    {
-      LogRecorder rec;
+      ScopedLogRecorder rec;
       testing::internal::CaptureStdout();
       LogHexBytes(LOG_LEVEL_WARNINGS, c.bytes, c.n, c.desc, c.cols);
       const std::string console = testing::internal::GetCapturedStdout();
       EXPECT_TRUE(std::regex_match(console, std::regex(c.consoleRegex))) << c.name << ":\n" << console;
-      EXPECT_EQ(rec.Get().Joined(), c.callbackText) << c.name;
-      EXPECT_EQ(rec.Get().calls.size(), c.numCalls) << c.name;
-      for (const auto& call : rec.Get().calls) EXPECT_EQ(call.first, LOG_LEVEL_WARNINGS);
+      EXPECT_EQ(rec.Text(), c.callbackText) << c.name;
+      EXPECT_EQ(rec.Lines().size(), c.numCalls) << c.name;
+      for (int level : rec.Levels()) EXPECT_EQ(level, LOG_LEVEL_WARNINGS);
    }
 
    // The other sources log the same way.
-   LogRecorder rec;
+   ScopedLogRecorder rec;
    const ByteBuffer bb(2, reinterpret_cast<const uint8*>("\x01\x02"));
    Queue<uint8> q; (void) q.AddTail(1); (void) q.AddTail(2);
    testing::internal::CaptureStdout();
@@ -228,7 +193,7 @@ TEST(HexDump, LoggedPiecesAndPrefixes)
    LogHexBytes(LOG_LEVEL_WARNINGS, ConstRef<ByteBuffer>(), "x", 0);
    LogHexBytes(LOG_LEVEL_WARNINGS, q, "x", 0);
    (void) testing::internal::GetCapturedStdout();
-   EXPECT_EQ(rec.Get().Joined(), "x: [01 02]\nx: [NULL buffer]\nx: [01 02]\n");
+   EXPECT_EQ(rec.Text(), "x: [01 02]\nx: [NULL buffer]\nx: [01 02]\n");
    (void) SetConsoleLogLevel(oldLevel);
 }
 
@@ -265,16 +230,16 @@ TEST(DebugTimerReport, MinimumTimeDisabledTimersAndTheLog)
    }
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-   LogRecorder rec;
+   ScopedLogRecorder rec;
    testing::internal::CaptureStdout();
    {
       DebugTimer logged("lg", 0, 7, LOG_LEVEL_DEBUG);
       EXPECT_EQ(logged.GetMode(), 7u);
    }
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // debug is below the console's level
-   ASSERT_EQ(rec.Get().calls.size(), 1u);
-   EXPECT_EQ(rec.Get().calls[0].first, LOG_LEVEL_DEBUG);
-   EXPECT_TRUE(std::regex_match(rec.Get().calls[0].second, std::regex("lg: mode 7: \\d+ (micro|milli)seconds elapsed\n"))) << rec.Get().calls[0].second;
+   ASSERT_EQ(rec.Lines().size(), 1u);
+   EXPECT_EQ(rec.Levels()[0], LOG_LEVEL_DEBUG);
+   EXPECT_TRUE(std::regex_match(rec.Lines()[0], std::regex("lg: mode 7: \\d+ (micro|milli)seconds elapsed\n"))) << rec.Lines()[0];
 }
 
 TEST(CountedObjects, TableHoldsTheLiveCounts)

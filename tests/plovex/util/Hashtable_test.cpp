@@ -13,20 +13,12 @@
 
 #include "util/Hashtable.h"
 #include "util/String.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::AllocationFailureScope;
 
 namespace {
-
-struct AllocFailGuard
-{
-   explicit AllocFailGuard(uint32 n) { SetAllocationFailureCountdown(n); }
-   ~AllocFailGuard() { SetAllocationFailureCountdown(0); }
-};
-
-// The assertion report is a log line on the console (stdout); a death test reads stderr.
-#define EXPECT_ASSERTION(statement, text) \
-   EXPECT_DEATH({ fflush(stdout); dup2(STDERR_FILENO, STDOUT_FILENO); statement; }, text)
 
 template <class K, class V, class H> std::vector<std::pair<K, V>> Pairs(const HashtableBase<K, V, H>& t, uint32 flags = 0)
 {
@@ -145,7 +137,7 @@ TEST(HashtableGrowth, SlotCountsDoubleWhenEveryEntryIsUsed)
 
 TEST(HashtableGrowth, NothingIsAllocatedBeforeTheFirstPut)
 {
-   AllocFailGuard g(1);
+   AllocationFailureScope g(1);
    Hashtable<int, String> t;
    EXPECT_EQ(t.Get(3), nullptr);
    EXPECT_FALSE(t.ContainsKey(3));
@@ -170,13 +162,13 @@ TEST(HashtableGrowth, ClearWithReleaseReturnsToSevenSlots)
    t.Clear();
    EXPECT_EQ(t.GetNumAllocatedItemSlots(), 56u);
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(t.Put(1, 1), STATUS_OK);  // array kept
    }
    t.Clear(true);
    EXPECT_EQ(t.GetNumAllocatedItemSlots(), 7u);
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(t.Put(1, 1), STATUS_ERROR);  // a fresh array is needed
    }
    EXPECT_EQ(t.Put(1, 1), STATUS_OK);
@@ -191,7 +183,7 @@ TEST(HashtableGrowth, FailedGrowthLeavesTableAndIteratorsUnchanged)
    HashtableIterator<int, std::string> it(t);
    for (int i = 0; i < 5; i++) it++;
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(t.Put(100, "x"), STATUS_ERROR);
       SetAllocationFailureCountdown(1);
       EXPECT_EQ(t.PutAndGet(100, "x"), nullptr);
@@ -205,7 +197,7 @@ TEST(HashtableGrowth, FailedGrowthLeavesTableAndIteratorsUnchanged)
    EXPECT_EQ(it.GetKey(), 5);
    // A value replacement needs no allocation.
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(t.Put(3, "three"), STATUS_OK);
    }
    it++;
@@ -569,7 +561,7 @@ TEST(HashtableCopy, CopyConstructionAssignmentAndMerge)
    Hashtable<int, std::string> fails;
    fails.Put(1, "keep");
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(fails.CopyFrom(src), STATUS_ERROR);
    }
    EXPECT_EQ(Pairs(fails), (std::vector<std::pair<int, std::string>>{{1, "keep"}}));

@@ -10,7 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TestSupport.h"
+
 using namespace plovex;
+using plovex_test::EscapeForRegex;
+using plovex_test::RouteStdoutToStderr;
 
 namespace {
 
@@ -352,25 +356,6 @@ TEST_F(ObjectPoolTest, GlobalFlushEmptiesEveryPool)
    EXPECT_EQ(two.GetNumCachedObjects(), N-1);   // the slab of the held object stays
    EXPECT_EQ(held->GetManager(), static_cast<AbstractObjectManager*>(&two));
    two.ReleaseObject(held);
-}
-
-// Death-test output: route stdout to stderr unbuffered, so the printed lines are matched too.
-void RouteStdoutToStderr()
-{
-   fflush(stdout);
-   dup2(2, 1);
-   setvbuf(stdout, NULL, _IONBF, 0);
-}
-
-std::string EscapeForRegex(const std::string& text)
-{
-   std::string ret;
-   for (char c : text)
-   {
-      if (strchr("\\^$.|?*+()[]{}", c)) ret += '\\';
-      ret += c;
-   }
-   return ret;
 }
 
 TEST(ObjectPoolDeathTest, ReleasingAnObjectFromElsewhereIsAProgramError)

@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "util/Queue.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::AllocationFailureScope;
 
 namespace {
-
-// Disarms the allocation-failure countdown even when an expectation fails.
-struct AllocFailGuard
-{
-   explicit AllocFailGuard(uint32 n) { SetAllocationFailureCountdown(n); }
-   ~AllocFailGuard() { SetAllocationFailureCountdown(0); }
-};
-
-// The assertion report is a log line on the console (stdout); a death test reads stderr.
-#define EXPECT_ASSERTION(statement, text) \
-   EXPECT_DEATH({ fflush(stdout); dup2(STDERR_FILENO, STDOUT_FILENO); statement; }, text)
 
 template <typename T> bool UsesInlineArray(const Queue<T>& q)
 {
@@ -89,7 +80,7 @@ std::vector<uint32> GrowthPoints(bool atHead, uint32 n)
    {
       StatusCode ret;
       {
-         AllocFailGuard g(1);
+         AllocationFailureScope g(1);
          ret = atHead ? q.AddHead(int(i)) : q.AddTail(int(i));
       }
       if (ret != STATUS_OK)
@@ -138,7 +129,7 @@ TEST(QueueStorage, CapacitySequenceIsInlineThreeThenEightEighteenThirtyEight)
 
 TEST(QueueStorage, NewQueueHoldsNothingAndFirstItemsLiveInline)
 {
-   AllocFailGuard g(1);  // any allocation below would fail
+   AllocationFailureScope g(1);  // any allocation below would fail
    Queue<std::string> q;
    uint32 len = 5;
    EXPECT_EQ(q.GetArrayPointer(0, len), nullptr);
@@ -176,7 +167,7 @@ TEST(QueueStorage, ClearWithReleaseFreesHeapButKeepsInlineArray)
    small.Clear(true);
    EXPECT_TRUE(small.IsEmpty());
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(small.AddTail(3), STATUS_OK);
    }
    EXPECT_TRUE(UsesInlineArray(small));
@@ -190,12 +181,12 @@ TEST(QueueStorage, ClearWithReleaseFreesHeapButKeepsInlineArray)
    EXPECT_EQ(big.GetArrayPointer(0, len), nullptr);
    // Back to no storage: three additions fit inline again, the fourth allocates.
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       for (int i = 0; i < 3; i++) EXPECT_EQ(big.AddTail(i), STATUS_OK);
    }
    EXPECT_TRUE(UsesInlineArray(big));
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(big.AddTail(3), STATUS_ERROR);
    }
 }
@@ -206,7 +197,7 @@ TEST(QueueStorage, ClearWithoutReleaseKeepsHeapArray)
    for (int i = 0; i < 8; i++) q.AddTail(i);
    q.Clear();
    EXPECT_TRUE(q.IsEmpty());
-   AllocFailGuard g(1);
+   AllocationFailureScope g(1);
    for (int i = 0; i < 8; i++) EXPECT_EQ(q.AddHead(i), STATUS_OK);
    EXPECT_EQ(q[0], 7);
 }
@@ -473,7 +464,7 @@ TEST(QueueEnsureSize, ExtraSlotsAndFailureLeaveQueueUnchanged)
    for (int i = 0; i < 3; i++) q.AddTail(i);
    ASSERT_EQ(q.EnsureSize(4, false, 6), STATUS_OK);  // capacity 10
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       for (int i = 3; i < 10; i++) EXPECT_EQ(q.AddTail(i), STATUS_OK);
       EXPECT_EQ(q.AddTail(10), STATUS_ERROR);
    }
@@ -481,7 +472,7 @@ TEST(QueueEnsureSize, ExtraSlotsAndFailureLeaveQueueUnchanged)
    for (int i = 0; i < 10; i++) model.push_back(i);
    ExpectSame(q, model);
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       EXPECT_EQ(q.EnsureSize(50, true), STATUS_ERROR);
       SetAllocationFailureCountdown(1);
       EXPECT_EQ(q.AddHeadAndGet(), nullptr);
@@ -513,7 +504,7 @@ TEST(QueueCopy, AssignmentAndCopyConstruction)
    Queue<std::string> target;
    target.AddTail("old");
    {
-      AllocFailGuard g(1);
+      AllocationFailureScope g(1);
       target = src;  // needs a heap array, which fails: nothing is copied
    }
    EXPECT_EQ(ItemsByIndex(target), (std::vector<std::string>{"old"}));

@@ -8,7 +8,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "TestSupport.h"
+
 using namespace plovex;
+using plovex_test::EscapeForRegex;
+using plovex_test::RouteStdoutToStderr;
 
 namespace {
 
@@ -34,25 +38,6 @@ class RefTest : public ::testing::Test
 protected:
    void SetUp() override {Tracked::_numDestroyed = 0;}
 };
-
-// Death-test output: route stdout to stderr unbuffered, so the log lines are matched too.
-[[maybe_unused]] void RouteStdoutToStderr()
-{
-   fflush(stdout);
-   dup2(2, 1);
-   setvbuf(stdout, NULL, _IONBF, 0);
-}
-
-[[maybe_unused]] std::string EscapeForRegex(const std::string& text)
-{
-   std::string ret;
-   for (char c : text)
-   {
-      if (strchr("\\^$.|?*+()[]{}", c)) ret += '\\';
-      ret += c;
-   }
-   return ret;
-}
 
 TEST(RefCountableTest, CopiesAndAssignmentsCarryNeitherCountNorManager)
 {

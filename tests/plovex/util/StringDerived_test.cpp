@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 using namespace plovex;
+using plovex_test::AllocationFailureScope;
 
 namespace {
-
-class FailNthAllocation
-{
-public:
-   explicit FailNthAllocation(uint32 n) {SetAllocationFailureCountdown(n);}
-   ~FailNthAllocation() {SetAllocationFailureCountdown(0);}
-};
 
 std::string Printf(const char* fmt, double a)
 {
@@ -83,14 +79,14 @@ TEST(StringReplace, GrowingAllocatesOnceAndFailureLeavesTheTextAlone)
 {
    String s("a-b-c-d");
    {
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       EXPECT_EQ(-1, s.Replace(String("-"), String("<sep>")));
    }
    EXPECT_STREQ("a-b-c-d", s());
 
    // Shrinking or same-size replacement works in place: an armed failure is never reached
    {
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       EXPECT_EQ(3, s.Replace(String("-"), String("+")));
       EXPECT_EQ(3, s.Replace(String("+"), String("")));
    }
@@ -105,7 +101,7 @@ TEST(StringReplace, GrowingAllocatesOnceAndFailureLeavesTheTextAlone)
    // The copy of the insert text when it is this String itself
    String self("some heap text here");
    {
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       EXPECT_EQ(-1, self.Replace(String("e"), self));
    }
    EXPECT_STREQ("some heap text here", self());
@@ -114,7 +110,7 @@ TEST(StringReplace, GrowingAllocatesOnceAndFailureLeavesTheTextAlone)
    String whole("abc");
    const String longInsert("longer than the inline buffer");
    {
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       EXPECT_EQ(-1, whole.Replace(whole, longInsert));
    }
    EXPECT_STREQ("abc", whole());
@@ -156,7 +152,7 @@ TEST(StringDerived, RepeatCountsWhoseSizeWrapsFailCleanly)
    EXPECT_TRUE(String("a\nb\nc").Indent(0x80000000u, '\t').IsEmpty());
    EXPECT_STREQ("abc", s());
 
-   FailNthAllocation f(1);
+   AllocationFailureScope f(1);
    EXPECT_TRUE(s.Append("0123456789").IsEmpty());
 }
 

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 using namespace plovex;
+using plovex_test::AllocationFailureScope;
 
 namespace {
-
-// Arms the allocation-failure countdown for one scope and always disarms it.
-class FailNthAllocation
-{
-public:
-   explicit FailNthAllocation(uint32 n) {SetAllocationFailureCountdown(n);}
-   ~FailNthAllocation() {SetAllocationFailureCountdown(0);}
-};
 
 std::string S(const String& s) {return std::string(s.Cstr(), s.Length());}
 
@@ -60,7 +55,7 @@ TEST(StringStorage, SevenCharsStayInlineAndTheEighthMovesToExactlyNineBytes)
 TEST(StringStorage, ShortTextsNeverTouchTheHeap)
 {
    // With the very next allocation armed to fail, only an allocating operation would notice
-   FailNthAllocation failNext(1);
+   AllocationFailureScope failNext(1);
    String a("hello", 3);
    String b(NULL);
    String c("");
@@ -197,9 +192,9 @@ TEST(StringStorageDeathTest, IndexAtOrPastTheLengthAsserts)
    // The report goes to the console log; send the child's stdout to stderr where the death test looks
    String s("abc");
    EXPECT_EQ('c', s[2]);
-   EXPECT_DEATH({dup2(2, 1); (void) s[3];}, "Index Out Of Bounds Exception");
+   EXPECT_ASSERTION((void) s[3], "Index Out Of Bounds Exception");
    const String e;
-   EXPECT_DEATH({dup2(2, 1); (void) e[0];}, "Index Out Of Bounds Exception");
+   EXPECT_ASSERTION((void) e[0], "Index Out Of Bounds Exception");
 }
 
 // ---------------------------------------------------------------- self reference
@@ -514,7 +509,7 @@ TEST(StringAllocationFailure, FailedGrowthLeavesTheTextAsItWas)
 
    {  // inline -> heap
       String s("short");
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       s += longText;
       EXPECT_STREQ("short", s());
       EXPECT_EQ(8u, s.GetBufferLength());
@@ -522,32 +517,32 @@ TEST(StringAllocationFailure, FailedGrowthLeavesTheTextAsItWas)
    {  // heap realloc
       String s(longText);
       const uint32 bufLen = s.GetBufferLength();
-      {FailNthAllocation f(1); s += s;}
+      {AllocationFailureScope f(1); s += s;}
       EXPECT_STREQ(longText, s());
       EXPECT_EQ(bufLen, s.GetBufferLength());
-      {FailNthAllocation f(1); s += 'x';}
+      {AllocationFailureScope f(1); s += 'x';}
       EXPECT_STREQ(longText, s());
       EXPECT_EQ(bufLen, s.GetBufferLength());
    }
    {  // SetCstr without keeping the text
       String s("keep me");
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       EXPECT_EQ(STATUS_ERROR, s.SetCstr(longText));
       EXPECT_STREQ("keep me", s());
    }
    {  // SetFromString, Prealloc and Unflatten pass the failure on
       String s("keep me");
       const String src(longText);
-      {FailNthAllocation f(1); EXPECT_EQ(STATUS_ERROR, s.SetFromString(src));}
+      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.SetFromString(src));}
       EXPECT_STREQ("keep me", s());
-      {FailNthAllocation f(1); EXPECT_EQ(STATUS_ERROR, s.Prealloc(100));}
+      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.Prealloc(100));}
       EXPECT_EQ(8u, s.GetBufferLength());
-      {FailNthAllocation f(1); EXPECT_EQ(STATUS_ERROR, s.Unflatten((const uint8*) longText, 30));}
+      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.Unflatten((const uint8*) longText, 30));}
       EXPECT_STREQ("keep me", s());
    }
    {  // a pointer into our own text whose copy fails: nothing appended
       String s(longText);
-      FailNthAllocation f(1);
+      AllocationFailureScope f(1);
       s += s.Cstr() + 2;
       EXPECT_STREQ(longText, s());
    }

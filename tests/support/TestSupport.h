@@ -1,0 +1,157 @@
+// Helpers the test programs share: death tests that match the console report, a recorder
+// for logged lines, a scope that makes allocations fail, and a little-endian byte builder.
+#ifndef PLOVEX_TESTS_SUPPORT_TESTSUPPORT_H
+#define PLOVEX_TESTS_SUPPORT_TESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/PlovexSupport.h"
+#include "util/Logging.h"
+
+namespace plovex_test {
+
+// A death test reads stderr, but the assertion report is a log line on the console
+// (stdout): send stdout there too, unbuffered, so nothing is lost when the process aborts.
+inline void RouteStdoutToStderr()
+{
+   fflush(stdout);
+   dup2(STDERR_FILENO, STDOUT_FILENO);
+   setvbuf(stdout, NULL, _IONBF, 0);
+}
+
+// Expects (statement) to end the process with a report that matches (text).
+#define EXPECT_ASSERTION(statement, text) \
+   EXPECT_DEATH({ plovex_test::RouteStdoutToStderr(); statement; }, text)
+
+// (text) as a death-test pattern that matches it literally.
+inline std::string EscapeForRegex(const std::string& text)
+{
+   std::string ret;
+   for (char c : text)
+   {
+      if (strchr("\\^$.|?*+()[]{}", c)) ret += '\\';
+      ret += c;
+   }
+   return ret;
+}
+
+// Arms the allocation-failure countdown for one scope and always disarms it, even when an
+// expectation inside fails.
+class AllocationFailureScope
+{
+public:
+   explicit AllocationFailureScope(plovex::uint32 n) {plovex::SetAllocationFailureCountdown(n);}
+   ~AllocationFailureScope() {plovex::SetAllocationFailureCountdown(0);}
+
+   AllocationFailureScope(const AllocationFailureScope&) = delete;
+   AllocationFailureScope& operator=(const AllocationFailureScope&) = delete;
+};
+
+// Keeps the formatted text and the level of every logging call, one entry per call.
+class LogRecorder : public plovex::LogCallback
+{
+public:
+   std::vector<std::string> lines;
+   std::vector<int> levels;
+
+   void Log(const plovex::LogCallbackArgs& a) override
+   {
+      char buf[1024];
+      va_list copy;
+      va_copy(copy, *a.GetArgList());
+      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
+      va_end(copy);
+      lines.push_back(buf);
+      levels.push_back(a.GetLogLevel());
+   }
+   void Flush() override {}
+
+   // Everything logged, in order, as one text.
+   std::string Text() const
+   {
+      std::string s;
+      for (const std::string& l : lines) s += l;
+      return s;
+   }
+   bool Has(const std::string& part) const {return Text().find(part) != std::string::npos;}
+   plovex::uint32 CountContaining(const char* part) const
+   {
+      plovex::uint32 n = 0;
+      for (const std::string& l : lines) if (l.find(part) != std::string::npos) n++;
+      return n;
+   }
+   void Clear() {lines.clear(); levels.clear();}
+};
+
+// Registers a LogRecorder for its lifetime.
+class ScopedLogRecorder
+{
+public:
+   ScopedLogRecorder() : _rec(new LogRecorder), _ref(_rec) {EXPECT_EQ(plovex::PutLogCallback(_ref), plovex::STATUS_OK);}
+   ~ScopedLogRecorder() {(void) plovex::RemoveLogCallback(_ref);}
+
+   ScopedLogRecorder(const ScopedLogRecorder&) = delete;
+   ScopedLogRecorder& operator=(const ScopedLogRecorder&) = delete;
+
+   LogRecorder& operator*() const {return *_rec;}
+   LogRecorder* operator->() const {return _rec;}
+
+   const std::vector<std::string>& Lines() const {return _rec->lines;}
+   const std::vector<int>& Levels() const {return _rec->levels;}
+   std::string Text() const {return _rec->Text();}
+   bool Has(const std::string& part) const {return _rec->Has(part);}
+   void Clear() {_rec->Clear();}
+
+private:
+   LogRecorder* _rec;
+   plovex::LogCallbackRef _ref;
+};
+
+typedef std::vector<plovex::uint8> Bytes;
+
+// Little-endian byte string builder.
+class ByteBuilder
+{
+public:
+   ByteBuilder& U8(plovex::uint8 v) {_b.push_back(v); return *this;}
+   ByteBuilder& U16(plovex::uint16 v) {return U8((plovex::uint8)v).U8((plovex::uint8)(v>>8));}
+   ByteBuilder& U32(plovex::uint32 v) {return U16((plovex::uint16)v).U16((plovex::uint16)(v>>16));}
+   ByteBuilder& U64(plovex::uint64 v) {return U32((plovex::uint32)v).U32((plovex::uint32)(v>>32));}
+   ByteBuilder& F32(float f) {plovex::uint32 u; memcpy(&u, &f, 4); return U32(u);}
+   ByteBuilder& F64(double d) {plovex::uint64 u; memcpy(&u, &d, 8); return U64(u);}
+   ByteBuilder& Raw(const Bytes& b) {_b.insert(_b.end(), b.begin(), b.end()); return *this;}
+   ByteBuilder& Text(const char* s) {while (*s) U8((plovex::uint8)*s++); return *this;}
+   // A four-character type code, most significant character first.
+   ByteBuilder& Tc(const char* c)
+   {
+      return U32(((plovex::uint32)(plovex::uint8)c[0]<<24)|((plovex::uint32)(plovex::uint8)c[1]<<16)|((plovex::uint32)(plovex::uint8)c[2]<<8)|(plovex::uint32)(plovex::uint8)c[3]);
+   }
+   // A size-prefixed item: 4-byte size, then the bytes.
+   ByteBuilder& Sized(const Bytes& b) {return U32((plovex::uint32)b.size()).Raw(b);}
+   // A size-prefixed zero-terminated string.
+   ByteBuilder& SizedString(const char* s) {return U32((plovex::uint32)strlen(s)+1).Text(s).U8(0);}
+   // One entry of a flattened message: name, type code, payload size, payload.
+   ByteBuilder& Entry(const char* name, const char* tc, const Bytes& payload)
+   {
+      return U32((plovex::uint32)strlen(name)+1).Text(name).U8(0).Tc(tc).U32((plovex::uint32)payload.size()).Raw(payload);
+   }
+   // The head of a flattened message.
+   ByteBuilder& Header(plovex::uint32 what, plovex::uint32 numEntries) {return Text("00MP").U32(what).U32(numEntries);}
+   const Bytes& Get() const {return _b;}
+   operator Bytes() const {return _b;}
+
+private:
+   Bytes _b;
+};
+
+}  // namespace plovex_test
+
+#endif
