@@ -131,9 +131,10 @@ class grainDelay : public AudioEffectX {
   float dcL[2], dcR[2];          // previous output, previous input
   float lastDelay;
 
-  // 0.5 - 0.5 cos(x) remembered by the bits of x. Grains of equal length
-  // step through the same window phases, so most lookups skip the cosine.
-  float windowAt(float x);
+  // 0.5 - 0.5 cos(x) remembered by the bits of x, in the slot of sample step
+  // `step` of the window. Grains of equal length step through the same window
+  // phases, so most lookups skip the cosine.
+  float windowAt(float x, float step);
   // Key and value side by side: a lookup touches one cache line, not two.
   enum { kWindowCacheBits = 14 };
   struct WindowEntry {

@@ -19,6 +19,9 @@ const int32_t kRebaseBy = 1 << 23;
 // Read positions this far out are folded back before they reach an int.
 const float kFoldAt = 1073741824.0f;  // 2^30
 
+// Offset of the fall-off phases in the window cache.
+const float kWindowFallOff = 8192.0f;
+
 struct Biquad {
   float a0, a1, b1, b2;
 };
@@ -96,11 +99,13 @@ struct PendingWrites {
 
 }  // namespace
 
-float grainDelay::windowAt(float x) {
+float grainDelay::windowAt(float x, float step) {
   uint32_t bits;
   std::memcpy(&bits, &x, sizeof(bits));
-  const uint32_t slot = (bits * 2654435761u) >> (32 - kWindowCacheBits);
-  WindowEntry& entry = windowCache[slot];
+  // The slot follows the sample step within the window, so a grain walks the
+  // cache in order and grains of one length share their slots.
+  const int32_t at = step > -kFoldAt && step < kFoldAt ? static_cast<int32_t>(step) : 0;
+  WindowEntry& entry = windowCache[static_cast<uint32_t>(at) & ((1u << kWindowCacheBits) - 1)];
   if (entry.key == bits) return entry.value;
   const float e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(x)));
   entry.key = bits;
@@ -405,10 +410,12 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
       if (!(g.start <= n)) continue;
       float e;
       if (g.fadeInEnd == g.fadeOutStart || n <= g.fadeInEnd) {
-        e = windowAt((n - g.start) * twoPi * g.invLength);
+        const float tau = n - g.start;
+        e = windowAt(tau * twoPi * g.invLength, tau);
       } else if (n >= g.fadeOutStart) {
         const float tail = static_cast<float>(static_cast<double>(g.fadeOutStart) + fadeSeconds);
-        e = windowAt(twoPi * (n - tail) * g.invLength);
+        const float toTail = n - tail;  // negative: the fall-off has its own half of the cache
+        e = windowAt(twoPi * toTail * g.invLength, toTail + kWindowFallOff);
       } else {
         e = 1.0f;
       }
