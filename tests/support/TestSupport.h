@@ -82,7 +82,7 @@ public:
       return s;
    }
    bool Has(const std::string& part) const {return Text().find(part) != std::string::npos;}
-   plovex::uint32 CountContaining(const char* part) const
+   plovex::uint32 CountContaining(const std::string& part) const
    {
       plovex::uint32 n = 0;
       for (const std::string& l : lines) if (l.find(part) != std::string::npos) n++;

@@ -10,48 +10,14 @@
 #include "message/Message.h"
 #include "message/FieldArrays.h"
 #include "util/Logging.h"
+#include "TestSupport.h"
 
 #include <unistd.h>
 
 using namespace plovex;
-
-// The assertion report goes to the console log (standard output).
-#define EXPECT_ASSERTION(statement, text) EXPECT_DEATH({fflush(stdout); dup2(STDERR_FILENO, STDOUT_FILENO); statement;}, text)
+using plovex_test::ScopedLogRecorder;
 
 namespace {
-
-class LogRecorder : public LogCallback
-{
-public:
-   std::vector<std::string> lines;
-
-   void Log(const LogCallbackArgs& a) override
-   {
-      char buf[1024];
-      va_list copy;
-      va_copy(copy, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
-      va_end(copy);
-      lines.push_back(buf);
-   }
-   void Flush() override {}
-};
-
-class ScopedLogRecorder
-{
-public:
-   ScopedLogRecorder() : _ref(new LogRecorder) {(void) PutLogCallback(_ref);}
-   ~ScopedLogRecorder() {(void) RemoveLogCallback(_ref);}
-
-   bool Saw(const std::string& part) const
-   {
-      for (const std::string& l : static_cast<const LogRecorder*>(_ref())->lines) if (l.find(part) != std::string::npos) return true;
-      return false;
-   }
-
-private:
-   LogCallbackRef _ref;
-};
 
 // Little-endian byte builder for payloads.
 struct Bytes
@@ -536,7 +502,7 @@ TEST(FieldArrayPayload, ReaderRefusesMalformedPayloads)
       ScopedLogRecorder log;
       const uint8 dummy = 0;
       EXPECT_EQ(a()->Unflatten(c.bytes.empty() ? &dummy : c.bytes.data(), (uint32)c.bytes.size()), STATUS_ERROR) << c.name;
-      EXPECT_TRUE(log.Saw(c.logged)) << c.name;
+      EXPECT_GT(log->CountContaining(c.logged), 0u) << c.name;
    }
 }
 

@@ -9,41 +9,14 @@
 
 #include "message/Message.h"
 #include "util/ByteBuffer.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 
 namespace {
 
 typedef std::vector<uint8> Bytes;
-
-// Little-endian byte string builder.
-class Builder
-{
-public:
-   Builder& U8(uint8 v) {_b.push_back(v); return *this;}
-   Builder& U16(uint16 v) {return U8((uint8)v).U8((uint8)(v>>8));}
-   Builder& U32(uint32 v) {return U16((uint16)v).U16((uint16)(v>>16));}
-   Builder& U64(uint64 v) {return U32((uint32)v).U32((uint32)(v>>32));}
-   Builder& F32(float f) {uint32 u; memcpy(&u, &f, 4); return U32(u);}
-   Builder& F64(double d) {uint64 u; memcpy(&u, &d, 8); return U64(u);}
-   Builder& Raw(const Bytes& b) {_b.insert(_b.end(), b.begin(), b.end()); return *this;}
-   Builder& Text(const char* s) {while (*s) U8((uint8)*s++); return *this;}
-   Builder& Tc(const char* fourChars) {return U32(((uint32)(uint8)fourChars[0]<<24)|((uint32)(uint8)fourChars[1]<<16)|((uint32)(uint8)fourChars[2]<<8)|(uint32)(uint8)fourChars[3]);}
-   // A size-prefixed item: 4-byte size, then the bytes.
-   Builder& Sized(const Bytes& b) {return U32((uint32)b.size()).Raw(b);}
-   // A size-prefixed zero-terminated string.
-   Builder& SizedString(const char* s) {return U32((uint32)strlen(s)+1).Text(s).U8(0);}
-   Builder& Entry(const char* name, const char* tc, const Bytes& payload)
-   {
-      return U32((uint32)strlen(name)+1).Text(name).U8(0).Tc(tc).U32((uint32)payload.size()).Raw(payload);
-   }
-   Builder& Header(uint32 what, uint32 numEntries) {return Text("00MP").U32(what).U32(numEntries);}
-   const Bytes& Get() const {return _b;}
-   operator Bytes() const {return _b;}
-
-private:
-   Bytes _b;
-};
+typedef plovex_test::ByteBuilder Builder;  // little-endian
 
 uint32 Tc(const char* c) {return ((uint32)(uint8)c[0]<<24)|((uint32)(uint8)c[1]<<16)|((uint32)(uint8)c[2]<<8)|(uint32)(uint8)c[3];}
 

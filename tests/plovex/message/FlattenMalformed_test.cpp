@@ -12,71 +12,15 @@
 
 #include "message/Message.h"
 #include "util/Logging.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::ScopedLogRecorder;
 
 namespace {
 
 typedef std::vector<uint8> Bytes;
-
-class Builder
-{
-public:
-   Builder& U8(uint8 v) {_b.push_back(v); return *this;}
-   Builder& U16(uint16 v) {return U8((uint8)v).U8((uint8)(v>>8));}
-   Builder& U32(uint32 v) {return U16((uint16)v).U16((uint16)(v>>16));}
-   Builder& Raw(const Bytes& b) {_b.insert(_b.end(), b.begin(), b.end()); return *this;}
-   Builder& Text(const char* s) {while (*s) U8((uint8)*s++); return *this;}
-   Builder& Tc(const char* c) {return U32(((uint32)(uint8)c[0]<<24)|((uint32)(uint8)c[1]<<16)|((uint32)(uint8)c[2]<<8)|(uint32)(uint8)c[3]);}
-   Builder& Sized(const Bytes& b) {return U32((uint32)b.size()).Raw(b);}
-   Builder& SizedString(const char* s) {return U32((uint32)strlen(s)+1).Text(s).U8(0);}
-   Builder& Entry(const char* name, const char* tc, const Bytes& payload)
-   {
-      return U32((uint32)strlen(name)+1).Text(name).U8(0).Tc(tc).U32((uint32)payload.size()).Raw(payload);
-   }
-   Builder& Header(uint32 what, uint32 numEntries) {return Text("00MP").U32(what).U32(numEntries);}
-   operator Bytes() const {return _b;}
-
-private:
-   Bytes _b;
-};
-
-class LogRecorder : public LogCallback
-{
-public:
-   std::vector<std::string> lines;
-
-   void Log(const LogCallbackArgs& a) override
-   {
-      char buf[1024];
-      va_list copy;
-      va_copy(copy, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
-      va_end(copy);
-      lines.push_back(buf);
-   }
-   void Flush() override {}
-};
-
-class ScopedLogRecorder
-{
-public:
-   ScopedLogRecorder() : _rec(new LogRecorder), _ref(_rec) {(void) PutLogCallback(_ref);}
-   ~ScopedLogRecorder() {(void) RemoveLogCallback(_ref);}
-
-   std::string All() const
-   {
-      std::string s;
-      for (const std::string& l : _rec->lines) s += l;
-      return s;
-   }
-   bool Has(const std::string& text) const {return All().find(text) != std::string::npos;}
-   void Clear() {_rec->lines.clear();}
-
-private:
-   LogRecorder* _rec;
-   LogCallbackRef _ref;
-};
+typedef plovex_test::ByteBuilder Builder;  // little-endian
 
 // Unflattens from a heap copy of exactly (b)'s size.
 StatusCode ReadExact(Message& m, const Bytes& b)
@@ -167,7 +111,7 @@ TEST(FlattenMalformed, EachFaultFailsWithItsReport)
       ScopedLogRecorder rec;
       MessageRef m = GetMessageFromPool();
       EXPECT_EQ(ReadExact(*m(), c.in), STATUS_ERROR);
-      for (const char* r : c.reports) EXPECT_TRUE(rec.Has(r)) << "missing report: " << r << "\nlogged:\n" << rec.All();
+      for (const char* r : c.reports) EXPECT_TRUE(rec.Has(r)) << "missing report: " << r << "\nlogged:\n" << rec.Text();
 
       // The pooled factory discards what a failed read left behind.
       EXPECT_EQ(GetMessageFromPool(c.in.empty() ? NULL : c.in.data(), (uint32)c.in.size())(), nullptr);
@@ -189,7 +133,7 @@ TEST(FlattenMalformed, EveryShortReadFails)
       ScopedLogRecorder rec;
       MessageRef m = GetMessageFromPool();
       EXPECT_EQ(ReadExact(*m(), Bytes(full.begin(), full.begin()+n)), STATUS_ERROR);
-      EXPECT_FALSE(rec.All().empty());
+      EXPECT_FALSE(rec.Text().empty());
    }
 }
 

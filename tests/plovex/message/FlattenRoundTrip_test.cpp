@@ -16,42 +16,14 @@
 #include "message/Message.h"
 #include "util/ByteBuffer.h"
 #include "util/Logging.h"
+#include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::ScopedLogRecorder;
 
 namespace {
 
 typedef std::vector<uint8> Bytes;
-
-class LogRecorder : public LogCallback
-{
-public:
-   std::string text;
-
-   void Log(const LogCallbackArgs& a) override
-   {
-      char buf[1024];
-      va_list copy;
-      va_copy(copy, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), copy);
-      va_end(copy);
-      text += buf;
-   }
-   void Flush() override {}
-};
-
-class ScopedLogRecorder
-{
-public:
-   ScopedLogRecorder() : _rec(new LogRecorder), _ref(_rec) {(void) PutLogCallback(_ref);}
-   ~ScopedLogRecorder() {(void) RemoveLogCallback(_ref);}
-   bool Has(const char* s) const {return _rec->text.find(s) != std::string::npos;}
-   const std::string& Text() const {return _rec->text;}
-
-private:
-   LogRecorder* _rec;
-   LogCallbackRef _ref;
-};
 
 Bytes Flat(const Message& m)
 {
