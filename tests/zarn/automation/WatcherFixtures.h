@@ -15,6 +15,7 @@
 #include "automation/VexoplanWatcher.h"
 #include "message/Message.h"
 #include "util/Logging.h"
+#include "TestSupport.h"
 
 namespace plovex {
 inline void PrintTo(const String& s, std::ostream* os) {*os << '"' << s() << '"';}
@@ -95,45 +96,8 @@ inline std::vector<MapRecord> ThreeSpeakerMap(float attenuationDB = 0.0f)
    };
 }
 
-// Keeps every logged line, formatted, with its level.
-class LogCapture : public LogCallback
-{
-public:
-   virtual void Log(const LogCallbackArgs& a)
-   {
-      char buf[1024];
-      va_list args;
-      va_copy(args, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), args);
-      va_end(args);
-      lines.push_back(buf);
-      levels.push_back(a.GetLogLevel());
-   }
-   virtual void Flush() {}
-
-   uint32 CountContaining(const char* text) const
-   {
-      uint32 n = 0;
-      for (const std::string& s : lines) if (s.find(text) != std::string::npos) n++;
-      return n;
-   }
-
-   std::vector<std::string> lines;
-   std::vector<int> levels;
-};
-
-// Registers a LogCapture for its lifetime.
-class ScopedLogCapture
-{
-public:
-   ScopedLogCapture() : _ref(new LogCapture) {(void) PutLogCallback(_ref);}
-   ~ScopedLogCapture() {(void) RemoveLogCallback(_ref);}
-   LogCapture& operator*() const {return *static_cast<LogCapture*>(_ref());}
-   LogCapture* operator->() const {return static_cast<LogCapture*>(_ref());}
-
-private:
-   LogCallbackRef _ref;
-};
+// Keeps every logged line, formatted, with its level, while it lives.
+typedef plovex_test::ScopedLogRecorder ScopedLogCapture;
 
 // A gateway that writes down every call it gets and answers with a settable status.
 class RecordingGateway : public IAutomationUpdateGateway
