@@ -4,7 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLOVEX_TESTS=OFF -DPLOVEX_BENCH=OFF >/dev/null
-cmake --build build/demo -j "$(nproc)"
+echo "demo: building (log in build/demo-build.log)"
+if ! cmake --build build/demo -j "$(nproc)" > build/demo-build.log 2>&1; then
+  tail -n 40 build/demo-build.log
+  exit 1
+fi
 # Each deliverable's demo step is its own script.
 ran=0
 for step in scripts/demo_*.sh; do
