@@ -525,3 +525,29 @@ TEST_F(GrainDelayTest, CrossingTheRebasePointKeepsGrainsPlaying) {
 }
 
 }  // namespace
+
+// Grains reading right behind the write head (time 0, long grains, an octave up) must see
+// every sample already written, whatever the block size.
+TEST_F(GrainDelayTest, GrainsCloseBehindTheWriteHeadAreBlockSizeIndependent) {
+  std::vector<float> inL = signal(4 * 44100, 21), inR = signal(4 * 44100, 22);
+  Render outputs[2];
+  const int32_t blocks[2] = {1, 512};
+  for (int i = 0; i < 2; ++i) {
+    auto e = makeEffect();
+    e->setParameter(kTime, 0.0f);
+    e->setParameter(kTimeVari, 1.0f);
+    e->setParameter(kFeedback, 0.3f);
+    e->setParameter(kGrainSize, 1.0f);
+    e->setParameter(kDensity, 1.0f);
+    e->setParameter(kOctave, 0.5f);
+    e->setParameter(kOctVari, 0.0f);
+    e->setParameter(kGReversal, 0.0f);
+    e->setParameter(kMix, 1.0f);
+    float* none[2] = {nullptr, nullptr};
+    e->processReplacing(none, none, 0);
+    outputs[i] = render(*e, inL, inR, blocks[i]);
+  }
+  EXPECT_TRUE(allFinite(outputs[0].left));
+  EXPECT_EQ(outputs[0].left, outputs[1].left);
+  EXPECT_EQ(outputs[0].right, outputs[1].right);
+}
