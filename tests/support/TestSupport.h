@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/PlovexSupport.h"
+#include "util/ByteBuffer.h"
 #include "util/Logging.h"
 
 namespace plovex_test {
@@ -41,6 +42,22 @@ inline std::string EscapeForRegex(const std::string& text)
       ret += c;
    }
    return ret;
+}
+
+// What (print) writes to a fresh temporary stream.
+template <class Print> std::string PrintedBy(Print print)
+{
+   FILE* f = tmpfile();
+   EXPECT_NE(f, nullptr);
+   if (f == NULL) return std::string();
+   print(f);
+   rewind(f);
+   std::string s;
+   char buf[4096];
+   size_t n;
+   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+   fclose(f);
+   return s;
 }
 
 // Arms the allocation-failure countdown for one scope and always disarms it, even when an
@@ -116,6 +133,13 @@ private:
 };
 
 typedef std::vector<plovex::uint8> Bytes;
+
+// The bytes of (s), without its terminating zero.
+inline Bytes BytesOf(const char* s) {return Bytes(s, s + strlen(s));}
+// The bytes a buffer holds; none when there is no buffer.
+inline Bytes BytesOf(const plovex::ConstRef<plovex::ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
+inline Bytes BytesOf(const plovex::uint8* p, plovex::uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
+inline plovex::uint32 SizeOf(const Bytes& b) {return static_cast<plovex::uint32>(b.size());}
 
 // Little-endian byte string builder.
 class ByteBuilder

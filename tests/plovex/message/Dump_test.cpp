@@ -12,6 +12,7 @@
 #include "message/Message.h"
 #include "support/Hashing.h"
 #include "util/ByteBuffer.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 
@@ -75,15 +76,7 @@ TEST(MessageDump, LinesOfAFlatMessage)
    EXPECT_EQ(std::string(s.Cstr()), indented);
 
    // PrintToStream writes the same text.
-   FILE* f = tmpfile();
-   ASSERT_NE(f, nullptr);
-   m.PrintToStream(f);
-   rewind(f);
-   std::string printed;
-   int c;
-   while ((c = fgetc(f)) != EOF) printed += (char)c;
-   fclose(f);
-   EXPECT_EQ(printed, expected);
+   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) {m.PrintToStream(f);}), expected);
 }
 
 TEST(MessageDump, WhatCodesAndTypeCodesPrintable)

@@ -718,15 +718,7 @@ TEST(ByteBufferPrint, PrintToStreamDumpsTheFirstBytes)
 {
    const std::vector<uint8> src = {'H', 'e', 'l', 'l', 'o'};
    const ByteBuffer bb(5, src.data());
-   FILE* f = tmpfile();
-   ASSERT_NE(f, nullptr);
-   bb.PrintToStream(4, 8, f);
-   bb.PrintToStream(100, 0, f);
-   rewind(f);
-   char text[512] = {0};
-   const size_t n = fread(text, 1, sizeof(text)-1, f);
-   fclose(f);
-   EXPECT_EQ(std::string(text, n),
+   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) {bb.PrintToStream(4, 8, f); bb.PrintToStream(100, 0, f);}),
              "--- ByteBuffer (4 bytes): --------------\n"  // as wide as a row of 8: 8*4+8 = 40
              "0000: Hell     [48 65 6c 6c]\n"
              "ByteBuffer: [48 65 6c 6c 6f]\n");

@@ -16,28 +16,15 @@
 #include "TestSupport.h"
 
 using namespace plovex;
+using plovex_test::AllocationFailureScope;
+using plovex_test::PrintedBy;
 using plovex_test::ScopedLogRecorder;
 
 namespace {
 
-std::string ReadAll(FILE* f)
-{
-   rewind(f);
-   std::string s;
-   char buf[512];
-   size_t n;
-   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-   return s;
-}
-
 std::string PrintedHex(const void* bytes, uint32 n, const char* desc, uint32 cols)
 {
-   FILE* f = tmpfile();
-   EXPECT_NE(f, nullptr);
-   PrintHexBytes(bytes, n, desc, cols, f);
-   const std::string s = ReadAll(f);
-   fclose(f);
-   return s;
+   return PrintedBy([&](FILE* f) {PrintHexBytes(bytes, n, desc, cols, f);});
 }
 
 const std::string Desc200(200, 'd');
@@ -129,25 +116,22 @@ TEST(HexDump, ByteBufferReferenceAndQueueSourcesAgree)
    EXPECT_STREQ(HexBytesToAnnotatedString(ConstRef<ByteBuffer>(), "d", 0)(), "d: [NULL buffer]");
    EXPECT_STREQ(HexBytesToAnnotatedString(Queue<uint8>(), "d", 0)(), "d: []");
 
-   FILE* f = tmpfile();
-   ASSERT_NE(f, nullptr);
-   PrintHexBytes(bb, "d", 0, f);
-   PrintHexBytes(ref, "d", 0, f);
-   PrintHexBytes(q, "d", 0, f);
-   PrintHexBytes(ConstRef<ByteBuffer>(), nullptr, 0, f);
-   EXPECT_EQ(ReadAll(f), "d: [48 65 6c 6c 6f]\nd: [48 65 6c 6c 6f]\nd: [48 65 6c 6c 6f]\n[NULL buffer]\n");
-   fclose(f);
+   const std::string printed = PrintedBy([&](FILE* f) {
+      PrintHexBytes(bb, "d", 0, f);
+      PrintHexBytes(ref, "d", 0, f);
+      PrintHexBytes(q, "d", 0, f);
+      PrintHexBytes(ConstRef<ByteBuffer>(), nullptr, 0, f);
+   });
+   EXPECT_EQ(printed, "d: [48 65 6c 6c 6f]\nd: [48 65 6c 6c 6f]\nd: [48 65 6c 6c 6f]\n[NULL buffer]\n");
 }
 
 TEST(HexDump, ColumnAllocationFailureStopsAfterTheHeader)
 {
-   FILE* f = tmpfile();
-   ASSERT_NE(f, nullptr);
-   SetAllocationFailureCountdown(1);
-   PrintHexBytes("abc", 3, "m", 4, f);
-   SetAllocationFailureCountdown(0);
-   EXPECT_EQ(ReadAll(f), "--- m (3 bytes): -------\n");
-   fclose(f);
+   const std::string printed = PrintedBy([](FILE* f) {
+      AllocationFailureScope failNext(1);
+      PrintHexBytes("abc", 3, "m", 4, f);
+   });
+   EXPECT_EQ(printed, "--- m (3 bytes): -------\n");
 }
 
 // Header, rows and the annotated "NULL buffer" carry a log prefix; dashes,

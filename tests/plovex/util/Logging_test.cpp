@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 using namespace plovex;
 
 namespace {
@@ -52,29 +54,21 @@ private:
 };
 
 // Remembers what each call formatted (and, optionally, what stdout held at that moment).
-class RecordingCallback : public LogCallback
+class RecordingCallback : public plovex_test::LogRecorder
 {
 public:
    explicit RecordingCallback(std::vector<std::string>* shared = NULL, const char* tag = "") : _shared(shared), _tag(tag) {}
 
    void Log(const LogCallbackArgs& a) override
    {
-      char buf[1024];
-      va_list args;
-      va_copy(args, *a.GetArgList());
-      vsnprintf(buf, sizeof(buf), a.GetText(), args);
-      va_end(args);
-      _texts.push_back(buf);
-      _levels.push_back(a.GetLogLevel());
+      plovex_test::LogRecorder::Log(a);  // the text and the level
       _whens.push_back(a.GetWhen());
       if (_capture) _stdoutAtCall.push_back(_capture->Text());
-      if (_shared) _shared->push_back(_tag + std::string(buf));
+      if (_shared) _shared->push_back(_tag + lines.back());
    }
 
    void Flush() override {_numFlushes++;}
 
-   std::vector<std::string> _texts;
-   std::vector<int> _levels;
    std::vector<int64> _whens;
    std::vector<std::string> _stdoutAtCall;
    const StdoutCapture* _capture = NULL;
@@ -290,11 +284,11 @@ TEST_F(LoggingTest, CallbackGetsTextWithoutPrefixAfterTheConsole)
    (void) LogTime(LOG_LEVEL_TRACE, "trace %s\n", "t");  // the console suppresses it; the callback does not
    (void) Log(LOG_LEVEL_ERRORS, "plain");
 
-   ASSERT_EQ(rec->_texts.size(), 3u);
-   EXPECT_EQ(rec->_texts[0], "warn 7\n");
-   EXPECT_EQ(rec->_texts[1], "trace t\n");
-   EXPECT_EQ(rec->_texts[2], "plain");
-   EXPECT_EQ(rec->_levels, (std::vector<int>{LOG_LEVEL_WARNINGS, LOG_LEVEL_TRACE, LOG_LEVEL_ERRORS}));
+   ASSERT_EQ(rec->lines.size(), 3u);
+   EXPECT_EQ(rec->lines[0], "warn 7\n");
+   EXPECT_EQ(rec->lines[1], "trace t\n");
+   EXPECT_EQ(rec->lines[2], "plain");
+   EXPECT_EQ(rec->levels, (std::vector<int>{LOG_LEVEL_WARNINGS, LOG_LEVEL_TRACE, LOG_LEVEL_ERRORS}));
    EXPECT_GE(rec->_whens[0], before);
 
    // the console had the line before the callback was called
@@ -526,8 +520,7 @@ TEST(NestCountTest, CountsNesting)
 
 TEST(NestCountDeathTest, DecrementBelowZeroAsserts)
 {
-   EXPECT_DEATH({
-      dup2(2, 1);
+   EXPECT_ASSERTION({
       NestCount nc;
       (void) nc.Decrement();
    }, "ASSERTION FAILED: \\(.*\\) NestCount Decremented to below zero!");
@@ -551,18 +544,16 @@ TEST_F(LoggingTest, WarnOutOfMemoryPrintsMinusOneWithoutARecordedSize)
    WarnOutOfMemory("f.cpp", 1);
    WarnOutOfMemory("f.cpp", 2);
    const RecordingCallback* r = static_cast<const RecordingCallback*>(rec());
-   ASSERT_EQ(r->_texts.size(), 3u);
-   EXPECT_EQ(r->_texts[1], "ERROR--OUT OF MEMORY!  (4096 bytes at f.cpp:1)\n");
-   EXPECT_EQ(r->_texts[2], "ERROR--OUT OF MEMORY!  (-1 bytes at f.cpp:2)\n");
-   EXPECT_EQ(r->_levels[0], LOG_LEVEL_CRITICAL);
+   ASSERT_EQ(r->lines.size(), 3u);
+   EXPECT_EQ(r->lines[1], "ERROR--OUT OF MEMORY!  (4096 bytes at f.cpp:1)\n");
+   EXPECT_EQ(r->lines[2], "ERROR--OUT OF MEMORY!  (-1 bytes at f.cpp:2)\n");
+   EXPECT_EQ(r->levels[0], LOG_LEVEL_CRITICAL);
 }
 
 TEST(LoggingDeathTest, AssertionReportLogsMessageAndStackTraceThenAborts)
 {
-   EXPECT_DEATH({
-      dup2(2, 1);
-      PLOVEX_ASSERT(1 + 1 == 3, "the sky fell");
-   }, "\\[C [0-9/: ]+\\] ASSERTION FAILED: \\(.*Logging_test\\.cpp:[0-9]+\\) the sky fell\n"
+   EXPECT_ASSERTION(PLOVEX_ASSERT(1 + 1 == 3, "the sky fell"),
+                    "\\[C [0-9/: ]+\\] ASSERTION FAILED: \\(.*Logging_test\\.cpp:[0-9]+\\) the sky fell\n"
       "\\[C [0-9/: ]+\\] --Stack trace follows \\([0-9]+ frames\\):");
 }
 
@@ -604,15 +595,7 @@ TEST(StackTraceTest, GetStackTraceAppends)
 
 TEST(StackTraceTest, PrintStackTraceWritesToTheFile)
 {
-   FILE* f = tmpfile();
-   ASSERT_NE(f, nullptr);
-   ASSERT_EQ(PrintStackTrace(f, 2), STATUS_OK);
-   rewind(f);
-   std::string t;
-   char buf[4096];
-   size_t n;
-   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) t.append(buf, n);
-   fclose(f);
+   const std::string t = plovex_test::PrintedBy([](FILE* f) {ASSERT_EQ(PrintStackTrace(f, 2), STATUS_OK);});
    EXPECT_TRUE(Matches(t, "--Stack trace follows \\(2 frames\\):\n(  [^\n]*\n){2}--End Stack trace\n")) << t;
 
    // NULL means standard output
@@ -629,11 +612,11 @@ TEST_F(LoggingTest, LogStackTraceGoesThroughLogTime)
    ASSERT_EQ(PutLogCallback(ref), STATUS_OK);
 
    ASSERT_EQ(LogStackTrace(LOG_LEVEL_DEBUG, 100000), STATUS_OK);  // far above the 256-frame cap
-   ASSERT_GE(rec->_texts.size(), 3u);
-   EXPECT_TRUE(Matches(rec->_texts.front(), "--Stack trace follows \\([0-9]+ frames\\):\n"));
-   EXPECT_EQ(rec->_texts.back(), "--End Stack trace\n");
-   EXPECT_LE(rec->_texts.size(), 256u + 2u);
-   for (size_t i = 1; i + 1 < rec->_texts.size(); i++) EXPECT_EQ(rec->_texts[i].substr(0, 2), "  ");
+   ASSERT_GE(rec->lines.size(), 3u);
+   EXPECT_TRUE(Matches(rec->lines.front(), "--Stack trace follows \\([0-9]+ frames\\):\n"));
+   EXPECT_EQ(rec->lines.back(), "--End Stack trace\n");
+   EXPECT_LE(rec->lines.size(), 256u + 2u);
+   for (size_t i = 1; i + 1 < rec->lines.size(); i++) EXPECT_EQ(rec->lines[i].substr(0, 2), "  ");
    EXPECT_EQ(cap.Text(), "");  // debug lines stay off the console
 }
 

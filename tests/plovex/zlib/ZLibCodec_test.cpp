@@ -5,15 +5,12 @@
 
 #include "zlib/ZLibCodec.h"
 #include "PythonFixtures.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 using namespace plovex_test;
 
 namespace {
-
-typedef std::vector<uint8> Bytes;
-
-Bytes Text(const char* s) {return Bytes(s, s + strlen(s));}
 
 Bytes PseudoRandom(uint32 n, uint32 seed)
 {
@@ -43,20 +40,16 @@ Bytes Wordy(uint32 n)
    return out;
 }
 
-Bytes ToBytes(const ConstRef<ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
-Bytes ToBytes(const uint8* p, uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
-
 const uint8* Data(const Bytes& b) {return b.empty() ? NULL : b.data();}
-uint32 Size(const Bytes& b) {return static_cast<uint32>(b.size());}
 
 uint32 WordAt(const Bytes& b, uint32 offset) {uint32 v; memcpy(&v, &b[offset], 4); return v;}
 void SetWordAt(Bytes& b, uint32 offset, uint32 v) {memcpy(&b[offset], &v, 4);}
 
 Bytes DeflateOrDie(ZLibCodec& codec, const Bytes& raw, bool independent)
 {
-   const Ref<ByteBuffer> out = codec.Deflate(Data(raw), Size(raw), independent);
+   const Ref<ByteBuffer> out = codec.Deflate(Data(raw), SizeOf(raw), independent);
    EXPECT_NE(out(), nullptr);
-   return ToBytes(out);
+   return BytesOf(out);
 }
 
 // True when the next allocation made through the library's allocation point fails,
@@ -79,7 +72,7 @@ std::vector<Payload> Payloads()
    return {
       {"empty", Bytes()},
       {"one byte", Bytes(1, 'x')},
-      {"short text", Text("Speaker node 3, channel 12, attenuation -6 dB")},
+      {"short text", BytesOf("Speaker node 3, channel 12, attenuation -6 dB")},
       {"random 64 KiB", PseudoRandom(65536, 99)},
       {"wordy 300 KiB", Wordy(300000)},
       {"zeros 4 MiB", Bytes(4u << 20, 0)},   // near deflate's best ratio: the size cap must let it through
@@ -104,17 +97,17 @@ TEST(ZLibCodec, IndependentBuffersRoundTripAtEveryLevelOnFreshAndUsedCodecs)
 
          // 'zlic' in little-endian, the raw size, then a zlib header (RFC 1950).
          EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 4), Bytes({0x63, 0x69, 0x6C, 0x7A}));
-         EXPECT_EQ(WordAt(buf, 4), Size(p.bytes));
+         EXPECT_EQ(WordAt(buf, 4), SizeOf(p.bytes));
          EXPECT_EQ(buf[8] & 0x0F, 8);
          EXPECT_EQ(((buf[8] << 8) | buf[9]) % 31, 0);
          // The stream stops at the sync-flush marker: no checksum trailer.
          EXPECT_EQ(Bytes(buf.end() - 4, buf.end()), Bytes({0x00, 0x00, 0xFF, 0xFF}));
 
          ZLibCodec fresh(level);
-         EXPECT_EQ(ToBytes(fresh.Inflate(buf.data(), Size(buf))), p.bytes);
-         const Ref<ByteBuffer> again = used.Inflate(buf.data(), Size(buf));
+         EXPECT_EQ(BytesOf(fresh.Inflate(buf.data(), SizeOf(buf))), p.bytes);
+         const Ref<ByteBuffer> again = used.Inflate(buf.data(), SizeOf(buf));
          ASSERT_NE(again(), nullptr);
-         EXPECT_EQ(ToBytes(again), p.bytes);
+         EXPECT_EQ(BytesOf(again), p.bytes);
       }
    }
 }
@@ -141,20 +134,20 @@ TEST(ZLibCodec, CallerHeaderAndFooterRoomSurroundTheBuffer)
 {
    const Bytes raw = Wordy(5000);
    ZLibCodec codec(6);
-   const Ref<ByteBuffer> plain = codec.Deflate(raw.data(), Size(raw), true, 0, 0);
-   const Ref<ByteBuffer> framed = codec.Deflate(raw.data(), Size(raw), true, 4, 2);
+   const Ref<ByteBuffer> plain = codec.Deflate(raw.data(), SizeOf(raw), true, 0, 0);
+   const Ref<ByteBuffer> framed = codec.Deflate(raw.data(), SizeOf(raw), true, 4, 2);
    ASSERT_NE(plain(), nullptr);
    ASSERT_NE(framed(), nullptr);
 
-   const Bytes p = ToBytes(plain), f = ToBytes(framed);
-   const uint32 n = Size(p) - 8;
+   const Bytes p = BytesOf(plain), f = BytesOf(framed);
+   const uint32 n = SizeOf(p) - 8;
    ASSERT_EQ(f.size(), 4u + 8u + n + 2u);
    EXPECT_EQ(WordAt(f, 4), ZLIB_CODEC_HEADER_INDEPENDENT);
-   EXPECT_EQ(WordAt(f, 8), Size(raw));
+   EXPECT_EQ(WordAt(f, 8), SizeOf(raw));
    EXPECT_EQ(Bytes(f.begin() + 4, f.end() - 2), p);
 
    ZLibCodec reader(6);
-   EXPECT_EQ(ToBytes(reader.Inflate(f.data() + 4, Size(f) - 6)), raw);
+   EXPECT_EQ(BytesOf(reader.Inflate(f.data() + 4, SizeOf(f) - 6)), raw);
 }
 
 TEST(ZLibCodec, GetInflatedSizeReadsOnlyAValidHeader)
@@ -183,10 +176,10 @@ TEST(ZLibCodec, GetInflatedSizeReadsOnlyAValidHeader)
       for (bool initial : {false, true})
       {
          bool flag = initial;
-         EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), Size(c.bytes), &flag), c.expected);
+         EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), SizeOf(c.bytes), &flag), c.expected);
          EXPECT_EQ(flag, (c.flag < 0) ? initial : (c.flag == 1));
       }
-      EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), Size(c.bytes), NULL), c.expected);
+      EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), SizeOf(c.bytes), NULL), c.expected);
    }
    bool flag = true;
    EXPECT_EQ(codec.GetInflatedSize(NULL, 8, &flag), -1);
@@ -201,26 +194,26 @@ TEST(ZLibCodec, BuffersFromPythonsZLibInflate)
    for (const PythonFixture& f : kPythonFixtures)
    {
       SCOPED_TRACE(f.name);
-      const Bytes raw = ToBytes(f.raw, f.rawSize);
+      const Bytes raw = BytesOf(f.raw, f.rawSize);
       ZLibCodec fresh(6);
       const Ref<ByteBuffer> a = fresh.Inflate(f.compressed, f.compressedSize);
       ASSERT_NE(a(), nullptr);
-      EXPECT_EQ(ToBytes(a), raw);
+      EXPECT_EQ(BytesOf(a), raw);
 
       // On a codec that has inflated other buffers, a buffer that stands alone needs a fresh start.
       const Bytes other = DeflateOrDie(writer, warmUp, true);
-      ASSERT_NE(used.Inflate(other.data(), Size(other))(), nullptr);
+      ASSERT_NE(used.Inflate(other.data(), SizeOf(other))(), nullptr);
       const Ref<ByteBuffer> b = used.Inflate(f.compressed, f.compressedSize, true);
       ASSERT_NE(b(), nullptr);
-      EXPECT_EQ(ToBytes(b), raw);
+      EXPECT_EQ(BytesOf(b), raw);
    }
 }
 
 TEST(ZLibCodec, PythonsDependentPiecesInflateInOrderOnOneCodec)
 {
    ZLibCodec reader(6);
-   EXPECT_EQ(ToBytes(reader.Inflate(kChainFirst, kChainFirstSize)), ToBytes(kText, sizeof(kText)));
-   EXPECT_EQ(ToBytes(reader.Inflate(kChainSecond, kChainSecondSize)), ToBytes(kMoreText, sizeof(kMoreText)));
+   EXPECT_EQ(BytesOf(reader.Inflate(kChainFirst, kChainFirstSize)), BytesOf(kText, sizeof(kText)));
+   EXPECT_EQ(BytesOf(reader.Inflate(kChainSecond, kChainSecondSize)), BytesOf(kMoreText, sizeof(kMoreText)));
 
    // The second piece has no zlib header: alone, it cannot be read.
    ZLibCodec alone(6);
@@ -235,7 +228,7 @@ TEST(ZLibCodec, DependentBuffersInflateInOrderOnAFreshCodec)
    const Bytes base = Wordy(40000);
    const std::vector<Bytes> pieces = {
       Bytes(base.begin(), base.begin() + 20000), Bytes(), Bytes(base.begin() + 5000, base.begin() + 25000),
-      Bytes(), Bytes(), Text("the tail"), PseudoRandom(3000, 5), PseudoRandom(3000, 5)};
+      Bytes(), Bytes(), BytesOf("the tail"), PseudoRandom(3000, 5), PseudoRandom(3000, 5)};
 
    ZLibCodec writer(6);
    std::vector<Bytes> written;
@@ -247,20 +240,20 @@ TEST(ZLibCodec, DependentBuffersInflateInOrderOnAFreshCodec)
    for (size_t i=0; i<written.size(); i++)
    {
       SCOPED_TRACE(i);
-      const Ref<ByteBuffer> out = reader.Inflate(written[i].data(), Size(written[i]));
+      const Ref<ByteBuffer> out = reader.Inflate(written[i].data(), SizeOf(written[i]));
       ASSERT_NE(out(), nullptr);
-      EXPECT_EQ(ToBytes(out), pieces[i]);
+      EXPECT_EQ(BytesOf(out), pieces[i]);
    }
 
    // An independent buffer in the middle of a stream starts a new one, for writer and reader alike.
    const Bytes restart = DeflateOrDie(writer, pieces[0], true);
    const Bytes next = DeflateOrDie(writer, pieces[2], false);
-   EXPECT_EQ(ToBytes(reader.Inflate(restart.data(), Size(restart))), pieces[0]);
-   EXPECT_EQ(ToBytes(reader.Inflate(next.data(), Size(next))), pieces[2]);
+   EXPECT_EQ(BytesOf(reader.Inflate(restart.data(), SizeOf(restart))), pieces[0]);
+   EXPECT_EQ(BytesOf(reader.Inflate(next.data(), SizeOf(next))), pieces[2]);
 
    // Out of order, a later piece is not readable.
    ZLibCodec wrongOrder(6);
-   EXPECT_EQ(wrongOrder.Inflate(written[2].data(), Size(written[2]))(), nullptr);
+   EXPECT_EQ(wrongOrder.Inflate(written[2].data(), SizeOf(written[2]))(), nullptr);
 }
 
 TEST(ZLibCodec, RawSizeDecidesHowMuchComesOut)
@@ -286,11 +279,11 @@ TEST(ZLibCodec, RawSizeDecidesHowMuchComesOut)
       Bytes b = good;
       SetWordAt(b, 4, c.promised);
       ZLibCodec reader(6);
-      const Ref<ByteBuffer> out = reader.Inflate(b.data(), Size(b));
+      const Ref<ByteBuffer> out = reader.Inflate(b.data(), SizeOf(b));
       if (c.ok)
       {
          ASSERT_NE(out(), nullptr);
-         EXPECT_EQ(ToBytes(out), Bytes(raw.begin(), raw.begin() + c.promised));
+         EXPECT_EQ(BytesOf(out), Bytes(raw.begin(), raw.begin() + c.promised));
       }
       else EXPECT_EQ(out(), nullptr);
    }
@@ -298,10 +291,10 @@ TEST(ZLibCodec, RawSizeDecidesHowMuchComesOut)
 
 TEST(ZLibCodec, AnAbsurdRawSizeIsRefusedBeforeAnythingIsAllocated)
 {
-   const Bytes raw = Text("tiny");
+   const Bytes raw = BytesOf("tiny");
    ZLibCodec writer(6);
    const Bytes good = DeflateOrDie(writer, raw, true);
-   const uint32 zBytes = Size(good) - 8;
+   const uint32 zBytes = SizeOf(good) - 8;
    const uint64 cap = ZLibCodec::GetMaxInflatableSize(zBytes);
    ASSERT_LT(cap, 0x7FFFFFFFu);
 
@@ -312,7 +305,7 @@ TEST(ZLibCodec, AnAbsurdRawSizeIsRefusedBeforeAnythingIsAllocated)
       SetWordAt(b, 4, static_cast<uint32>(promised));
       ZLibCodec reader(6);
       SetAllocationFailureCountdown(1);
-      EXPECT_EQ(reader.Inflate(b.data(), Size(b))(), nullptr);
+      EXPECT_EQ(reader.Inflate(b.data(), SizeOf(b))(), nullptr);
       EXPECT_TRUE(NextAllocationStillFails());
       SetAllocationFailureCountdown(0);
    }
@@ -321,7 +314,7 @@ TEST(ZLibCodec, AnAbsurdRawSizeIsRefusedBeforeAnythingIsAllocated)
    Bytes b = good;
    SetWordAt(b, 4, static_cast<uint32>(cap));
    ZLibCodec reader(6);
-   EXPECT_EQ(reader.Inflate(b.data(), Size(b))(), nullptr);
+   EXPECT_EQ(reader.Inflate(b.data(), SizeOf(b))(), nullptr);
 }
 
 TEST(ZLibCodec, TruncatedBuffersFail)
@@ -339,7 +332,7 @@ TEST(ZLibCodec, TruncatedBuffersFail)
          const Bytes cut(good.begin(), good.begin() + len);
          EXPECT_EQ(reader.Inflate(Data(cut), len)(), nullptr);
       }
-      EXPECT_EQ(ToBytes(reader.Inflate(good.data(), Size(good))), raw);   // the codec is not spoiled
+      EXPECT_EQ(BytesOf(reader.Inflate(good.data(), SizeOf(good))), raw);   // the codec is not spoiled
    }
 }
 
@@ -358,7 +351,7 @@ TEST(ZLibCodec, CorruptedBuffersFailOrStayWithinTheirSize)
       {
          Bytes b = good;
          b[i] ^= mask;
-         const Ref<ByteBuffer> out = reader.Inflate(b.data(), Size(b));
+         const Ref<ByteBuffer> out = reader.Inflate(b.data(), SizeOf(b));
          if (out() == NULL) {failures++; continue;}
          EXPECT_EQ(out()->GetNumBytes(), WordAt(b, 4)) << "byte " << i;
          // Byte 0's lowest bit is the independent flag: that flip gives the other valid magic.
@@ -366,7 +359,7 @@ TEST(ZLibCodec, CorruptedBuffersFailOrStayWithinTheirSize)
       }
    }
    EXPECT_GT(failures, 0u);
-   EXPECT_EQ(ToBytes(reader.Inflate(good.data(), Size(good))), raw);
+   EXPECT_EQ(BytesOf(reader.Inflate(good.data(), SizeOf(good))), raw);
 }
 
 TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
@@ -384,11 +377,11 @@ TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
    EXPECT_EQ(codec.Deflate(&one, 1, true, 0x80000000u, 0x80000000u)(), nullptr);
 
    // Nothing to compress needs no pointer.
-   const Bytes empty = ToBytes(codec.Deflate(NULL, 0, true));
+   const Bytes empty = BytesOf(codec.Deflate(NULL, 0, true));
    ASSERT_GE(empty.size(), 8u);
    EXPECT_EQ(WordAt(empty, 4), 0u);
    ZLibCodec reader(6);
-   const Ref<ByteBuffer> out = reader.Inflate(empty.data(), Size(empty));
+   const Ref<ByteBuffer> out = reader.Inflate(empty.data(), SizeOf(empty));
    ASSERT_NE(out(), nullptr);
    EXPECT_EQ(out()->GetNumBytes(), 0u);
 
@@ -396,8 +389,8 @@ TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
    SetAllocationFailureCountdown(1);
    EXPECT_EQ(codec.Deflate(&one, 1, true)(), nullptr);
    SetAllocationFailureCountdown(0);
-   const Bytes after = DeflateOrDie(codec, Text("after"), true);
-   EXPECT_EQ(ToBytes(reader.Inflate(after.data(), Size(after))), Text("after"));
+   const Bytes after = DeflateOrDie(codec, BytesOf("after"), true);
+   EXPECT_EQ(BytesOf(reader.Inflate(after.data(), SizeOf(after))), BytesOf("after"));
 }
 
 TEST(ZLibCodec, InflateFailsWhenItsBufferCannotBeHad)
@@ -406,7 +399,7 @@ TEST(ZLibCodec, InflateFailsWhenItsBufferCannotBeHad)
    ZLibCodec codec(6);
    const Bytes good = DeflateOrDie(codec, raw, true);
    SetAllocationFailureCountdown(1);
-   EXPECT_EQ(codec.Inflate(good.data(), Size(good))(), nullptr);
+   EXPECT_EQ(codec.Inflate(good.data(), SizeOf(good))(), nullptr);
    SetAllocationFailureCountdown(0);
-   EXPECT_EQ(ToBytes(codec.Inflate(good.data(), Size(good))), raw);
+   EXPECT_EQ(BytesOf(codec.Inflate(good.data(), SizeOf(good))), raw);
 }

@@ -9,15 +9,12 @@
 #include "zlib/ZLibCodec.h"
 #include "system/SetupSystem.h"
 #include "PythonFixtures.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 using namespace plovex_test;
 
 namespace {
-
-typedef std::vector<uint8> Bytes;
-
-Bytes Text(const char* s) {return Bytes(s, s + strlen(s));}
 
 Bytes Wordy(uint32 n, uint32 seed = 7)
 {
@@ -34,22 +31,18 @@ Bytes Wordy(uint32 n, uint32 seed = 7)
    return out;
 }
 
-Bytes ToBytes(const ConstRef<ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
-Bytes ToBytes(const uint8* p, uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
-uint32 Size(const Bytes& b) {return static_cast<uint32>(b.size());}
-
 Bytes Deflated(const Bytes& raw, int level = 6)
 {
-   const Ref<ByteBuffer> out = DeflateByteBuffer(raw.data(), Size(raw), level);
+   const Ref<ByteBuffer> out = DeflateByteBuffer(raw.data(), SizeOf(raw), level);
    EXPECT_NE(out(), nullptr);
-   return ToBytes(out);
+   return BytesOf(out);
 }
 
 Bytes Inflated(const Bytes& compressed)
 {
-   const Ref<ByteBuffer> out = InflateByteBuffer(compressed.data(), Size(compressed));
+   const Ref<ByteBuffer> out = InflateByteBuffer(compressed.data(), SizeOf(compressed));
    EXPECT_NE(out(), nullptr);
-   return ToBytes(out);
+   return BytesOf(out);
 }
 
 }  // namespace
@@ -63,11 +56,11 @@ TEST(ZLibUtilityFunctions, LevelsShareOneClampedCodecEachAndEveryBufferStandsAlo
    {
       SCOPED_TRACE(c.asked);
       ZLibCodec reference(c.used);
-      const Ref<ByteBuffer> expected = reference.Deflate(raw.data(), Size(raw), true);
+      const Ref<ByteBuffer> expected = reference.Deflate(raw.data(), SizeOf(raw), true);
       ASSERT_NE(expected(), nullptr);
 
       const Bytes first = Deflated(raw, c.asked);
-      EXPECT_EQ(first, ToBytes(expected));
+      EXPECT_EQ(first, BytesOf(expected));
       EXPECT_EQ(Bytes(first.begin(), first.begin() + 4), Bytes({0x63, 0x69, 0x6C, 0x7A}));
       EXPECT_EQ(Inflated(first), raw);
 
@@ -86,7 +79,7 @@ TEST(ZLibUtilityFunctions, PythonMadeFilesInflate)
       {
          const Ref<ByteBuffer> out = InflateByteBuffer(f.compressed, f.compressedSize);
          ASSERT_NE(out(), nullptr);
-         EXPECT_EQ(ToBytes(out), ToBytes(f.raw, f.rawSize));
+         EXPECT_EQ(BytesOf(out), BytesOf(f.raw, f.rawSize));
       }
    }
 }
@@ -96,14 +89,14 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
    // A file written as the first piece of a continuing stream is complete on its
    // own; loading it must not depend on what the process inflated before.
    ZLibCodec writer(6);
-   const Bytes ours = ToBytes(writer.Deflate(ToBytes(kText, sizeof(kText)).data(), sizeof(kText), false));
+   const Bytes ours = BytesOf(writer.Deflate(BytesOf(kText, sizeof(kText)).data(), sizeof(kText), false));
    ASSERT_GT(ours.size(), 8u);
    ASSERT_EQ(ours[0], 0x62);
 
    const PythonFixture* python = NULL;
    for (const PythonFixture& f : kPythonFixtures) if (f.compressed[0] == 0x62) python = &f;
    ASSERT_NE(python, nullptr);
-   const Bytes theirs = ToBytes(python->compressed, python->compressedSize);
+   const Bytes theirs = BytesOf(python->compressed, python->compressedSize);
 
    const Bytes other = Deflated(Wordy(20000));
    Bytes corrupt = other;
@@ -115,14 +108,14 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
    {
       SCOPED_TRACE(i);
       const Bytes& b = *sequence[i];
-      const Ref<ByteBuffer> out = InflateByteBuffer(b.data(), Size(b));
+      const Ref<ByteBuffer> out = InflateByteBuffer(b.data(), SizeOf(b));
       if (&b == &corrupt) continue;   // may or may not be noticed; only what follows matters
       ASSERT_NE(out(), nullptr);
-      EXPECT_EQ(ToBytes(out), (&b == &other) ? Wordy(20000) : ToBytes(kText, sizeof(kText)));
+      EXPECT_EQ(BytesOf(out), (&b == &other) ? Wordy(20000) : BytesOf(kText, sizeof(kText)));
    }
 
    // A later piece of a stream is not a whole file, and stays unreadable, even right after its predecessor.
-   EXPECT_EQ(ToBytes(InflateByteBuffer(kChainFirst, kChainFirstSize)), ToBytes(kText, sizeof(kText)));
+   EXPECT_EQ(BytesOf(InflateByteBuffer(kChainFirst, kChainFirstSize)), BytesOf(kText, sizeof(kText)));
    EXPECT_EQ(InflateByteBuffer(kChainSecond, kChainSecondSize)(), nullptr);
 }
 
@@ -135,14 +128,14 @@ TEST(ZLibUtilityFunctions, ForeignOrShortInputGivesNothing)
       {"seven header bytes", Bytes(good.begin(), good.begin() + 7)},
       {"gzip",               {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x03, 0x00}},
       {"bare zlib stream",   Bytes(good.begin() + 8, good.end())},
-      {"text",               Text("read_project demo.plx")},
+      {"text",               BytesOf("read_project demo.plx")},
       {"header only",        Bytes(good.begin(), good.begin() + 8)},
       {"promises too much",  [&] { Bytes b = good; b[5] ^= 0x10; return b; }()},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(InflateByteBuffer(c.bytes.empty() ? NULL : c.bytes.data(), Size(c.bytes))(), nullptr);
+      EXPECT_EQ(InflateByteBuffer(c.bytes.empty() ? NULL : c.bytes.data(), SizeOf(c.bytes))(), nullptr);
    }
    EXPECT_EQ(InflateByteBuffer(NULL, 100)(), nullptr);
    EXPECT_EQ(Inflated(good), Wordy(1000));
@@ -151,11 +144,11 @@ TEST(ZLibUtilityFunctions, ForeignOrShortInputGivesNothing)
 TEST(ZLibUtilityFunctions, ByteBufferFormsMatchThePointerForms)
 {
    const Bytes raw = Wordy(7000);
-   ByteBuffer in(Size(raw), raw.data());
+   ByteBuffer in(SizeOf(raw), raw.data());
    const Ref<ByteBuffer> deflated = DeflateByteBuffer(in, 9);
    ASSERT_NE(deflated(), nullptr);
-   EXPECT_EQ(ToBytes(deflated), Deflated(raw, 9));
-   EXPECT_EQ(ToBytes(InflateByteBuffer(*deflated())), raw);
+   EXPECT_EQ(BytesOf(deflated), Deflated(raw, 9));
+   EXPECT_EQ(BytesOf(InflateByteBuffer(*deflated())), raw);
 
    // An empty buffer compresses to a valid buffer of raw size 0, and back.
    ByteBuffer empty;
@@ -173,12 +166,12 @@ TEST(ZLibUtilityFunctions, FailedAllocationsFailTheCallOnly)
    const Bytes raw = Wordy(3000);
    const Bytes good = Deflated(raw);
    SetAllocationFailureCountdown(1);
-   EXPECT_EQ(DeflateByteBuffer(raw.data(), Size(raw), 4)(), nullptr);   // the level-4 codec, or its buffer
+   EXPECT_EQ(DeflateByteBuffer(raw.data(), SizeOf(raw), 4)(), nullptr);   // the level-4 codec, or its buffer
    SetAllocationFailureCountdown(0);
    EXPECT_EQ(Inflated(Deflated(raw, 4)), raw);
 
    SetAllocationFailureCountdown(1);
-   EXPECT_EQ(InflateByteBuffer(good.data(), Size(good))(), nullptr);
+   EXPECT_EQ(InflateByteBuffer(good.data(), SizeOf(good))(), nullptr);
    SetAllocationFailureCountdown(0);
    EXPECT_EQ(Inflated(good), raw);
 }
@@ -192,16 +185,16 @@ void CleanupCallbackLifeCycle()
    const Bytes raw = Wordy(4000);
 
    // Without a set-up system the codecs work; there is nowhere to queue the cleanup yet.
-   CHILD_CHECK(DeflateByteBuffer(raw.data(), Size(raw))() != NULL);
+   CHILD_CHECK(DeflateByteBuffer(raw.data(), SizeOf(raw))() != NULL);
    {
       CompleteSetupSystem css;
       Queue<Ref<GenericCallback> >& callbacks = css.GetCleanupCallbacks();
       const uint32 before = callbacks.GetNumItems();
 
-      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw), 2);
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw), 2);
       CHILD_CHECK(d() != NULL);
       CHILD_CHECK(callbacks.GetNumItems() == before + 1);
-      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
       CHILD_CHECK(callbacks.GetNumItems() == before + 1);   // queued once only
 
       // The queued callback frees the codecs; the next use builds them again.
@@ -209,15 +202,15 @@ void CleanupCallbackLifeCycle()
       CHILD_CHECK(cb() != NULL);
       CHILD_CHECK(cb.IsRefCounting() == false);
       CHILD_CHECK(cb()->Callback(NULL) == STATUS_OK);
-      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
-      CHILD_CHECK(ToBytes(DeflateByteBuffer(raw.data(), Size(raw), 2)) == ToBytes(d));
+      CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(BytesOf(DeflateByteBuffer(raw.data(), SizeOf(raw), 2)) == BytesOf(d));
    }  // frees the rebuilt codecs
 
    // After the set-up system is gone, codecs are simply built again.
    {
-      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw));
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw));
       CHILD_CHECK(d() != NULL);
-      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
    }  // every pooled buffer goes back before exit() destroys the pools
    exit(0);
 }
@@ -240,9 +233,9 @@ void SetupSystemBuiltBeforeFirstUse()
    static CompleteSetupSystem css;
    {
       const Bytes raw = Wordy(2000);
-      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), Size(raw));
+      const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw));
       CHILD_CHECK(d() != NULL);
-      CHILD_CHECK(ToBytes(InflateByteBuffer(*d())) == raw);
+      CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
    }
    exit(0);   // the set-up object's destructor runs the cleanup callback from here
 }
