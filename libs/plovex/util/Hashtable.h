@@ -540,23 +540,10 @@ protected:
    template <class IT> EntryBase* GetEntryAux(uint32 hash, const KeyType& key) const
    {
       Entry<IT>* t = GetArray<IT>();
-      Entry<IT>* own = &t[SlotOf(hash, _slotMagic, _tableSize)];
+      Entry<IT>* e = &t[t[SlotOf(hash, _slotMagic, _tableSize)]._mapTo];
 
-      // A pair usually lives in the entry of its own slot's index: look there at once, without
-      // waiting for the slot's map-to link (keys are unique, so a match there is the answer).
-      if ((own->_hash == hash) && (_hashFunctor.AreKeysEqual(own->_key, key))) return own;
-
-      Entry<IT>* e = &t[own->_mapTo];
-      if (e == own) return FindInBucketOf<IT>(t, e, hash, key, true);
-
-      return FindInBucketOf<IT>(t, e, hash, key, false);
-   }
-
-   // (e) is the entry our slot maps to; (headChecked) when it was already compared with the key.
-   template <class IT> EntryBase* FindInBucketOf(Entry<IT>* t, Entry<IT>* e, uint32 hash, const KeyType& key, bool headChecked) const
-   {
       // An entry holding our hash is of our slot, so it heads our bucket: the usual hit.
-      if ((headChecked == false) && (e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
+      if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
 
       // An entry in use without a bucket predecessor heads the bucket of the slot that maps to
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours

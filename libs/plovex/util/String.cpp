@@ -406,7 +406,7 @@ StatusCode String::Unflatten(const uint8* buffer, uint32 numBytes)
    return SetCstr((const char*) buffer, numBytes);
 }
 
-uint32 String::HashCode() const
+uint32 String::HashCodeOfHeapText() const
 {
    return CalculateHashCode(Cstr(), _length, 0);
 }

@@ -156,7 +156,35 @@ public:
    uint32 Replace(char findChar, char replaceChar, uint32 maxReplaceCount = MUINT32_MAX);
 
    // ---- hashing and flattened form ----
-   uint32 HashCode() const;
+   // CalculateHashCode() of the characters.  Field names and most keys are short enough to live
+   // inline, and for those the same MurmurHash2 steps are done here in line on the 8-byte buffer.
+   uint32 HashCode() const
+   {
+#if defined(__BYTE_ORDER__) && (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+      if (IsArrayDynamicallyAllocated() == false)
+      {
+         const uint32 M = 0x5bd1e995u;
+         uint64 w;
+         memcpy(&w, _strData._smallBuffer, sizeof(w));
+         w &= (_length > 0) ? (~static_cast<uint64>(0) >> (64-(8*_length))) : 0;  // bytes past the text may be stale
+         uint32 h = _length;  // seed 0, xor the length
+         uint32 len = _length;
+         if (len >= 4)
+         {
+            uint32 k = static_cast<uint32>(w);
+            k *= M; k ^= k >> 24; k *= M;
+            h = (h*M) ^ k;
+            w >>= 32;
+            len -= 4;
+         }
+         if (len > 0) {h ^= static_cast<uint32>(w); h *= M;}
+         h ^= h >> 13;
+         h *= M;
+         return h ^ (h >> 15);
+      }
+#endif
+      return HashCodeOfHeapText();
+   }
    uint32 CalculateChecksum() const {return HashCode();}
    uint32 FlattenedSize() const {return _length + 1;}
    void   Flatten(uint8* buffer) const;
@@ -207,6 +235,7 @@ private:
    static const char* SafeCstr(const char* s) {return s ? s : "";}
    static uint32 SafeStrlen(const char* s) {return s ? (uint32) strlen(s) : 0;}
    static uint32 GetNextBufferSize(uint32 numBytes);
+   uint32 HashCodeOfHeapText() const;
 
    void VerifyIndex(uint32 index) const {PLOVEX_ASSERT(index < _length, "Index Out Of Bounds Exception");}
    void ClearSmallBuffer() {memset(_strData._smallBuffer, 0, sizeof(_strData._smallBuffer));}
