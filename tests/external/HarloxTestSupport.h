@@ -11,22 +11,13 @@
 #include "harlox_utils.h"
 #include "automation/VexoplanWatcher.h"
 #include "../../tools/projectmaker/ProjectBuilder.h"
+#include "TestSupport.h"
 
 namespace harloxtest {
 
 static const char EMPTY_DOCUMENT[] = "{\n    \"nodes\": {},\n    \"sets\": {}\n}";
 
-inline std::string ReadFile(const std::string& path)
-{
-   std::string s;
-   FILE* f = fopen(path.c_str(), "rb");
-   if (f == NULL) return s;
-   char buf[4096];
-   size_t n;
-   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-   fclose(f);
-   return s;
-}
+inline std::string ReadFile(const std::string& path) {return plovex_test::ReadFileText(path);}
 
 inline bool WriteFile(const std::string& path, const std::string& bytes)
 {

@@ -44,6 +44,26 @@ inline std::string EscapeForRegex(const std::string& text)
    return ret;
 }
 
+// Everything (f) holds from where it stands to its end.
+inline std::string ReadRest(FILE* f)
+{
+   std::string s;
+   char buf[4096];
+   size_t n;
+   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+   return s;
+}
+
+// The whole file at (path); empty when it cannot be opened.
+inline std::string ReadFileText(const std::string& path)
+{
+   FILE* f = fopen(path.c_str(), "rb");
+   if (f == NULL) return std::string();
+   const std::string s = ReadRest(f);
+   fclose(f);
+   return s;
+}
+
 // What (print) writes to a fresh temporary stream.
 template <class Print> std::string PrintedBy(Print print)
 {
@@ -52,10 +72,7 @@ template <class Print> std::string PrintedBy(Print print)
    if (f == NULL) return std::string();
    print(f);
    rewind(f);
-   std::string s;
-   char buf[4096];
-   size_t n;
-   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+   const std::string s = ReadRest(f);
    fclose(f);
    return s;
 }
@@ -140,6 +157,23 @@ inline Bytes BytesOf(const char* s) {return Bytes(s, s + strlen(s));}
 inline Bytes BytesOf(const plovex::ConstRef<plovex::ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
 inline Bytes BytesOf(const plovex::uint8* p, plovex::uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
 inline plovex::uint32 SizeOf(const Bytes& b) {return static_cast<plovex::uint32>(b.size());}
+
+// (n) bytes of words repeated at many distances, so that a compressor finds back-references;
+// the same (seed) and (number) give the same text.
+inline Bytes WordyText(plovex::uint32 n, plovex::uint32 seed, const char* number)
+{
+   const char* words[] = {"node ", "link ", "triset ", "weight ", number, "speaker ", "map\n"};
+   Bytes out;
+   plovex::uint32 x = seed;
+   while (out.size() < n)
+   {
+      x = x * 1103515245u + 12345u;
+      const char* w = words[(x >> 16) % 7];
+      out.insert(out.end(), w, w + strlen(w));
+   }
+   out.resize(n);
+   return out;
+}
 
 // Little-endian byte string builder.
 class ByteBuilder

@@ -38,14 +38,7 @@ public:
    std::string Text() const
    {
       fflush(stdout);
-      std::string ret;
-      FILE* f = fopen(("/proc/self/fd/" + std::to_string(fileno(_file))).c_str(), "r");
-      if (f == NULL) return ret;
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof(buf), f)) > 0) ret.append(buf, n);
-      fclose(f);
-      return ret;
+      return plovex_test::ReadFileText("/proc/self/fd/" + std::to_string(fileno(_file)));
    }
 
 private:

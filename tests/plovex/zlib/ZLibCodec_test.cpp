@@ -25,20 +25,7 @@ Bytes PseudoRandom(uint32 n, uint32 seed)
 }
 
 // Text with repeats at many distances, so that back-references get used.
-Bytes Wordy(uint32 n)
-{
-   static const char* words[] = {"node ", "link ", "triset ", "weight ", "0.5 ", "speaker ", "map\n"};
-   Bytes out;
-   uint32 x = 7;
-   while (out.size() < n)
-   {
-      x = x * 1103515245u + 12345u;
-      const char* w = words[(x >> 16) % 7];
-      out.insert(out.end(), w, w + strlen(w));
-   }
-   out.resize(n);
-   return out;
-}
+Bytes Wordy(uint32 n) {return WordyText(n, 7, "0.5 ");}
 
 const uint8* Data(const Bytes& b) {return b.empty() ? NULL : b.data();}
 

@@ -16,20 +16,7 @@ using namespace plovex_test;
 
 namespace {
 
-Bytes Wordy(uint32 n, uint32 seed = 7)
-{
-   static const char* words[] = {"node ", "link ", "triset ", "weight ", "0.25 ", "speaker ", "map\n"};
-   Bytes out;
-   uint32 x = seed;
-   while (out.size() < n)
-   {
-      x = x * 1103515245u + 12345u;
-      const char* w = words[(x >> 16) % 7];
-      out.insert(out.end(), w, w + strlen(w));
-   }
-   out.resize(n);
-   return out;
-}
+Bytes Wordy(uint32 n, uint32 seed = 7) {return WordyText(n, seed, "0.25 ");}
 
 Bytes Deflated(const Bytes& raw, int level = 6)
 {
