@@ -3,7 +3,6 @@
 // watches that: every input below lives in a heap block of exactly its size).
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -4,7 +4,6 @@
 #ifndef ZARN_TESTS_WATCHERFIXTURES_H
 #define ZARN_TESTS_WATCHERFIXTURES_H
 
-#include <stdarg.h>
 #include <stdio.h>
 
 #include <ostream>
