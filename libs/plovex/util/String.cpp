@@ -83,6 +83,28 @@ StatusCode String::SetCstr(const char* str, uint32 maxLen)
    const uint32 n = str ? (uint32) strnlen(str, maxLen) : 0;
    if (n == 0) {Clear(); return STATUS_OK;}
 
+#if defined(__BYTE_ORDER__) && (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+   if ((n < SMALL_BUFFER_SIZE) && (IsArrayDynamicallyAllocated() == false))
+   {
+      // A short text goes inline as one 8-byte word, its NUL and zeros included: every source
+      // byte is read before anything is written (the source may be our own buffer), and a
+      // HashCode() right after reads the word back without waiting for byte-wise stores.
+      const uint8* s = reinterpret_cast<const uint8*>(str);
+      uint64 w;
+      if (n >= 4)
+      {
+         uint32 lo, hi;  // overlapping reads of the first and the last four bytes
+         memcpy(&lo, s, sizeof(lo));
+         memcpy(&hi, s+n-4, sizeof(hi));
+         w = static_cast<uint64>(lo) | (static_cast<uint64>(hi) << (8*(n-4)));
+      }
+      else w = static_cast<uint64>(s[0]) | (static_cast<uint64>(s[n/2]) << (8*(n/2))) | (static_cast<uint64>(s[n-1]) << (8*(n-1)));
+      memcpy(_strData._smallBuffer, &w, sizeof(w));
+      _length = n;
+      return STATUS_OK;
+   }
+#endif
+
    // A source inside our own text is never longer than our buffer, so it survives this
    if ((n >= _bufferLen) && (EnsureCharCapacity(n, false) != STATUS_OK)) return STATUS_ERROR;
    memmove(GetBuffer(), str, n);

@@ -49,4 +49,36 @@ TEST(StringHashCode, StaleBytesPastAnInlineTextDoNotCount)
    }
 }
 
+// Short texts are stored inline as one word: every length, cut by maxLen, from our own buffer.
+TEST(StringHashCode, ShortTextsSetFromCStringsKeepExactlyTheirCharacters)
+{
+   const char* src = "ABCDEFGHIJ";
+   for (uint32 maxLen=0; maxLen<=10; maxLen++)
+   {
+      for (uint32 from=0; from<=3; from++)
+      {
+         SCOPED_TRACE(testing::Message() << "maxLen " << maxLen << " from " << from);
+         const std::string want = std::string(src+from).substr(0, maxLen);
+
+         String s("zzzzzzz");  // stale characters that must not show through
+         ASSERT_EQ(s.SetCstr(src+from, maxLen), STATUS_OK);
+         EXPECT_EQ(std::string(s.Cstr()), want);
+         EXPECT_EQ(s.Length(), want.size());
+         EXPECT_EQ(s.HashCode(), Reference(s));
+
+         String self("abcdefg");  // the source lies in the string's own inline buffer
+         const std::string selfWant = std::string("abcdefg").substr(from).substr(0, maxLen);
+         ASSERT_EQ(self.SetCstr(self.Cstr()+from, maxLen), STATUS_OK);
+         EXPECT_EQ(std::string(self.Cstr()), selfWant);
+         EXPECT_EQ(self.HashCode(), Reference(self));
+      }
+   }
+
+   String heap("a text long enough to live on the heap");
+   ASSERT_EQ(heap.SetCstr("abc"), STATUS_OK);  // a heap buffer keeps being used
+   EXPECT_TRUE(heap.IsArrayDynamicallyAllocated());
+   EXPECT_EQ(std::string(heap.Cstr()), "abc");
+   EXPECT_EQ(heap.HashCode(), Reference(heap));
+}
+
 }  // namespace
