@@ -861,6 +861,12 @@ protected:
       return target;
    }
 
+   // A live iterator, often a local, stays linked here only until its destructor unlinks it;
+   // gcc cannot see that pairing and warns about the stored address.
+#if defined(__GNUC__) && !defined(__clang__) && (__GNUC__ >= 12)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
    void RegisterIterator(IteratorType* it) const
    {
       it->_prevIter = NULL;
@@ -868,6 +874,9 @@ protected:
       if (_firstIter) _firstIter->_prevIter = it;
       _firstIter = it;
    }
+#if defined(__GNUC__) && !defined(__clang__) && (__GNUC__ >= 12)
+#pragma GCC diagnostic pop
+#endif
 
    void UnregisterIterator(IteratorType* it) const
    {
