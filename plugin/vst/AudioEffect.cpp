@@ -188,7 +188,7 @@ int32_t AudioEffect::getMasterVersion() {
 
 int32_t AudioEffect::getCurrentUniqueId() { return static_cast<int32_t>(callHost(hostOpCurrentId)); }
 
-void AudioEffect::masterIdle() { callHost(hostOpIdle); }
+int32_t AudioEffect::masterIdle() { return static_cast<int32_t>(callHost(hostOpIdle)); }
 
 bool AudioEffect::isInputConnected(int32_t input) {
   if (!hostCallback) return true;

@@ -49,7 +49,7 @@ class AudioEffect {
   virtual int32_t getBlockSize() { return blockSize; }
   virtual int32_t getMasterVersion();
   virtual int32_t getCurrentUniqueId();
-  virtual void masterIdle();
+  virtual int32_t masterIdle();
   virtual bool isInputConnected(int32_t input);
   virtual bool isOutputConnected(int32_t output);
   virtual void dB2string(float value, char* text, int32_t maxLen);

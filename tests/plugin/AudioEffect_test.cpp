@@ -183,6 +183,110 @@ TEST_F(AudioEffectTest, HostWrappersWithAndWithoutHost) {
   EXPECT_EQ(g_calls.size(), before);
 }
 
+// Every host wrapper: what it sends, and how it turns the host's answer (or
+// the lack of a host) into its result.
+struct SentCall {
+  AEffect* effect;
+  int32_t opcode;
+  int32_t index;
+  intptr_t value;
+  void* ptr;
+  float opt;
+};
+std::vector<SentCall> g_sent;
+
+intptr_t answeringHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                       float opt) {
+  g_sent.push_back({effect, opcode, index, value, ptr, opt});
+  return g_answer;
+}
+
+intptr_t asAnswer(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+TEST_F(AudioEffectTest, EveryHostWrapperSendsAndAnswers) {
+  static char token[8];
+  void* const p = token;
+  struct Case {
+    const char* name;
+    intptr_t (*call)(ProbeEffect&, void*);
+    int32_t opcode, index;
+    intptr_t value;
+    bool passesPtr;
+    float opt;
+    intptr_t on0, on1, on7, noHost;  // results for answers 0, 1, 7 and without a host
+  };
+  const Case cases[] = {
+      {"setParameterAutomated", [](ProbeEffect& e, void*) -> intptr_t { e.setParameterAutomated(2, 0.5f); return 0; }, 0, 2, 0, false, 0.5f, 0, 0, 0, 0},
+      {"getMasterVersion", [](ProbeEffect& e, void*) -> intptr_t { return e.getMasterVersion(); }, 1, 0, 0, false, 0, 1, 1, 7, 1},
+      {"getCurrentUniqueId", [](ProbeEffect& e, void*) -> intptr_t { return e.getCurrentUniqueId(); }, 2, 0, 0, false, 0, 0, 1, 7, 0},
+      {"masterIdle", [](ProbeEffect& e, void*) -> intptr_t { return e.masterIdle(); }, 3, 0, 0, false, 0, 0, 1, 7, 0},
+      {"isInputConnected", [](ProbeEffect& e, void*) -> intptr_t { return e.isInputConnected(5); }, 4, 5, 0, false, 0, 1, 0, 0, 1},
+      {"isOutputConnected", [](ProbeEffect& e, void*) -> intptr_t { return e.isOutputConnected(6); }, 4, 6, 1, false, 0, 1, 0, 0, 1},
+      {"__wantEventsDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__wantEventsDeprecated(3); }, 6, 0, 3, false, 0, 0, 1, 7, 0},
+      {"getTimeInfo", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.getTimeInfo(1024)); }, 7, 0, 1024, false, 0, 0, 1, 7, 0},
+      {"sendVstEventsToHost", [](ProbeEffect& e, void* q) -> intptr_t { return e.sendVstEventsToHost(static_cast<VstEvents*>(q)); }, 8, 0, 0, true, 0, 0, 1, 0, 0},
+      {"__tempoAtDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__tempoAtDeprecated(9); }, 10, 0, 9, false, 0, 0, 1, 7, 0},
+      {"__getNumAutomatableParametersDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__getNumAutomatableParametersDeprecated(); }, 11, 0, 0, false, 0, 0, 1, 7, 0},
+      {"__getParameterQuantizationDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__getParameterQuantizationDeprecated(); }, 12, 0, 0, false, 0, 0, 1, 7, 0},
+      {"ioChanged", [](ProbeEffect& e, void*) -> intptr_t { return e.ioChanged(); }, 13, 0, 0, false, 0, 0, 1, 1, 0},
+      {"__needIdleDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__needIdleDeprecated(); }, 14, 0, 0, false, 0, 0, 1, 1, 0},
+      {"sizeWindow", [](ProbeEffect& e, void*) -> intptr_t { return e.sizeWindow(300, 200); }, 15, 300, 200, false, 0, 0, 1, 1, 0},
+      {"updateSampleRate", [](ProbeEffect& e, void*) -> intptr_t { return static_cast<intptr_t>(e.updateSampleRate()); }, 16, 0, 0, false, 0, 44100, 1, 7, 44100},
+      {"updateBlockSize", [](ProbeEffect& e, void*) -> intptr_t { return e.updateBlockSize(); }, 17, 0, 0, false, 0, 1024, 1, 7, 1024},
+      {"getInputLatency", [](ProbeEffect& e, void*) -> intptr_t { return e.getInputLatency(); }, 18, 0, 0, false, 0, 0, 1, 7, 0},
+      {"getOutputLatency", [](ProbeEffect& e, void*) -> intptr_t { return e.getOutputLatency(); }, 19, 0, 0, false, 0, 0, 1, 7, 0},
+      {"__getPreviousPlugDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.__getPreviousPlugDeprecated(0)); }, 20, 0, 0, false, 0, 0, 1, 7, 0},
+      {"__getNextPlugDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.__getNextPlugDeprecated(0)); }, 21, 0, 0, false, 0, 0, 1, 7, 0},
+      {"__willProcessReplacingDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__willProcessReplacingDeprecated(); }, 22, 0, 0, false, 0, 0, 1, 7, 0},
+      {"getCurrentProcessLevel", [](ProbeEffect& e, void*) -> intptr_t { return e.getCurrentProcessLevel(); }, 23, 0, 0, false, 0, 0, 1, 7, 0},
+      {"getAutomationState", [](ProbeEffect& e, void*) -> intptr_t { return e.getAutomationState(); }, 24, 0, 0, false, 0, 0, 1, 7, 0},
+      {"offlineStart", [](ProbeEffect& e, void* q) -> intptr_t { return e.offlineStart(static_cast<VstAudioFile*>(q), 4, 2); }, 25, 2, 4, true, 0, 0, 1, 1, 0},
+      {"offlineRead", [](ProbeEffect& e, void* q) -> intptr_t { return e.offlineRead(static_cast<VstOfflineTask*>(q), 3, true); }, 26, 1, 3, true, 0, 0, 1, 1, 0},
+      {"offlineWrite", [](ProbeEffect& e, void* q) -> intptr_t { return e.offlineWrite(static_cast<VstOfflineTask*>(q), 3); }, 27, 0, 3, true, 0, 0, 1, 1, 0},
+      {"offlineGetCurrentPass", [](ProbeEffect& e, void*) -> intptr_t { return e.offlineGetCurrentPass(); }, 28, 0, 0, false, 0, 0, 1, 1, 0},
+      {"offlineGetCurrentMetaPass", [](ProbeEffect& e, void*) -> intptr_t { return e.offlineGetCurrentMetaPass(); }, 29, 0, 0, false, 0, 0, 1, 1, 0},
+      {"__setOutputSamplerateDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return e.__setOutputSamplerateDeprecated(22050.0f); }, 30, 0, 0, false, 22050.0f, 0, 1, 7, 0},
+      {"__getOutputSpeakerArrangementDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.__getOutputSpeakerArrangementDeprecated()); }, 31, 0, 0, false, 0, 0, 1, 7, 0},
+      {"getHostVendorString", [](ProbeEffect& e, void* q) -> intptr_t { return e.getHostVendorString(static_cast<char*>(q)); }, 32, 0, 0, true, 0, 0, 1, 1, 0},
+      {"getHostProductString", [](ProbeEffect& e, void* q) -> intptr_t { return e.getHostProductString(static_cast<char*>(q)); }, 33, 0, 0, true, 0, 0, 1, 1, 0},
+      {"getHostVendorVersion", [](ProbeEffect& e, void*) -> intptr_t { return e.getHostVendorVersion(); }, 34, 0, 0, false, 0, 0, 1, 7, 0},
+      {"hostVendorSpecific", [](ProbeEffect& e, void* q) -> intptr_t { return e.hostVendorSpecific(5, 6, q, 0.25f); }, 35, 5, 6, true, 0.25f, 0, 1, 7, 0},
+      {"canHostDo", [](ProbeEffect& e, void* q) -> intptr_t { return e.canHostDo(static_cast<char*>(q)); }, 37, 0, 0, true, 0, 0, 1, 1, 0},
+      {"getHostLanguage", [](ProbeEffect& e, void*) -> intptr_t { return e.getHostLanguage(); }, 38, 0, 0, false, 0, 0, 1, 7, 0},
+      {"__openWindowDeprecated", [](ProbeEffect& e, void* q) -> intptr_t { return asAnswer(e.__openWindowDeprecated(q)); }, 39, 0, 0, true, 0, 0, 1, 7, 0},
+      {"__closeWindowDeprecated", [](ProbeEffect& e, void* q) -> intptr_t { return e.__closeWindowDeprecated(q); }, 40, 0, 0, true, 0, 0, 1, 1, 0},
+      {"getDirectory", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.getDirectory()); }, 41, 0, 0, false, 0, 0, 1, 7, 0},
+      {"updateDisplay", [](ProbeEffect& e, void*) -> intptr_t { return e.updateDisplay(); }, 42, 0, 0, false, 0, 0, 1, 1, 0},
+      {"beginEdit", [](ProbeEffect& e, void*) -> intptr_t { return e.beginEdit(4); }, 43, 4, 0, false, 0, 0, 1, 1, 0},
+      {"endEdit", [](ProbeEffect& e, void*) -> intptr_t { return e.endEdit(4); }, 44, 4, 0, false, 0, 0, 1, 1, 0},
+      {"openFileSelector", [](ProbeEffect& e, void* q) -> intptr_t { return e.openFileSelector(static_cast<VstFileSelect*>(q)); }, 45, 0, 0, true, 0, 0, 1, 1, 0},
+      {"closeFileSelector", [](ProbeEffect& e, void* q) -> intptr_t { return e.closeFileSelector(static_cast<VstFileSelect*>(q)); }, 46, 0, 0, true, 0, 0, 1, 1, 0},
+      {"__getChunkFileDeprecated", [](ProbeEffect& e, void* q) -> intptr_t { return e.__getChunkFileDeprecated(q); }, 48, 0, 0, true, 0, 0, 1, 1, 0},
+      {"__getInputSpeakerArrangementDeprecated", [](ProbeEffect& e, void*) -> intptr_t { return asAnswer(e.__getInputSpeakerArrangementDeprecated()); }, 49, 0, 0, false, 0, 0, 1, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const intptr_t answers[3] = {0, 1, 7};
+    const intptr_t expected[3] = {c.on0, c.on1, c.on7};
+    for (int a = 0; a < 3; ++a) {
+      ProbeEffect e(answeringHost);
+      g_sent.clear();
+      g_answer = answers[a];
+      EXPECT_EQ(c.call(e, p), expected[a]) << "host answer " << answers[a];
+      ASSERT_EQ(g_sent.size(), 1u);
+      const SentCall& s = g_sent[0];
+      EXPECT_EQ(s.effect, e.getAeffect());
+      EXPECT_EQ(s.opcode, c.opcode);
+      EXPECT_EQ(s.index, c.index);
+      EXPECT_EQ(s.value, c.value);
+      EXPECT_EQ(s.ptr, c.passesPtr ? p : nullptr);
+      EXPECT_EQ(s.opt, c.opt);
+    }
+    ProbeEffect lonely(nullptr);
+    EXPECT_EQ(c.call(lonely, p), c.noHost) << "without a host";
+  }
+}
+
 TEST_F(AudioEffectTest, Float2StringTable) {
   ProbeEffect e(nullptr);
   struct Case {
