@@ -31,7 +31,7 @@ struct Tables
    {
       zarn::ZarnSpaceLinkRef r(new zarn::ZarnSpaceLink);
       (void) r()->SetFromArchive(*projectmaker::LinkArchive(l)());
-      (void) links.Put((int64) ((((uint64) (uint32) source) << 32) | (uint64) (int64) l.id), r);
+      (void) links.Put((int64) ((((uint64) (uint32) source) << 32) | (uint64) (uint32) l.id), r);
    }
    void Add(const SetSpec& s)
    {
@@ -193,6 +193,35 @@ TEST(LoadInJsonFromTables, NodeFieldsKeepTheirSignsAndBits)
    const std::string text = DumpText(doc);
    EXPECT_NE(text.find("-1.0000000116860974e-7"), std::string::npos) << text;
    EXPECT_NE(text.find("3.3999999521443642e38"), std::string::npos) << text;
+   json_decref(doc);
+}
+
+TEST(LoadInJsonFromTables, NegativeLinkIDsAndWeightsThatAreNotNumbers)
+{
+   Tables t;
+   NodeSpec n = projectmaker::Node(-3, 0.0f, 0.0f, 1, 0, 0.0f);
+   n.links.push_back(LinkSpec{-1, 0, 5, NAN});
+   n.links.push_back(LinkSpec{2, 0, 6, INFINITY});
+   n.links.push_back(LinkSpec{0, 0, 7, 0.5f});
+   t.Add(n);
+   t.Add(projectmaker::Node(-1, 0.0f, 0.0f, 1, 1, 0.0f));  // the link ID -1 must not land here
+
+   json_t* doc = t.Doc();
+   json_t* nodes = json_object_get(doc, "nodes");
+   EXPECT_EQ(json_object_size(json_object_get(json_object_get(nodes, "-1"), "links")), 0u);
+   json_t* links = json_object_get(json_object_get(nodes, "-3"), "links");
+   ASSERT_EQ(json_object_size(links), 3u);
+   struct Case {const char* key; json_int_t target; bool hasWeight;};
+   const Case cases[] = {{"-1", 5, false}, {"2", 6, false}, {"0", 7, true}};
+   for (const Case& c : cases)
+   {
+      json_t* l = json_object_get(links, c.key);
+      ASSERT_TRUE(l != NULL) << c.key;
+      EXPECT_EQ(json_integer_value(json_object_get(l, "targetnode")), c.target) << c.key;
+      EXPECT_EQ(json_object_get(l, "weight") != NULL, c.hasWeight) << c.key;
+   }
+   const std::string text = DumpText(doc);
+   EXPECT_NE(text.find("\"-1\": {\n                    \"targetnode\": 5\n                }"), std::string::npos) << text;
    json_decref(doc);
 }
 
