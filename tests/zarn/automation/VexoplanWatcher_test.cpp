@@ -52,6 +52,8 @@ TEST(VexoplanWatcher, RoutesRecordsByPath)
       {"/default/maps/0/nodes/7/3",         LINK,   0x0000000700000003LL},
       {"/default/maps/0/nodes/8",           NODE,   8},
       {"default/maps/0/nodes/7/",           NODE,   7},
+      {"default/maps/0/sets/5/",            TRISET, 5},    // not triset 0: that one may already exist
+      {"/default/maps/0/sets/6",            TRISET, 6},
    };
 
    for (const Case& c : cases)

@@ -234,7 +234,11 @@ void VexoplanWatcher::AutomationEntryUpdated(const String& path, const MessageRe
    }
    else if (strstr(p, "sets") != NULL)
    {
-      const char* lastSlash = strrchr(p, '/');
+      // A final "/" ends no clause (as for nodes): "sets/5/" is triset 5, not triset 0
+      const char* end = p + strlen(p);
+      if ((end > p)&&(end[-1] == '/')) end--;
+      const char* lastSlash = NULL;
+      for (const char* q = p; q < end; q++) if (*q == '/') lastSlash = q;
       const int32 trisetID = ParseInt32IDFromText(lastSlash ? (lastSlash + 1) : p);
       if (UpdateEntry(trisetID, _trisets, record, "triset") == STATUS_OK) _metaDataChanged = true;
    }
