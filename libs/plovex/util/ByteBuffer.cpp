@@ -319,53 +319,38 @@ StatusCode ByteBuffer::WriteInt64s (const int64*  vals, uint32 numVals, uint32& 
 
 // Floats and doubles go through their bit patterns, item by item, so that a
 // swapped NaN never passes through a floating-point register.
-uint32 ByteBuffer::ReadFloats(float* vals, uint32 numVals, uint32& byteOffset) const
+template<typename WordType, typename RealType>
+uint32 ByteBuffer::ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteOffset) const
 {
-   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(uint32));
+   static_assert(sizeof(WordType) == sizeof(RealType), "a word per value");
+   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(WordType));
    for (uint32 i=0; i<n; i++)
    {
-      uint32 w = 0;
+      WordType w = 0;
       (void) ReadWords(&w, 1, byteOffset);
       memcpy(&vals[i], &w, sizeof(w));
    }
    return n;
 }
 
-uint32 ByteBuffer::ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset) const
+template<typename WordType, typename RealType>
+StatusCode ByteBuffer::WriteBitPatterns(const RealType* vals, uint32 numVals, uint32& byteOffset)
 {
-   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(uint64));
-   for (uint32 i=0; i<n; i++)
-   {
-      uint64 w = 0;
-      (void) ReadWords(&w, 1, byteOffset);
-      memcpy(&vals[i], &w, sizeof(w));
-   }
-   return n;
-}
-
-StatusCode ByteBuffer::WriteFloats(const float* vals, uint32 numVals, uint32& byteOffset)
-{
-   if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(uint32)) != STATUS_OK) return STATUS_ERROR;
+   static_assert(sizeof(WordType) == sizeof(RealType), "a word per value");
+   if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(WordType)) != STATUS_OK) return STATUS_ERROR;
    for (uint32 i=0; i<numVals; i++)
    {
-      uint32 w = 0;
+      WordType w = 0;
       memcpy(&w, &vals[i], sizeof(w));
       (void) WriteWords(&w, 1, byteOffset);  // cannot fail: the room is there
    }
    return STATUS_OK;
 }
 
-StatusCode ByteBuffer::WriteDoubles(const double* vals, uint32 numVals, uint32& byteOffset)
-{
-   if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(uint64)) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<numVals; i++)
-   {
-      uint64 w = 0;
-      memcpy(&w, &vals[i], sizeof(w));
-      (void) WriteWords(&w, 1, byteOffset);
-   }
-   return STATUS_OK;
-}
+uint32 ByteBuffer::ReadFloats (float*  vals, uint32 numVals, uint32& byteOffset) const {return ReadBitPatterns<uint32>(vals, numVals, byteOffset);}
+uint32 ByteBuffer::ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset) const {return ReadBitPatterns<uint64>(vals, numVals, byteOffset);}
+StatusCode ByteBuffer::WriteFloats (const float*  vals, uint32 numVals, uint32& byteOffset) {return WriteBitPatterns<uint32>(vals, numVals, byteOffset);}
+StatusCode ByteBuffer::WriteDoubles(const double* vals, uint32 numVals, uint32& byteOffset) {return WriteBitPatterns<uint64>(vals, numVals, byteOffset);}
 
 uint32 ByteBuffer::ReadPoints(Point* vals, uint32 numVals, uint32& byteOffset) const
 {

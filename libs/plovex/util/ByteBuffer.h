@@ -132,6 +132,8 @@ private:
 
    template<typename IntType> uint32 ReadWords(IntType* vals, uint32 numVals, uint32& byteOffset) const;
    template<typename IntType> StatusCode WriteWords(const IntType* vals, uint32 numVals, uint32& byteOffset);
+   template<typename WordType, typename RealType> uint32 ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteOffset) const;
+   template<typename WordType, typename RealType> StatusCode WriteBitPatterns(const RealType* vals, uint32 numVals, uint32& byteOffset);
 
    uint8* _buffer;
    uint32 _numValidBytes;
