@@ -1,13 +1,37 @@
 include(GoogleTest)
 
+# Every concurrency test executable, so the ThreadSanitizer build can build just those.
+add_custom_target(concurrency_tests)
+
 # One test executable per source file: plovex_add_gtest(<name> <source> [LIBS ...])
+# Under PLOVEX_TSAN only *_concurrency_test.cpp sources are built and registered; the others
+# still exist as targets (so callers can add definitions and dependencies) but stay out of "all".
 function(plovex_add_gtest name source)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${source})
+  set(concurrency FALSE)
+  if(source MATCHES "_concurrency_test\\.cpp$")
+    set(concurrency TRUE)
+  endif()
+  if(PLOVEX_TSAN AND NOT concurrency)
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  else()
+    add_executable(${name} ${source})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(concurrency)
+    add_dependencies(concurrency_tests ${name})
+  endif()
+  if(PLOVEX_TSAN AND NOT concurrency)
+    return()
+  endif()
+  if(PLOVEX_TSAN)
+    set(env "TSAN_OPTIONS=halt_on_error=1")
+  else()
+    set(env "ASAN_OPTIONS=detect_leaks=1")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+                       PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # Every tests/<dir>/**/*_test.cpp becomes its own executable, named after its path.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, an ASan+UBSan build,
-# each fuzz target for a few seconds, and each benchmark once so none rots.
+# Sets up, builds and runs every test: a normal build, an ASan+UBSan build, a ThreadSanitizer
+# build of the concurrency tests, each fuzz target for a few seconds, and each benchmark once so none rots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,6 +17,12 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLOVEX_SANITIZE=ON 
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan -j "$JOBS" --output-on-failure
+
+echo "=== thread sanitizer build (concurrency tests only)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_TSAN=ON -DPLOVEX_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/tsan -j "$JOBS" --target concurrency_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --no-tests=ignore
 
 echo "=== fuzz targets (${FUZZ_SECONDS}s each)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_FUZZ=ON -DPLOVEX_TESTS=OFF -DPLOVEX_BENCH=OFF \
