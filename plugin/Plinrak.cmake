@@ -2,7 +2,8 @@
 # and the module hosts load.
 add_library(plinrak_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/grainDelay.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/grainDelayEngine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/grainDelayEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/grainDelayParameters.cpp)
 set_target_properties(plinrak_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(plinrak_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/vst)
 target_link_libraries(plinrak_core PUBLIC plinrak_vst m)

@@ -18,45 +18,10 @@
 
 namespace {
 
-const char* const kParamNames[kNumUsedParams] = {
-    "time",        "time vari",  "feedback",   "grain size", "g size vari", "density",
-    "g start vari", "octave",    "oct vari",   "g reversal", "time lock",   "filter freq",
-    "resonance",   "mix",        "", "", "", "", "", "", "", "", "", "", "", "",
-    "tuning"};
-
-const char* const kJustTexts[kNumPitches] = {"1/1", "16/15", "9/8", "6/5", "5/4",  "4/3",
-                                             "7/5", "3/2",   "8/5", "5/3", "7/4", "15/8"};
-const char* const kCentTexts[kNumPitches] = {"0",   "100", "200", "300", "400",  "500",
-                                             "600", "700", "800", "900", "1000", "1100"};
-
-// The program slot of each parameter: density and g start vari sit crossed.
-int32_t slotOf(int32_t index) {
-  if (index == kDensity) return 6;
-  if (index == kGStartVari) return 5;
-  if (index == kTuning) return 27;
-  return index;
-}
-
-// Bounded formatting into a host's parameter text.
-void writeText(char* text, const char* format, double value) {
-  std::snprintf(text, kVstParamTextCapacity, format, value);
-}
-
-// Whole part toward zero, saturated so a huge value still has a defined integer.
-int32_t saturatingTrunc(float v) {
-  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 grainDelayProgram::grainDelayProgram() {
-  static const float defaults[kProgramSlots] = {0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f,
-                                                0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 1.0f,
-                                                1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-  std::memcpy(values, defaults, sizeof(values));
+  for (int32_t slot = 0; slot < kProgramSlots; ++slot) values[slot] = programDefault(slot);
   std::memset(name, 0, sizeof(name));
   std::strcpy(name, "User");
 }
@@ -103,11 +68,8 @@ grainDelay::grainDelay(HostCallback host)
   lineR = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
   programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
 
-  static const float initial[kNumUsedParams] = {
-      0.3f, 0.5f, 0.0f, 0.2f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f,
-      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-  std::memcpy(target, initial, sizeof(target));
-  std::memcpy(current, initial, sizeof(current));
+  for (int32_t i = 0; i < kNumUsedParams; ++i) target[i] = initialValue(i);
+  for (int32_t i = 0; i <= kMix; ++i) current[i] = initialValue(i);
   static const double just[13] = {1.0,       16.0 / 15, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5,
                                   3.0 / 2.0, 8.0 / 5,   5.0 / 3, 7.0 / 4, 15.0 / 8, 2.0};
   for (int i = 0; i <= 12; ++i) {
@@ -154,7 +116,7 @@ void grainDelay::setParameter(int32_t index, float value) {
     if (index >= kPitch1 && index < kPitch1 + kNumPitches) {
       setPitch(index - kPitch1, value);
     } else {
-      programs[curProgram].values[slotOf(index)] = value;
+      programs[curProgram].values[programSlotOf(index)] = value;
       if (index == kTime) {
         glideStep = static_cast<float>(static_cast<double>(value - current[kTime]) /
                                        (0.1 * static_cast<double>(engineRate)));
@@ -190,10 +152,7 @@ float grainDelay::getParameter(int32_t index) {
 void grainDelay::setProgram(int32_t program) {
   if (program < 0 || program >= kNumPrograms) return;
   curProgram = program;
-  static const int32_t order[kNumUsedParams] = {0,  2,  1,  3,  4,  6,  5,  7,  8,
-                                                9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                                18, 19, 20, 21, 22, 23, 24, 25, 26};
-  for (int32_t index : order) setParameter(index, programs[program].values[slotOf(index)]);
+  for (int32_t index : kProgramLoadOrder) setParameter(index, programs[program].values[programSlotOf(index)]);
 }
 
 void grainDelay::setProgramName(char* name) {
@@ -219,79 +178,16 @@ bool grainDelay::getProgramNameIndexed(int32_t /*category*/, int32_t index, char
 }
 
 void grainDelay::getParameterName(int32_t index, char* text) {
-  if (!text || index < 0 || index >= kNumUsedParams) return;
-  if (index >= kPitch1 && index < kPitch1 + kNumPitches)
-    std::snprintf(text, kVstParamTextCapacity, "pitch %d", static_cast<int>(index - 13));
-  else
-    vstCopyText(text, kParamNames[index], kVstParamTextCapacity - 1);
+  parameterName(index, text, kVstParamTextCapacity);
 }
 
 void grainDelay::getParameterLabel(int32_t index, char* label) {
-  if (!label || index < 0 || index >= kNumUsedParams) return;
-  const char* text = "";
-  switch (index) {
-    case kTime:
-      text = "ms";
-      break;
-    case kTimeVari: case kFeedback: case kGrainSize: case kGSizeVari: case kDensity:
-    case kGStartVari: case kGReversal: case kResonance: case kMix:
-      text = "%";
-      break;
-    default:
-      break;
-  }
-  vstCopyText(label, text, kVstParamTextCapacity - 1);
+  parameterLabel(index, label, kVstParamTextCapacity);
 }
 
 void grainDelay::getParameterDisplay(int32_t index, char* text) {
-  if (!text || index < 0 || index >= kNumUsedParams) return;
-  const float v = target[index];
-  switch (index) {
-    case kTime: {
-      float e = static_cast<float>(static_cast<double>(v) * 8.965784 - 5.643856);
-      float ms = static_cast<float>(1000.0 * std::pow(2.0, static_cast<double>(e)));
-      writeText(text, "%3.1f", ms);
-      break;
-    }
-    case kTimeVari: case kGSizeVari: case kGStartVari: case kGReversal: case kResonance:
-    case kMix:
-      writeText(text, "%3.1f", 100.0f * v);
-      break;
-    case kFeedback: case kDensity:
-      writeText(text, "%3.1f", 200.0f * v);
-      break;
-    case kGrainSize:
-      writeText(text, "%3.1f", 50.0f * v);
-      break;
-    case kOctave:
-      std::snprintf(text, kVstParamTextCapacity, "%d",
-                    static_cast<int>(saturatingTrunc(8.0f * v - 4.0f)));
-      break;
-    case kOctVari:
-      writeText(text, "%3.1f", 2.0f * v);
-      break;
-    case kTimeLock:
-      vstCopyText(text, v >= 0.5f ? "On" : "Off", kVstParamTextCapacity - 1);
-      break;
-    case kFilterFreq: {
-      float e = static_cast<float>(static_cast<double>(v) * 9.965784 + 4.321928);
-      float f = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
-      if (f >= 1000.0f)
-        writeText(text, "%3.1f kHz", f * 0.001f);
-      else
-        writeText(text, "%3.1f Hz", f);
-      break;
-    }
-    case kTuning:
-      vstCopyText(text, v >= 0.5f ? "just" : "12tet", kVstParamTextCapacity - 1);
-      break;
-    default: {  // the pitches
-      int32_t k = index - kPitch1;
-      vstCopyText(text, target[kTuning] > 0.5f ? kJustTexts[k] : kCentTexts[k],
-                  kVstParamTextCapacity - 1);
-      break;
-    }
-  }
+  if (!isUsedParameter(index)) return;
+  parameterDisplay(index, target[index], target[kTuning], text, kVstParamTextCapacity);
 }
 
 int32_t grainDelay::processEvents(VstEvents* events) {

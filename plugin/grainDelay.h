@@ -5,29 +5,9 @@
 #define PLINRAK_GRAINDELAY_H
 
 #include "AudioEffectX.h"
+#include "grainDelayParameters.h"
 
-enum grainDelayParameters : int32_t {
-  kTime = 0,
-  kTimeVari,
-  kFeedback,
-  kGrainSize,
-  kGSizeVari,
-  kDensity,
-  kGStartVari,
-  kOctave,
-  kOctVari,
-  kGReversal,
-  kTimeLock,
-  kFilterFreq,
-  kResonance,
-  kMix,
-  kPitch1,  // pitch 1 .. pitch 12 are 14 .. 25
-  kTuning = 26,
-  kNumUsedParams = 27,
-  kNumParams = 29,  // 27 and 28 are declared to the host but carry nothing
-};
-
-enum { kNumPrograms = 10, kNumPitches = 12, kNumGrains = 8, kProgramSlots = 28 };
+enum { kNumGrains = 8 };
 
 struct grainDelayProgram {
   grainDelayProgram();

@@ -315,8 +315,7 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
   // 5. Low-pass coefficients.
   Biquad bq;
   {
-    const float e = static_cast<float>(static_cast<double>(current[kFilterFreq]) * 9.965784 + 4.321928);
-    float fc = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
+    float fc = cutoffHz(current[kFilterFreq]);
     if (fc > 0.5f * sr) fc = 0.5f * sr;
     const float f = fc / sr;
     float c;
@@ -367,8 +366,7 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     // 1.-2. Delay in samples, locked to the tempo when asked.
     if (!haveDelay || cur[kTime] != cachedTime) {
       cachedTime = cur[kTime];
-      const float e = static_cast<float>(static_cast<double>(cachedTime) * 8.965784 - 5.643856);
-      cachedDelay = static_cast<float>(static_cast<double>(sr) * std::pow(2.0, static_cast<double>(e)) + 2.0);
+      cachedDelay = static_cast<float>(static_cast<double>(sr) * delayTimeSeconds(cachedTime) + 2.0);
       haveDelay = true;
     }
     w = cachedDelay;
