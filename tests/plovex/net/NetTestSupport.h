@@ -1,0 +1,117 @@
+// What the socket tests share: forked children with a time limit, a count of open
+// descriptors, a private network namespace, and a socket pair whose sending side is full.
+#ifndef PLOVEX_TESTS_NET_NETTESTSUPPORT_H
+#define PLOVEX_TESTS_NET_NETTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace net_test {
+
+// A child's exit code that means "skipped"; the child printed why on stderr.
+static const int CHILD_SKIPPED = 77;
+
+// In a child: report a failed check with its line and leave with a code naming it.
+#define CHILD_CHECK(cond) \
+   do { if (!(cond)) { fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); fflush(stderr); _exit(1); } } while(0)
+
+// Runs (body) in a forked child, which exits with its result.  Gives the exit code,
+// or -1 when the child was killed or overran (seconds).
+inline int RunInChild(const std::function<int()>& body, int seconds = 60)
+{
+   fflush(stdout); fflush(stderr);
+   const pid_t pid = fork();
+   if (pid < 0) return -1;
+   if (pid == 0)
+   {
+      const int r = body();
+      fflush(stdout); fflush(stderr);
+      _exit(r);
+   }
+   for (int i=0; i<seconds*100; i++)
+   {
+      int status = 0;
+      const pid_t w = waitpid(pid, &status, WNOHANG);
+      if (w == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (w < 0) return -1;
+      usleep(10000);
+   }
+   (void) kill(pid, SIGKILL);
+   (void) waitpid(pid, NULL, 0);
+   fprintf(stderr, "child overran its %d seconds\n", seconds);
+   return -1;
+}
+
+// Runs (body) in a child and turns its exit code into a test result.
+#define EXPECT_CHILD_PASSES(body) \
+   do { \
+      const int _rc = net_test::RunInChild(body); \
+      if (_rc == net_test::CHILD_SKIPPED) GTEST_SKIP() << "skipped in the child (reason above)"; \
+      EXPECT_EQ(_rc, 0) << "the child failed (details above)"; \
+   } while(0)
+
+// The descriptors this process holds, as /proc/self/fd lists them.
+inline int CountOpenFileDescriptors()
+{
+   DIR* d = opendir("/proc/self/fd");
+   if (d == NULL) return -1;
+   int n = 0;
+   while (const struct dirent* e = readdir(d)) if (e->d_name[0] != '.') n++;
+   closedir(d);
+   return n - 1;  // the directory's own descriptor
+}
+
+inline bool RunQuietly(const std::string& cmd)
+{
+   return system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// In a child only: a fresh network namespace with loopback up and a veth pair
+// "pva" (192.0.2.1, 2001:db8::1) <-> "pvb" (192.0.2.2, 2001:db8::2), both up.
+// False (with the reason in (why)) when the machine refuses any step.
+inline bool EnterPrivateNetworkNamespace(std::string& why)
+{
+   if (unshare(CLONE_NEWNET) != 0) {why = std::string("unshare(CLONE_NEWNET) refused: ") + strerror(errno); return false;}
+   const char* ip = "/usr/sbin/ip";
+   if (access(ip, X_OK) != 0) {why = "no /usr/sbin/ip"; return false;}
+   const std::string I(ip);
+   const char* steps[] = {
+      " link set lo up",
+      " link add pva type veth peer name pvb",
+      " addr add 192.0.2.1/24 dev pva",
+      " addr add 192.0.2.2/24 dev pvb",
+      " -6 addr add 2001:db8::1/64 dev pva nodad",
+      " -6 addr add 2001:db8::2/64 dev pvb nodad",
+      " link set pva up",
+      " link set pvb up",
+   };
+   for (const char* s : steps) if (!RunQuietly(I + s)) {why = std::string("ip") + s + " failed"; return false;}
+   return true;
+}
+
+// Makes (fd) non-blocking and writes to it until the system takes no more.
+inline void FillSendSide(int fd)
+{
+   (void) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+   char buf[4096] = {0};
+   while (send(fd, buf, sizeof(buf), MSG_NOSIGNAL) > 0) {/* keep going */}
+   while (send(fd, buf, 1, MSG_NOSIGNAL) > 0) {/* and the last bytes */}
+}
+
+}  // namespace net_test
+
+#endif
