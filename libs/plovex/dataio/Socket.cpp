@@ -25,4 +25,31 @@ const ConstSocketRef& GetNullSocket()
    return _nullSocket;
 }
 
+ObjectPool<Socket>& GetSocketPool()
+{
+   static ObjectPool<Socket> _socketPool(100);
+   return _socketPool;
+}
+
+ConstSocketRef GetConstSocketRefFromPool(int fd, bool okayToClose, bool retNULLIfInvalidSocket)
+{
+   if ((fd < 0)&&(retNULLIfInvalidSocket)) return ConstSocketRef();
+
+   Socket* s = GetSocketPool().ObtainObject();
+   if (s == NULL)
+   {
+      // The caller handed us the descriptor to own; nobody else will close it.
+      if ((okayToClose)&&(fd >= 0)) (void) close(fd);
+      return ConstSocketRef();
+   }
+   s->SetFileDescriptor(fd, okayToClose);
+   return ConstSocketRef(s, true);
+}
+
+const ConstSocketRef& GetInvalidSocket()
+{
+   static const ConstSocketRef _invalidSocket(&GetDefaultObjectForType<Socket>(), false);
+   return _invalidSocket;
+}
+
 }  // namespace plovex

@@ -4,6 +4,7 @@
 #define PLOVEX_DATAIO_SOCKET_H
 
 #include "support/PlovexSupport.h"
+#include "util/ObjectPool.h"
 #include "util/RefCount.h"
 
 namespace plovex {
@@ -37,6 +38,7 @@ class ConstSocketRef : public ConstRef<Socket>
 public:
    ConstSocketRef() {/* empty */}
    explicit ConstSocketRef(const Socket* s, bool doRefCount = true) : ConstRef<Socket>(s, doRefCount) {/* empty */}
+   ConstSocketRef(const ConstRef<Socket>& rhs) : ConstRef<Socket>(rhs) {/* empty */}
 
    // -1 when we hold no Socket.
    int GetFileDescriptor() const
@@ -48,6 +50,17 @@ public:
 
 // A process-wide empty reference: "no socket to wait on".
 const ConstSocketRef& GetNullSocket();
+
+// The process-wide pool every library socket comes from (keeps up to 100 spare objects).
+ObjectPool<Socket>& GetSocketPool();
+
+// A pooled Socket holding (fd), owning it when (okayToClose) is set.  A negative
+// (fd) gives a null reference when (retNULLIfInvalidSocket) is set.  When no
+// Socket can be had, an owned (fd) is closed and the result is a null reference.
+ConstSocketRef GetConstSocketRefFromPool(int fd, bool okayToClose = true, bool retNULLIfInvalidSocket = true);
+
+// A process-wide reference, not counted, to a Socket holding no descriptor.
+const ConstSocketRef& GetInvalidSocket();
 
 }  // namespace plovex
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "dataio/Socket.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 
@@ -96,4 +97,65 @@ TEST(NullSocket, IsOneSharedEmptyReference)
    EXPECT_EQ(GetNullSocket().GetFileDescriptor(), -1);
    EXPECT_EQ(&GetNullSocket(), &GetNullSocket());
    EXPECT_EQ(ConstSocketRef().GetFileDescriptor(), -1);
+}
+
+TEST(SocketPool, ANegativeDescriptorGivesNullOnlyWhenAsked)
+{
+   const ConstSocketRef held = GetConstSocketRefFromPool(-1, true, false);
+   ASSERT_NE(held(), nullptr);
+   EXPECT_EQ(held.GetFileDescriptor(), -1);
+   EXPECT_TRUE(held.IsRefCounting());
+
+   EXPECT_EQ(GetConstSocketRefFromPool(-1, true, true)(), nullptr);
+   EXPECT_EQ(GetConstSocketRefFromPool(-5)(), nullptr);
+}
+
+TEST_F(SocketTest, APooledSocketClosesWhatItOwnsAndIsRecycledEmpty)
+{
+   const Socket* used[2];
+   {
+      ConstSocketRef owned = GetConstSocketRefFromPool(_fds[0], true, true);
+      ConstSocketRef borrowed = GetConstSocketRefFromPool(_fds[1], false, true);
+      ASSERT_NE(owned(), nullptr);
+      ASSERT_NE(borrowed(), nullptr);
+      EXPECT_EQ(owned.GetFileDescriptor(), _fds[0]);
+      EXPECT_EQ(borrowed.GetFileDescriptor(), _fds[1]);
+      used[0] = owned();
+      used[1] = borrowed();
+   }
+   EXPECT_FALSE(IsOpen(_fds[0]));
+   EXPECT_TRUE(IsOpen(_fds[1]));
+
+   // The pool hands the object back out, holding nothing of its former life.
+   const ConstSocketRef again = GetConstSocketRefFromPool(-1, false, false);
+   ASSERT_NE(again(), nullptr);
+   EXPECT_TRUE((again() == used[0])||(again() == used[1]));
+   EXPECT_EQ(again.GetFileDescriptor(), -1);
+}
+
+TEST_F(SocketTest, WhenThePoolHasNoSocketAnOwnedDescriptorIsClosed)
+{
+   ASSERT_EQ(GetSocketPool().Drain(), STATUS_OK);  // nothing cached: the next one needs a new slab
+   {
+      plovex_test::AllocationFailureScope failNext(1);
+      EXPECT_EQ(GetConstSocketRefFromPool(_fds[0], true, true)(), nullptr);
+   }
+   EXPECT_FALSE(IsOpen(_fds[0]));
+
+   ASSERT_EQ(GetSocketPool().Drain(), STATUS_OK);
+   {
+      plovex_test::AllocationFailureScope failNext(1);
+      EXPECT_EQ(GetConstSocketRefFromPool(_fds[1], false, true)(), nullptr);
+   }
+   EXPECT_TRUE(IsOpen(_fds[1]));  // not ours to close
+}
+
+TEST(InvalidSocket, IsOneUncountedReferenceToAnEmptySocket)
+{
+   const ConstSocketRef& inv = GetInvalidSocket();
+   EXPECT_EQ(&inv, &GetInvalidSocket());
+   ASSERT_NE(inv(), nullptr);
+   EXPECT_FALSE(inv.IsRefCounting());
+   EXPECT_EQ(inv.GetFileDescriptor(), -1);
+   EXPECT_EQ(inv(), &GetDefaultObjectForType<Socket>());
 }
