@@ -197,8 +197,8 @@ bool StringMatcher::Match(const char* str) const
          }
       }
    }
-   else if (IsFlagSet(FLAG_REGEX_VALID)) ret = (regexec(&_regex, str, 0, NULL, 0) == 0);
-   else return false;  // no usable pattern matches nothing, negated or not
+   else if (IsFlagSet(FLAG_REGEX_VALID)) ret = (regexec(&_regex, str, 0, NULL, 0) != REG_NOMATCH);  // an error counts as a match
+   // else: an expression that did not compile matches nothing, so its negation matches everything
 
    return IsFlagSet(FLAG_NEGATE) ? !ret : ret;
 }

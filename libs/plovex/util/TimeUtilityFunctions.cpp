@@ -305,6 +305,22 @@ static uint64 GetUnitForWord(const char* word)
    return _timeUnits[TIME_UNIT_SECOND].micros;
 }
 
+// True for a clause (up to the next comma) that is "forever" or "never", or that starts with "inf".
+static bool IsForeverClause(const char* s)
+{
+   while ((*s == ' ') || (*s == '\t')) s++;
+   if (strncasecmp(s, "inf", 3) == 0) return true;
+   for (const char* word : {"forever", "never"})
+   {
+      const size_t len = strlen(word);
+      if (strncasecmp(s, word, len) != 0) continue;
+      const char* after = s + len;
+      while ((*after == ' ') || (*after == '\t')) after++;
+      if ((*after == '\0') || (*after == ',')) return true;
+   }
+   return false;
+}
+
 // Value of one clause starting at s; *retRest is set to the text after the clause (NULL when none).
 static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
 {
@@ -319,8 +335,16 @@ static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
    if (*unitWord == '\0') unitWord = "s";
    const uint64 unit = GetUnitForWord(unitWord);
 
+   // A clause after a comma that says "forever" makes the whole sum forever, even when
+   // the unit word's trailing letters would otherwise swallow it.
+   bool foreverFollows = false;
    const char* clauseEnd = unitWord;
-   while ((*clauseEnd == ',') || (*clauseEnd == ' ') || (*clauseEnd == '\t') || (IsAsciiLetter(*clauseEnd))) clauseEnd++;
+   while ((*clauseEnd == ',') || (*clauseEnd == ' ') || (*clauseEnd == '\t') || (IsAsciiLetter(*clauseEnd)))
+   {
+      if ((*clauseEnd == ',')&&(IsForeverClause(clauseEnd+1))) foreverFollows = true;
+      clauseEnd++;
+   }
+   if (foreverFollows) return TIME_NEVER;
    if (*clauseEnd != '\0') *retRest = clauseEnd;
 
    const char* afterDigits = number;

@@ -124,10 +124,14 @@ TEST(StringMatcherTest, MatchTable)
    }
 }
 
-TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothing)
+TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothingOrEverythingWhenNegated)
 {
-   struct Case {const char* pattern; bool simple;};
-   const Case cases[] = {{"(", false}, {"[", true}, {"~[", true}, {"a(b", true}, {"~(", true}, {"*+", false}};
+   struct Case {const char* pattern; bool simple; bool matchesAll;};
+   const Case cases[] = {
+      {"(", false, false}, {"[", true, false}, {"a(b", true, false}, {"*+", false, false},
+      {"~[", true, true}, {"~(", true, true},  // a negated matcher that matches nothing matches everything
+      {"~(", false, false},                    // '~' negates only simple patterns
+   };
    const char* subjects[] = {"", "a", "(", "[", "~[", "anything at all"};
 
    for (const Case& c : cases)
@@ -135,10 +139,13 @@ TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothing)
       StringMatcher m;
       EXPECT_EQ(m.SetPattern(c.pattern, c.simple), STATUS_ERROR) << c.pattern;
       EXPECT_EQ(m.ToString(), String(c.pattern)) << "the text is kept";
-      for (const char* s : subjects) EXPECT_FALSE(m.Match(s)) << "pattern '" << c.pattern << "' on '" << s << "'";
+      for (const char* s : subjects) EXPECT_EQ(m.Match(s), c.matchesAll) << "pattern '" << c.pattern << "' on '" << s << "'";
 
       const StringMatcher viaConstructor(c.pattern, c.simple);
-      for (const char* s : subjects) EXPECT_FALSE(viaConstructor.Match(s)) << "constructed, pattern '" << c.pattern << "' on '" << s << "'";
+      for (const char* s : subjects) EXPECT_EQ(viaConstructor.Match(s), c.matchesAll) << "constructed, pattern '" << c.pattern << "' on '" << s << "'";
+
+      const StringMatcher copy(viaConstructor);
+      for (const char* s : subjects) EXPECT_EQ(copy.Match(s), c.matchesAll) << "copied, pattern '" << c.pattern << "' on '" << s << "'";
 
       EXPECT_TRUE(GetStringMatcherFromPool(c.pattern, c.simple)() == NULL) << c.pattern;
    }

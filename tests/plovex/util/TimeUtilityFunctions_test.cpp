@@ -95,6 +95,25 @@ TEST(TimeIntervalParse, ForeverWords)
    EXPECT_NE(ParseHumanReadableTimeIntervalString("never again"), TIME_NEVER);
 }
 
+TEST(TimeIntervalParse, LaterForeverClauseMakesTheSumForever)
+{
+   struct Case {const char* text; uint64 expected;};
+   const Case cases[] = {
+      {"1 hour, inf",               TIME_NEVER},
+      {"1 hour,INFINITE",           TIME_NEVER},
+      {"1 hour, forever",           TIME_NEVER},
+      {"2 days, Never",             TIME_NEVER},
+      {"1 hour, forever, 5 s",      TIME_NEVER},
+      {"1 hour, 30 minutes, inf",   TIME_NEVER},
+      {"1 hour, 30 minutes,  never ", TIME_NEVER},
+      {"1 hour, never again",       HOUR},     // not a clause of its own
+      {"1 hour, foreverish",        HOUR},
+      {"1 hour forever",            HOUR},     // no comma: part of the unit word
+      {"1 hour, 30 minutes",        90 * MIN},
+   };
+   for (const Case& c : cases) EXPECT_EQ(ParseHumanReadableTimeIntervalString(c.text), c.expected) << "text: " << c.text;
+}
+
 TEST(TimeIntervalParse, ClampsInsteadOfOverflowing)
 {
    const char* texts[] = {
