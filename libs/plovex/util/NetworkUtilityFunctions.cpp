@@ -1,0 +1,595 @@
+#include "util/NetworkUtilityFunctions.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "util/Hashtable.h"
+#include "util/TimeUtilityFunctions.h"
+
+namespace plovex {
+
+namespace {
+
+// Several threads look names up at once, so these locks are real ones, unlike the library's
+// Mutex, which does nothing in this build.
+class PthreadLock
+{
+public:
+   explicit PthreadLock(pthread_mutex_t& m) : _m(m) {(void) pthread_mutex_lock(&_m);}
+   ~PthreadLock() {(void) pthread_mutex_unlock(&_m);}
+   PthreadLock(const PthreadLock&) = delete;
+   PthreadLock& operator=(const PthreadLock&) = delete;
+private:
+   pthread_mutex_t& _m;
+};
+
+// What atoi() gives wherever atoi() is defined; a run of digits too long for an int is clamped
+// instead of overflowing.
+int ParseDecimal(const char* s)
+{
+   const long v = strtol(s, NULL, 10);
+   if (v > INT_MAX) return INT_MAX;
+   if (v < INT_MIN) return INT_MIN;
+   return static_cast<int>(v);
+}
+
+bool IsDecimalDigit(char c) {return (c >= '0') && (c <= '9');}
+
+const uint64 MAPPED_IPV4_PREFIX = ((uint64)0xFFFF) << 32;
+
+std::atomic<bool> _automaticIPv4AddressMappingEnabled(true);
+
+// Guards the local-host override and _cachedLocalhostAddress.
+pthread_mutex_t _localhostMutex = PTHREAD_MUTEX_INITIALIZER;
+ip_address _localHostIPOverride(0, 0, 0);
+ip_address _cachedLocalhostAddress(0, 0, 0);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ip_address
+
+void ip_address::WriteToNetworkArray(uint8* networkBuf, uint32* optInterfaceIndex) const
+{
+   if (networkBuf)
+   {
+      for (int i = 0; i < 8; i++) networkBuf[i]   = static_cast<uint8>(_highBits >> (8*(7-i)));
+      for (int i = 0; i < 8; i++) networkBuf[8+i] = static_cast<uint8>(_lowBits  >> (8*(7-i)));
+   }
+   if (optInterfaceIndex) *optInterfaceIndex = _interfaceIndex;
+}
+
+void ip_address::ReadFromNetworkArray(const uint8* networkBuf, const uint32* optInterfaceIndex)
+{
+   if (networkBuf)
+   {
+      uint64 high = 0, low = 0;
+      for (int i = 0; i < 8; i++) high = (high << 8) | networkBuf[i];
+      for (int i = 0; i < 8; i++) low  = (low  << 8) | networkBuf[8+i];
+      _highBits = high;
+      _lowBits  = low;
+   }
+   if (optInterfaceIndex) _interfaceIndex = *optInterfaceIndex;
+}
+
+uint32 GetHashCodeForIPAddress(const ip_address& ip) {return ip.HashCode();}
+
+bool IsValidAddress(const ip_address& ip) {return (ip.GetLowBits() != 0) || (ip.GetHighBits() != 0);}
+
+bool IsIPv4Address(const ip_address& ip)
+{
+   if ((ip == invalidIP) || (ip == localhostIP) || (ip.GetHighBits() != 0)) return false;
+   const uint64 low = ip.GetLowBits();
+   return ((low >> 32) == 0) || ((low >> 32) == 0xFFFF);
+}
+
+bool IsMulticastIPAddress(const ip_address& ip)
+{
+   if ((ip.GetHighBits() >> 56) == 0xFF) return true;
+   if ((ip.GetHighBits() == 0) && ((ip.GetLowBits() >> 32) == 0xFFFF))
+   {
+      ip_address plain(ip);
+      plain.SetLowBits(ip.GetLowBits() & 0xFFFFFFFF);
+      return IsMulticastIPAddress(plain);
+   }
+   static const ip_address minMulticast = Inet_AtoN("224.0.0.0");
+   static const ip_address maxMulticast = Inet_AtoN("239.255.255.255");
+   return (ip >= minMulticast) && (ip <= maxMulticast);
+}
+
+bool IsStandardLoopbackDeviceAddress(const ip_address& ip)
+{
+   static const ip_address linkLocalLoopback(1, ((uint64)0xFE80) << 48, 0);
+   return (ip.EqualsIgnoreInterfaceIndex(localhostIP)) || (ip.EqualsIgnoreInterfaceIndex(localhostIP_IPv4)) || (ip.EqualsIgnoreInterfaceIndex(linkLocalLoopback));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text forms
+
+static bool Inet_PtoN(const char* buf, uint8* networkBuf) {return (inet_pton(AF_INET6, buf, networkBuf) > 0);}
+static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize) {return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != NULL);}
+
+// The dotted-decimal check: exactly three dots, groups of one to three digits worth no more than
+// 255 (an empty group after the third dot passes and reads as 0).
+static bool IsIP4Address(const char* s)
+{
+   uint32 dotCount = 0, digitCount = 0;
+   bool atGroupStart = true;
+   for (const char* p = s; *p; p++)
+   {
+      if (*p == '.')
+      {
+         if (atGroupStart) return false;
+         if (++dotCount > 3) return false;
+         digitCount   = 0;
+         atGroupStart = true;
+      }
+      else
+      {
+         if ((atGroupStart) && (ParseDecimal(p) > 255)) return false;
+         if (IsDecimalDigit(*p) == false) return false;
+         if (++digitCount > 3) return false;
+         atGroupStart = false;
+      }
+   }
+   return (dotCount == 3);
+}
+
+static uint32 Inet4_AtoN(const char* buf)
+{
+   uint32 ret = 0;
+   int shift = 24;
+   const char* p = buf;
+   while ((shift >= 0) && (p))
+   {
+      ret |= (static_cast<uint32>(ParseDecimal(p)) & 0xFF) << shift;
+      shift -= 8;
+      p = strchr(p, '.');
+      if (p) p++;
+   }
+   return ret;
+}
+
+static void Inet4_NtoA(uint32 addr, char* outBuf)
+{
+   snprintf(outBuf, IP_ADDRESS_TEXT_BUFFER_SIZE, "%i.%i.%i.%i", (int)((addr>>24)&0xFF), (int)((addr>>16)&0xFF), (int)((addr>>8)&0xFF), (int)(addr&0xFF));
+}
+
+static ip_address Inet6_AtoN(const char* buf, uint32 interfaceIndex)
+{
+   uint8 bytes[16];
+   if (Inet_PtoN(buf, bytes))
+   {
+      ip_address ret;
+      ret.ReadFromNetworkArray(bytes, &interfaceIndex);
+      return ret;
+   }
+   if (IsIP4Address(buf)) return ip_address(Inet4_AtoN(buf), 0, 0);
+   return invalidIP;
+}
+
+ip_address Inet_AtoN(const char* buf)
+{
+   if (buf == NULL) buf = "";
+   const char* at = strchr(buf, '@');
+   if (at == NULL) return Inet6_AtoN(buf, 0);
+
+   const size_t len = static_cast<size_t>(at - buf);
+   char* addrText = new (std::nothrow) char[len + 1];
+   if (addrText == NULL)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return invalidIP;
+   }
+   memcpy(addrText, buf, len);
+   addrText[len] = '\0';
+   const ip_address ret = Inet6_AtoN(addrText, static_cast<uint32>(ParseDecimal(at + 1)));
+   delete [] addrText;
+   return ret;
+}
+
+bool IsIPAddress(const char* buf)
+{
+   if (buf == NULL) buf = "";
+   uint8 bytes[16];
+   if (Inet_PtoN(buf, bytes)) return true;
+   if (Inet_AtoN(buf) != invalidIP) return true;
+   return IsIP4Address(buf);  // so that "0.0.0.0" counts
+}
+
+void Inet_NtoA(const ip_address& address, char* outBuf, bool preferIPv4Style)
+{
+   if ((preferIPv4Style) && (IsIPv4Address(address)))
+   {
+      Inet4_NtoA(static_cast<uint32>(address.GetLowBits() & 0xFFFFFFFF), outBuf);
+      return;
+   }
+
+   uint8 bytes[16];
+   uint32 index = 0;
+   address.WriteToNetworkArray(bytes, &index);
+   if (Inet_NtoP(bytes, outBuf, INET6_ADDRSTRLEN) == false)
+   {
+      outBuf[0] = '\0';
+      return;
+   }
+   if (index != 0)
+   {
+      const size_t used = strlen(outBuf);
+      snprintf(outBuf + used, IP_ADDRESS_TEXT_BUFFER_SIZE - used, "@%u", index);
+   }
+}
+
+String Inet_NtoA(const ip_address& address, bool preferIPv4Style)
+{
+   char buf[IP_ADDRESS_TEXT_BUFFER_SIZE];
+   Inet_NtoA(address, buf, preferIPv4Style);
+   return buf;
+}
+
+String GetConnectString(const String& host, uint16 port)
+{
+   char portText[16];
+   snprintf(portText, sizeof(portText), "]:%u", (unsigned) port);
+   return String("[") + host + portText;
+}
+
+void SetAutomaticIPv4AddressMappingEnabled(bool enabled) {_automaticIPv4AddressMappingEnabled.store(enabled);}
+bool GetAutomaticIPv4AddressMappingEnabled() {return _automaticIPv4AddressMappingEnabled.load();}
+
+void SetLocalHostIPOverride(const ip_address& ip)
+{
+   PthreadLock lock(_localhostMutex);
+   _localHostIPOverride = ip;
+}
+
+ip_address GetLocalHostIPOverride()
+{
+   PthreadLock lock(_localhostMutex);
+   return _localHostIPOverride;
+}
+
+static ip_address ResolveIP(const String& s, bool allowDNSLookups) {return allowDNSLookups ? GetHostByName(s(), false) : Inet_AtoN(s());}
+
+static uint16 ParsePort(const char* s) {return static_cast<uint16>(ParseDecimal(s));}
+
+void IPAddressAndPort::SetFromString(const String& s, uint16 defaultPort, bool allowDNSLookups)
+{
+   const char* text = s();
+   if (text[0] == '[')
+   {
+      const char* close = strchr(text, ']');
+      if (close)
+      {
+         _ip = ResolveIP(String(text + 1, static_cast<uint32>(close - (text + 1))), allowDNSLookups);
+         const char* colon = strchr(close + 1, ':');
+         _port = ((colon) && (IsDecimalDigit(colon[1]))) ? ParsePort(colon + 1) : defaultPort;
+         return;
+      }
+   }
+
+   const char* colon = strchr(text, ':');
+   if ((colon) && (strchr(colon + 1, ':') == NULL) && (IsDecimalDigit(colon[1])))
+   {
+      _ip   = ResolveIP(String(text, static_cast<uint32>(colon - text)), allowDNSLookups);
+      _port = ParsePort(colon + 1);
+      return;
+   }
+
+   _ip   = ResolveIP(s, allowDNSLookups);
+   _port = defaultPort;
+}
+
+String IPAddressAndPort::ToString(bool includePort, bool preferIPv4Style) const
+{
+   char addrText[IP_ADDRESS_TEXT_BUFFER_SIZE];
+   Inet_NtoA(_ip, addrText, preferIPv4Style);
+   if ((includePort) && (_port > 0))
+   {
+      char buf[IP_ADDRESS_TEXT_BUFFER_SIZE + 16];
+      snprintf(buf, sizeof(buf), ((preferIPv4Style) && (IsIPv4Address(_ip))) ? "%s:%u" : "[%s]:%u", addrText, (unsigned) _port);
+      return buf;
+   }
+   return addrText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host-name lookup and its cache
+
+namespace {
+
+class DNSRecord
+{
+public:
+   DNSRecord() : _ip(invalidIP), _expirationTime(0) {/* empty */}
+   DNSRecord(const ip_address& ip, uint64 expirationTime) : _ip(ip), _expirationTime(expirationTime) {/* empty */}
+
+   const ip_address& GetIPAddress() const {return _ip;}
+   uint64 GetExpirationTime() const {return _expirationTime;}
+
+private:
+   ip_address _ip;
+   uint64 _expirationTime;
+};
+
+typedef Hashtable<String, DNSRecord> HostCache;
+
+pthread_mutex_t _hostCacheMutex = PTHREAD_MUTEX_INITIALIZER;
+uint32 _maxHostCacheSize = 0;
+uint64 _hostCacheEntryLifespan = 0;
+
+// Built on first use and never destroyed, so lookups made while other globals are torn down still work.
+HostCache& GetHostCache()
+{
+   alignas(HostCache) static unsigned char storage[sizeof(HostCache)];
+   static HostCache* cache = new (storage) HostCache;
+   return *cache;
+}
+
+String GetHostByNameKey(const char* name, bool expandLocalhost)
+{
+   String ret = String(name).ToLowerCase();
+   if (expandLocalhost) ret += '!';
+   return ret;
+}
+
+// Call with _hostCacheMutex held.
+void TrimHostCache()
+{
+   HostCache& cache = GetHostCache();
+   while (cache.GetNumItems() > _maxHostCacheSize) (void) cache.RemoveLast();
+}
+
+ip_address AskResolver(const char* name)
+{
+   struct addrinfo hints;
+   memset(&hints, 0, sizeof(hints));
+   hints.ai_family   = AF_UNSPEC;
+   hints.ai_socktype = SOCK_STREAM;
+
+   struct addrinfo* list = NULL;
+   if (getaddrinfo(name, NULL, &hints, &list) != 0) return invalidIP;
+
+   ip_address ret = invalidIP;
+   for (const struct addrinfo* ai = list; ai != NULL; ai = ai->ai_next)
+   {
+      if (ai->ai_addr == NULL) continue;
+      ip_address next = invalidIP;
+      if ((ai->ai_family == AF_INET6) && (ai->ai_addrlen >= sizeof(struct sockaddr_in6)))
+      {
+         const struct sockaddr_in6* sin6 = reinterpret_cast<const struct sockaddr_in6*>(ai->ai_addr);
+         const uint32 scope = sin6->sin6_scope_id;
+         next.ReadFromNetworkArray(sin6->sin6_addr.s6_addr, &scope);
+      }
+      else if ((ai->ai_family == AF_INET) && (ai->ai_addrlen >= sizeof(struct sockaddr_in)))
+      {
+         // Always the mapped form, whatever the mapping setting says.
+         const struct sockaddr_in* sin = reinterpret_cast<const struct sockaddr_in*>(ai->ai_addr);
+         next = ip_address(MAPPED_IPV4_PREFIX | ntohl(sin->sin_addr.s_addr), 0, 0);
+      }
+      if (IsValidAddress(next))
+      {
+         ret = next;
+         break;
+      }
+   }
+   freeaddrinfo(list);
+   return ret;
+}
+
+}  // namespace
+
+ip_address GetHostByName(const char* name, bool expandLocalhost)
+{
+   if (name == NULL) name = "";
+   if (IsIPAddress(name))
+   {
+      ip_address ret = Inet_AtoN(name);
+      if (expandLocalhost) ExpandLocalhostAddress(ret);
+      return ret;
+   }
+
+   String key;
+   {
+      PthreadLock lock(_hostCacheMutex);
+      if (_maxHostCacheSize > 0)
+      {
+         key = GetHostByNameKey(name, expandLocalhost);
+         HostCache& cache = GetHostCache();
+         const DNSRecord* rec = cache.Get(key);
+         if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
+         {
+            const ip_address ret = rec->GetIPAddress();
+            (void) cache.MoveToFront(key);
+            return ret;
+         }
+      }
+   }
+
+   // The resolver may take seconds, so it runs without the lock; two threads may resolve one name
+   // at once and the later store wins.
+   ip_address ret = AskResolver(name);
+   if (expandLocalhost) ExpandLocalhostAddress(ret);
+
+   PthreadLock lock(_hostCacheMutex);
+   if (_maxHostCacheSize > 0)
+   {
+      if (key.IsEmpty()) key = GetHostByNameKey(name, expandLocalhost);  // the cache came on meanwhile
+      uint64 expiration = TIME_NEVER;
+      if (_hostCacheEntryLifespan != TIME_NEVER)
+      {
+         // A lifespan that would wrap past the end of time lasts for good instead of expiring at once.
+         const uint64 now = GetRunTime64();
+         expiration = (_hostCacheEntryLifespan < TIME_NEVER - now) ? (now + _hostCacheEntryLifespan) : TIME_NEVER;
+      }
+      HostCache& cache = GetHostCache();
+      if (cache.Put(key, DNSRecord(ret, expiration)) == STATUS_OK)
+      {
+         (void) cache.MoveToFront(key);
+         TrimHostCache();
+      }
+   }
+   return ret;
+}
+
+void SetHostNameCacheSettings(uint32 maxCacheSize, uint64 expirationTimeMicros)
+{
+   PthreadLock lock(_hostCacheMutex);
+   _maxHostCacheSize       = (expirationTimeMicros > 0) ? maxCacheSize : 0;
+   _hostCacheEntryLifespan = expirationTimeMicros;
+   TrimHostCache();
+}
+
+void ExpandLocalhostAddress(ip_address& ip)
+{
+   if (IsStandardLoopbackDeviceAddress(ip) == false) return;
+
+   ip_address candidate = GetLocalHostIPOverride();
+   if (candidate == invalidIP)
+   {
+      bool needListing;
+      {
+         PthreadLock lock(_localhostMutex);
+         needListing = (_cachedLocalhostAddress == invalidIP);
+      }
+      if (needListing)
+      {
+         Queue<NetworkInterfaceInfo> scratch;
+         (void) GetNetworkInterfaceInfos(scratch, INTERFACE_FILTER_IPV6 | INTERFACE_FILTER_NON_LOOPBACK | INTERFACE_FILTER_ENABLED);
+      }
+      PthreadLock lock(_localhostMutex);
+      candidate = _cachedLocalhostAddress;
+   }
+   if (IsValidAddress(candidate)) ip = candidate;
+}
+
+String GetLocalHostName()
+{
+   char buf[512];
+   if (gethostname(buf, sizeof(buf)) != 0) return String();
+   buf[sizeof(buf) - 1] = '\0';  // a truncated name need not be terminated
+   return buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Network interfaces
+
+ip_address SockAddrToIPAddr(const struct sockaddr* addr)
+{
+   if (addr == NULL) return invalidIP;
+   switch (addr->sa_family)
+   {
+      case AF_INET6:
+      {
+         const struct sockaddr_in6* sin6 = reinterpret_cast<const struct sockaddr_in6*>(addr);
+         const uint32 scope = sin6->sin6_scope_id;
+         ip_address ret;
+         ret.ReadFromNetworkArray(sin6->sin6_addr.s6_addr, &scope);
+         return ret;
+      }
+      case AF_INET:
+      {
+         const struct sockaddr_in* sin = reinterpret_cast<const struct sockaddr_in*>(addr);
+         return ip_address(ntohl(sin->sin_addr.s_addr), 0, 0);
+      }
+      default:
+         return invalidIP;
+   }
+}
+
+static bool IsGNIIBitMatch(const ip_address& ip, bool isInterfaceEnabled, uint32 includeBits)
+{
+   if ((isInterfaceEnabled) && ((includeBits & INTERFACE_FILTER_ENABLED) == 0)) return false;
+   if ((isInterfaceEnabled == false) && ((includeBits & INTERFACE_FILTER_DISABLED) == 0)) return false;
+
+   const bool isLoopback = IsStandardLoopbackDeviceAddress(ip);
+   if ((isLoopback) && ((includeBits & INTERFACE_FILTER_LOOPBACK) == 0)) return false;
+   if ((isLoopback == false) && ((includeBits & INTERFACE_FILTER_NON_LOOPBACK) == 0)) return false;
+
+   return IsIPv4Address(ip) ? ((includeBits & INTERFACE_FILTER_IPV4) != 0) : ((includeBits & INTERFACE_FILTER_IPV6) != 0);
+}
+
+String NetworkInterfaceInfo::ToString() const
+{
+   // Pieced together rather than filled into "%N" placeholders, so that an interface name
+   // holding "%3" cannot pull in the next value.
+   String ret("Name=[");
+   ret += _name;
+   ret += "] Description=[";
+   ret += _desc;
+   ret += "] IP=[";
+   ret += Inet_NtoA(_ip);
+   ret += "] Netmask=[";
+   ret += Inet_NtoA(_netmask);
+   ret += "] Broadcast=[";
+   ret += Inet_NtoA(_broadcastIP);
+   ret += "] Enabled=";
+   ret += _enabled ? "true" : "false";
+   return ret;
+}
+
+uint32 NetworkInterfaceInfo::HashCode() const
+{
+   return _name.HashCode() + _desc.HashCode() + _ip.HashCode() + _netmask.HashCode() + _broadcastIP.HashCode() + (_enabled ? 1 : 0);
+}
+
+StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32 includeBits)
+{
+   const uint32 origNumItems = results.GetNumItems();
+   StatusCode ret = STATUS_ERROR;
+
+   struct ifaddrs* ifap = NULL;
+   if (getifaddrs(&ifap) == 0)
+   {
+      ret = STATUS_OK;
+      for (const struct ifaddrs* p = ifap; p != NULL; p = p->ifa_next)
+      {
+         ip_address ifaAddr  = SockAddrToIPAddr(p->ifa_addr);
+         const ip_address netmask   = SockAddrToIPAddr(p->ifa_netmask);
+         const ip_address broadAddr = SockAddrToIPAddr(p->ifa_broadaddr);  // or the point-to-point peer
+         const bool enabled = ((p->ifa_flags & IFF_UP) != 0);
+         if ((ifaAddr == invalidIP) || (IsGNIIBitMatch(ifaAddr, enabled, includeBits) == false)) continue;
+
+         ifaAddr.SetInterfaceIndex(if_nametoindex(p->ifa_name));
+         if (results.AddTail(NetworkInterfaceInfo(p->ifa_name, "", ifaAddr, netmask, broadAddr, enabled)) != STATUS_OK)
+         {
+            ret = STATUS_ERROR;
+            break;
+         }
+
+         PthreadLock lock(_localhostMutex);
+         if (_cachedLocalhostAddress == invalidIP) _cachedLocalhostAddress = ifaAddr;
+      }
+      freeifaddrs(ifap);
+   }
+
+   if ((ret == STATUS_OK) && (results.GetNumItems() == origNumItems) && ((includeBits & INTERFACE_FILTER_LOOPBACK_FALLBACK) != 0))
+   {
+      return GetNetworkInterfaceInfos(results, (includeBits | INTERFACE_FILTER_LOOPBACK) & ~((uint32)INTERFACE_FILTER_LOOPBACK_FALLBACK));
+   }
+   return ret;
+}
+
+StatusCode GetNetworkInterfaceAddresses(Queue<ip_address>& results, uint32 includeBits)
+{
+   Queue<NetworkInterfaceInfo> infos;
+   if (GetNetworkInterfaceInfos(infos, includeBits) != STATUS_OK) return STATUS_ERROR;
+   if (results.EnsureSize(results.GetNumItems() + infos.GetNumItems()) != STATUS_OK) return STATUS_ERROR;
+   for (uint32 i = 0; i < infos.GetNumItems(); i++) (void) results.AddTail(infos.GetItemAtUnchecked(i).GetLocalAddress());
+   return STATUS_OK;
+}
+
+}  // namespace plovex
