@@ -10,7 +10,7 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
   const int w = static_cast<int>(size.getWidth());
   const int h = static_cast<int>(size.getHeight());
   backBuffer_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w > 0 ? w : 1, h > 0 ? h : 1);
-  if (systemWindow_) platform_ = createX11FramePlatform(systemWindow_, w, h);
+  if (systemWindow_) platform_ = createXcbFramePlatform(systemWindow_, w, h);
   invalid_ = CRect(0, 0, size.getWidth(), size.getHeight());
   setFrame(this);
 }

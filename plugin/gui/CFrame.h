@@ -2,8 +2,8 @@
 // back buffer (a cairo image surface) that it draws into, and shows that
 // buffer on a platform back end:
 // - no system window: offscreen only; the back buffer can be written as PNG;
-// - an X11 window id (a host's parent window): a child window of it on its
-//   own display connection, whose mouse and expose events are read in idle().
+// - an X11 window id (a host's parent window): a child window of it on the
+//   frame's own XCB connection, whose mouse and expose events are read in idle().
 // Redrawing happens in idle(): every dirty control and every invalidated
 // rectangle is drawn again, then shown.
 #pragma once
@@ -39,8 +39,9 @@ class CFramePlatform {
   virtual unsigned long getWindowId() const = 0;
 };
 
-// Opens the X11 child window; null when no display can be opened.
-CFramePlatform* createX11FramePlatform(void* parentWindow, int width, int height);
+// Opens the X11 child window on a connection of its own; null when no display
+// can be opened or the parent is no window to draw in.
+CFramePlatform* createXcbFramePlatform(void* parentWindow, int width, int height);
 
 class CFrame : public CView {
  public:
