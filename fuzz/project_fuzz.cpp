@@ -3,6 +3,7 @@
 // it first", so the fuzzer reaches the unflatten and the replay as well as the codec.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <jansson.h>
 
@@ -12,11 +13,28 @@
 
 using namespace plovex;
 
-static const char* ScratchPath()
+// The project lives in an anonymous in-memory file, reached through its /proc path,
+// so no run (not even one that crashes) leaves a file behind.
+static int _scratchFd = -1;
+static char _scratchPath[64] = "";
+
+static bool WriteScratch(const uint8* bytes, uint32 numBytes)
 {
-   static char path[64] = "";
-   if (path[0] == '\0') snprintf(path, sizeof(path), "/tmp/project_fuzz_%d.prj", (int) getpid());
-   return path;
+   if (_scratchFd < 0)
+   {
+      _scratchFd = memfd_create("project_fuzz", MFD_CLOEXEC);
+      if (_scratchFd < 0) return false;
+      snprintf(_scratchPath, sizeof(_scratchPath), "/proc/self/fd/%d", _scratchFd);
+   }
+   if (ftruncate(_scratchFd, 0) != 0) return false;
+   uint32 done = 0;
+   while (done < numBytes)
+   {
+      const ssize_t w = pwrite(_scratchFd, bytes+done, numBytes-done, (off_t) done);
+      if (w <= 0) return false;
+      done += (uint32) w;
+   }
+   return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
@@ -35,18 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
    }
    const uint32 fileSize = compressed() ? compressed()->GetNumBytes() : bodySize;
 
-   FILE* f = fopen(ScratchPath(), "wb");
-   if (f == NULL) return 0;
-   const bool written = (fwrite(body, 1, fileSize, f) == fileSize);
-   fclose(f);
-   if (!written) return 0;
+   if (!WriteScratch(body, fileSize)) abort();  // nothing to fuzz without it: say so loudly
 
    // Map 0, and a map number taken from the input, as "map" would ask for.
    const uint32 maps[2] = {0, (uint32) (mode >> 1) % 4};
    for (uint32 m : maps)
    {
       zarn::VexoplanWatcher watcher(m, NULL);
-      const bool ok = LoadProjectFile(watcher, ScratchPath(), m);
+      const bool ok = LoadProjectFile(watcher, _scratchPath, m);
       json_t* root = json_object();
       LoadInJsonFromWatcher(root, watcher);
       char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);

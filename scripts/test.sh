@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an ASan+UBSan build, a ThreadSanitizer
-# build of the concurrency tests, each fuzz target for a few seconds, and each benchmark once so none rots.
+# build of the concurrency tests, every fuzz target in parallel (ASan+UBSan) and each benchmark once so none rots.
 set -euo pipefail
+trap 'echo "=== FAILED: the test run stopped at line $LINENO"' ERR
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 JOBS=$(nproc)
-FUZZ_SECONDS=${FUZZ_SECONDS:-5}
+FUZZ_BUDGET=${FUZZ_BUDGET:-80}
 
 echo "=== normal build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,25 +25,53 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_TSA
 cmake --build build/tsan -j "$JOBS" --target concurrency_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --no-tests=ignore
 
-echo "=== fuzz targets (${FUZZ_SECONDS}s each)"
+# Every fuzz target at once, one per core.  The seconds per target stretch so the stage fills
+# about FUZZ_BUDGET seconds however many rounds the targets need, but never drop below 30.
+run_fuzz_target() {
+  local f=$1 name work rc=0
+  name=$(basename "$f")
+  work=$(mktemp -d)
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+  "$f" -max_total_time="$FUZZ_SECONDS" -timeout=25 -print_final_stats=1 \
+       -artifact_prefix="$FUZZ_LOGS/$name-" "$work" >"$FUZZ_LOGS/$name.log" 2>&1 || rc=$?
+  rm -rf "$work"
+  echo "$rc" >"$FUZZ_LOGS/$name.rc"
+}
+export -f run_fuzz_target
+
+echo "=== fuzz targets (libraries and targets under ASan + UBSan)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_FUZZ=ON -DPLOVEX_TESTS=OFF -DPLOVEX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target fuzz_all
-for f in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$f" ] || continue
+FUZZERS=()
+for f in build/fuzz/fuzz/*_fuzz; do [ -x "$f" ] && FUZZERS+=("$f"); done
+ROUNDS=$(( (${#FUZZERS[@]} + JOBS - 1) / JOBS ))
+if [ -z "${FUZZ_SECONDS:-}" ]; then
+  FUZZ_SECONDS=$(( ROUNDS > 0 ? FUZZ_BUDGET / ROUNDS : 30 ))
+  [ "$FUZZ_SECONDS" -lt 30 ] && FUZZ_SECONDS=30
+fi
+export FUZZ_SECONDS FUZZ_LOGS=build/fuzz/logs
+echo "--- running ${#FUZZERS[@]} targets, ${FUZZ_SECONDS}s each, $JOBS at a time"
+rm -rf "$FUZZ_LOGS"; mkdir -p "$FUZZ_LOGS"
+printf '%s\n' "${FUZZERS[@]}" | xargs -r -P "$JOBS" -I{} bash -c 'run_fuzz_target "$1"' _ {}
+FUZZ_FAILED=0
+for f in "${FUZZERS[@]}"; do
   name=$(basename "$f")
-  corpus="fuzz/corpus/$name"
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
-  echo "--- $name"
-  "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" 2>&1 | tail -n 2
-  rm -rf "$work"
+  rc=$(cat "$FUZZ_LOGS/$name.rc" 2>/dev/null || echo "never ran")
+  if [ "$rc" = 0 ]; then
+    echo "--- $name: $(grep -E '^stat::number_of_executed_units' "$FUZZ_LOGS/$name.log" | awk '{print $2}') runs"
+  else
+    echo "--- $name FAILED (exit $rc); its output:"
+    cat "$FUZZ_LOGS/$name.log" || true
+    FUZZ_FAILED=1
+  fi
 done
+[ "$FUZZ_FAILED" = 0 ] || { echo "=== FAILED: fuzz targets"; exit 1; }
 
-echo "=== benchmarks (one tiny run each)"
+echo "=== benchmarks (one tiny run each, small sizes only)"
 for b in build/test/bench/*_bench build/test/bench/plugin/*_bench; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 >/dev/null
+  PLOVEX_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.001 >/dev/null
   echo "ran $(basename "$b")"
 done
 
