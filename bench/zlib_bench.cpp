@@ -22,9 +22,11 @@ const std::vector<uint8>& Payload()
 {
    static const std::vector<uint8> _payload = [] {
       static const char* words[] = {"o_name", "sn_pos ", "speaker node ", "sl_wgt 0.25 ", "ts_n ", "data ", "0.707 ", "12 ", "map\n"};
+      // The smoke run only checks that the benchmarks still run: 64 KB will do there.
+      const size_t size = getenv("PLOVEX_BENCH_SMOKE") ? (64u << 10) : (4u << 20);
       std::vector<uint8> out;
       uint32 x = 1;
-      while (out.size() < (4u << 20))
+      while (out.size() < size)
       {
          x = x * 1103515245u + 12345u;
          const char* w = words[(x >> 16) % 9];
