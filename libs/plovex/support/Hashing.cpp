@@ -1,6 +1,10 @@
 #include "support/PlovexSupport.h"
 
+#include <atomic>
 #include <cstring>
+#include <time.h>
+#include <unistd.h>
+#include <sys/random.h>
 
 namespace plovex {
 
@@ -126,6 +130,35 @@ uint64 CalculateHashCode64(const void* key, uint32 numBytes, uint32 seed)
    h *= m;
    h ^= h >> r;
    return h;
+}
+
+static uint32 ChooseProcessSeed()
+{
+   uint32 seed = 0;
+   if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) == static_cast<ssize_t>(sizeof(seed))) return seed;
+
+   // No entropy yet (very early boot): the clock and our pid still differ from run to run.
+   struct timespec ts;
+   (void) clock_gettime(CLOCK_MONOTONIC, &ts);
+   const uint64 mix[2] = {static_cast<uint64>(ts.tv_sec) ^ (static_cast<uint64>(getpid()) << 32), static_cast<uint64>(ts.tv_nsec)};
+   return CalculateHashCode(mix, sizeof(mix), 0);
+}
+
+// Reached through a function: tables built by other files' static initialisers need it ready.
+static std::atomic<uint32>& HashtableSeed()
+{
+   static std::atomic<uint32> seed(ChooseProcessSeed());
+   return seed;
+}
+
+uint32 GetHashtableSeed()
+{
+   return HashtableSeed().load(std::memory_order_relaxed);
+}
+
+void SetHashtableSeedForTesting(uint32 seed)
+{
+   HashtableSeed().store(seed, std::memory_order_relaxed);
 }
 
 uint32 CalculateChecksumForFloat(float f)

@@ -19,6 +19,14 @@ template <typename T> inline uint32 CalculateHashCode(const T& value)
 
 inline uint32 CalculateChecksum(const void* data, uint32 numBytes) { return CalculateHashCode(data, numBytes, 0); }
 
+// The seed that hash tables mix into their keys' hashes: chosen at random once per process, so
+// keys read from outside cannot be picked to pile up in one bucket.  Hashes that are stored,
+// compared or checked keep seed 0.  A table takes the seed when it is made and keeps it.
+uint32 GetHashtableSeed();
+
+// For tests that need a known placement: tables made from now on take (seed).
+void SetHashtableSeedForTesting(uint32 seed);
+
 // +0.0 and -0.0 give the same checksum, as they compare equal.
 uint32 CalculateChecksumForFloat(float f);
 uint32 CalculateChecksumForDouble(double d);

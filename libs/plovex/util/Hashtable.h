@@ -20,21 +20,8 @@
 
 namespace plovex {
 
-/** Hashes a key through its own HashCode() method. */
-template <typename KeyType> class MethodHashFunctor
-{
-public:
-   uint32 operator()(const KeyType& key) const { return key.HashCode(); }
-   bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
-};
-
-/** CalculateHashCode(&key, sizeof(key), 0) computed in line for keys of 4 and 8 bytes (the
-  * common integer and pointer keys), where the call would cost as much as the hashing itself. */
-template <size_t NumBytes> struct InlineKeyHasher
-{
-   static uint32 Hash(const void* key) { return CalculateHashCode(key, static_cast<uint32>(NumBytes), 0); }
-};
-
+/** The seed-0 MurmurHash2 steps, done in line for the short keys where a call would cost as
+  * much as the hashing itself. */
 struct InlineMurmurSteps
 {
    enum {M = 0x5bd1e995};
@@ -53,45 +40,90 @@ struct InlineMurmurSteps
    }
 };
 
+/** CalculateHashCode(&key, NumBytes, seed), in line for keys of 4 and 8 bytes (the common
+  * integer and pointer keys). */
+template <size_t NumBytes> struct InlineKeyHasher
+{
+   static uint32 Hash(const void* key, uint32 seed) { return CalculateHashCode(key, static_cast<uint32>(NumBytes), seed); }
+};
+
 template <> struct InlineKeyHasher<4>
 {
-   static uint32 Hash(const void* key)
+   static uint32 Hash(const void* key, uint32 seed)
    {
       uint32 w;
       memcpy(&w, key, sizeof(w));
-      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(4, w));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(seed^4, w));
    }
 };
 
 template <> struct InlineKeyHasher<8>
 {
-   static uint32 Hash(const void* key)
+   static uint32 Hash(const void* key, uint32 seed)
    {
       uint32 w[2];
       memcpy(w, key, sizeof(w));
-      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(InlineMurmurSteps::MixWord(8, w[0]), w[1]));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(InlineMurmurSteps::MixWord(seed^8, w[0]), w[1]));
    }
+};
+
+/** The functors below take the process's table seed (GetHashtableSeed()) when their table is
+  * made: keys from outside cannot then be chosen to share a bucket.  Tables with equal seeds
+  * copy each other's stored hashes; otherwise the copy hashes again. */
+
+/** Hashes a key through its own HashCode() method, then mixes the seed into that. */
+template <typename KeyType> class MethodHashFunctor
+{
+public:
+   MethodHashFunctor() : _seed(GetHashtableSeed()) {}
+   uint32 operator()(const KeyType& key) const { return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(_seed^4, key.HashCode())); }
+   bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
+   uint32 GetSeed() const { return _seed; }
+
+private:
+   uint32 _seed;
 };
 
 /** Hashes a key through the bytes it occupies in memory. */
 template <typename KeyType> class PODHashFunctor
 {
 public:
-   uint32 operator()(const KeyType& key) const { return InlineKeyHasher<sizeof(KeyType)>::Hash(&key); }
+   PODHashFunctor() : _seed(GetHashtableSeed()) {}
+   uint32 operator()(const KeyType& key) const { return InlineKeyHasher<sizeof(KeyType)>::Hash(&key, _seed); }
    bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
+   uint32 GetSeed() const { return _seed; }
+
+private:
+   uint32 _seed;
 };
 
 /** C-string keys are hashed and compared by their characters (NULL counts as ""). */
 template <> class PODHashFunctor<const char*>
 {
 public:
+   PODHashFunctor() : _seed(GetHashtableSeed()) {}
    uint32 operator()(const char* key) const
    {
       if (key == NULL) key = "";
-      return CalculateHashCode(key, static_cast<uint32>(strlen(key)), 0);
+      return CalculateHashCode(key, static_cast<uint32>(strlen(key)), _seed);
    }
 
    bool AreKeysEqual(const char* a, const char* b) const { return (strcmp(a ? a : "", b ? b : "") == 0); }
+   uint32 GetSeed() const { return _seed; }
+
+private:
+   uint32 _seed;
+};
+
+/** The seed of a functor, or 0 for functors that have none. */
+template <typename FunctorType, typename = void> struct HashFunctorSeed
+{
+   static uint32 Get(const FunctorType&) { return 0; }
+};
+
+template <typename FunctorType> struct HashFunctorSeed<FunctorType, std::void_t<decltype(std::declval<const FunctorType&>().GetSeed())> >
+{
+   static uint32 Get(const FunctorType& f) { return f.GetSeed(); }
 };
 
 /** Picks MethodHashFunctor for types with a HashCode() method, PODHashFunctor otherwise. */
@@ -434,6 +466,7 @@ public:
       plovexSwap(_compareCookie,   rhs._compareCookie);
       plovexSwap(_firstIter,       rhs._firstIter);
       plovexSwap(_slotMagic,       rhs._slotMagic);
+      plovexSwap(_hashFunctor,     rhs._hashFunctor);  // the stored hashes were made with it
       for (IteratorType* it = _firstIter;     it; it = it->_nextIter) it->_owner = this;
       for (IteratorType* it = rhs._firstIter; it; it = it->_nextIter) it->_owner = &rhs;
    }
@@ -988,12 +1021,14 @@ public:
       const uint32 wanted = (rhs._itemCount > MUINT32_MAX-this->_itemCount) ? MUINT32_MAX : (this->_itemCount+rhs._itemCount);
       if ((EnsureSize(wanted) != STATUS_OK) || (EnsureTableAllocated() != STATUS_OK)) return STATUS_ERROR;
 
-      const bool wasEmpty = (this->_itemCount == 0);
+      const bool wasEmpty   = (this->_itemCount == 0);
+      const bool sameHashes = (HashFunctorSeed<HashFunctorType>::Get(this->_hashFunctor) == HashFunctorSeed<HashFunctorType>::Get(rhs._hashFunctor));
       for (const EntryBase* e = rhs.GetFirstIterEntry(false); e; e = rhs.GetNextIterEntry(e, false))
       {
-         EntryBase* mine = wasEmpty ? NULL : this->GetEntry(e->_hash, e->_key);
+         const uint32 hash = sameHashes ? e->_hash : this->ComputeHash(e->_key);
+         EntryBase* mine = wasEmpty ? NULL : this->GetEntry(hash, e->_key);
          if (mine) mine->_value = e->_value;
-              else (void) InsertAux(e->_hash, e->_key, e->_value);
+              else (void) InsertAux(hash, e->_key, e->_value);
       }
       static_cast<SubclassType*>(this)->Sort();
       return STATUS_OK;
@@ -1013,6 +1048,7 @@ protected:
    HashtableMid() {}
    HashtableMid(const HashtableMid& rhs) : BaseType()
    {
+      this->_hashFunctor = rhs._hashFunctor;  // a copy keeps the stored hashes
       this->SetTableSize(rhs._tableSize);
       (void) CopyFrom(rhs);
    }

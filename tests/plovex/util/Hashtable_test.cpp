@@ -47,26 +47,168 @@ static_assert(std::is_same<AutoChooseHashFunctor<String>, MethodHashFunctor<Stri
 static_assert(std::is_same<AutoChooseHashFunctor<int>, PODHashFunctor<int>>::value, "plain values hash through their bytes");
 static_assert(std::is_same<AutoChooseHashFunctor<const char*>, PODHashFunctor<const char*>>::value, "C strings hash their characters");
 
-TEST(HashtableFunctors, HashesMatchTheLibraryHashOfTheKeyBytes)
+namespace {
+
+// Tables made inside the scope take (seed); the process's own seed comes back afterwards.
+class ScopedHashtableSeed
 {
-   const String s("some key text that lives on the heap");
-   EXPECT_EQ(MethodHashFunctor<String>()(s), s.HashCode());
-   // Word-sized keys are hashed in line: the result must be the library hash of their bytes.
-   for (int64 v : {0LL, 1LL, -1LL, 0x123456789abcdefLL, 0x7FFFFFFFFFFFFFFFLL})
+public:
+   explicit ScopedHashtableSeed(uint32 seed) : _saved(GetHashtableSeed()) {SetHashtableSeedForTesting(seed);}
+   ~ScopedHashtableSeed() {SetHashtableSeedForTesting(_saved);}
+
+private:
+   uint32 _saved;
+};
+
+// The int32 whose seed-0 hash is (h): the steps of the 4-byte MurmurHash2, undone.
+int32 KeyWithSeedZeroHash(uint32 h)
+{
+   const uint32 M = 0x5bd1e995u, MInv = 0xe59b19bdu;  // M * MInv == 1 (mod 2^32)
+   h ^= h >> 15; h ^= h >> 30;   // undo h ^= h >> 15
+   h *= MInv;
+   h ^= h >> 13; h ^= h >> 26;   // undo h ^= h >> 13
+   uint32 k = h ^ (4u*M);        // undo (4*M) ^ k
+   k *= MInv;
+   k ^= k >> 24;                 // undo k ^= k >> 24
+   k *= MInv;
+   return static_cast<int32>(k);
+}
+
+}  // namespace
+
+TEST(HashtableFunctors, HashesAreTheLibraryHashWithTheTableSeed)
+{
+   for (uint32 seed : {0u, 1u, 0xDEADBEEFu})
    {
-      EXPECT_EQ(PODHashFunctor<int64>()(v), CalculateHashCode(&v, sizeof(v), 0)) << v;
-      const int32 i = int32(v);
-      EXPECT_EQ(PODHashFunctor<int32>()(i), CalculateHashCode(&i, sizeof(i), 0)) << i;
-      const uint16 s16 = uint16(v);
-      EXPECT_EQ(PODHashFunctor<uint16>()(s16), CalculateHashCode(&s16, sizeof(s16), 0)) << s16;
-      const double d = double(v);
-      EXPECT_EQ(PODHashFunctor<double>()(d), CalculateHashCode(&d, sizeof(d), 0)) << d;
+      SCOPED_TRACE(seed);
+      ScopedHashtableSeed scope(seed);
+      const String s("some key text that lives on the heap");
+      const uint32 sh = s.HashCode();
+      EXPECT_EQ(MethodHashFunctor<String>()(s), CalculateHashCode(&sh, sizeof(sh), seed));
+      // Word-sized keys are hashed in line: the result must be the library hash of their bytes.
+      for (int64 v : {0LL, 1LL, -1LL, 0x123456789abcdefLL, 0x7FFFFFFFFFFFFFFFLL})
+      {
+         EXPECT_EQ(PODHashFunctor<int64>()(v), CalculateHashCode(&v, sizeof(v), seed)) << v;
+         const int32 i = int32(v);
+         EXPECT_EQ(PODHashFunctor<int32>()(i), CalculateHashCode(&i, sizeof(i), seed)) << i;
+         const uint16 s16 = uint16(v);
+         EXPECT_EQ(PODHashFunctor<uint16>()(s16), CalculateHashCode(&s16, sizeof(s16), seed)) << s16;
+         const double d = double(v);
+         EXPECT_EQ(PODHashFunctor<double>()(d), CalculateHashCode(&d, sizeof(d), seed)) << d;
+      }
+      const void* ptr = &s;
+      EXPECT_EQ(PODHashFunctor<const void*>()(ptr), CalculateHashCode(&ptr, sizeof(ptr), seed));
+      EXPECT_EQ(PODHashFunctor<const char*>()("abc"), CalculateHashCode("abc", 3, seed));
+      EXPECT_EQ(PODHashFunctor<const char*>()(NULL), CalculateHashCode("", 0, seed));
+      EXPECT_TRUE(PODHashFunctor<const char*>().AreKeysEqual(NULL, ""));
    }
-   const void* ptr = &s;
-   EXPECT_EQ(PODHashFunctor<const void*>()(ptr), CalculateHashCode(&ptr, sizeof(ptr), 0));
-   EXPECT_EQ(PODHashFunctor<const char*>()("abc"), CalculateHashCode("abc", 3, 0));
-   EXPECT_EQ(PODHashFunctor<const char*>()(NULL), CalculateHashCode("", 0, 0));
-   EXPECT_TRUE(PODHashFunctor<const char*>().AreKeysEqual(NULL, ""));
+   // What is stored or checked keeps seed 0 whatever the tables use.
+   ScopedHashtableSeed scope(12345);
+   const String s("some key text that lives on the heap");
+   EXPECT_EQ(s.HashCode(), CalculateHashCode(s(), s.Length(), 0));
+   EXPECT_EQ(CalculateChecksum("abc", 3), CalculateHashCode("abc", 3, 0));
+}
+
+TEST(HashtableSeed, KeysPickedToShareASeedZeroBucketSpreadUnderAnotherSeed)
+{
+   // 4096 keys whose seed-0 hashes are equal modulo every table size up to 7*2^16.
+   const uint32 step = 7u << 16;
+   std::vector<int32> keys;
+   for (uint32 i = 1; i <= 4096; i++) keys.push_back(KeyWithSeedZeroHash(i*step));
+
+   const uint32 tableSize = 7u << 10;
+   auto distinctSlots = [&](uint32 seed) {
+      ScopedHashtableSeed scope(seed);
+      PODHashFunctor<int32> f;
+      std::vector<uint32> slots;
+      for (int32 k : keys) slots.push_back(f(k) % tableSize);
+      std::sort(slots.begin(), slots.end());
+      return uint32(std::unique(slots.begin(), slots.end()) - slots.begin());
+   };
+   EXPECT_EQ(distinctSlots(0), 1u);         // the attack works against a known seed
+   EXPECT_GT(distinctSlots(0x9E3779B9u), 2000u);
+   EXPECT_GT(distinctSlots(GetHashtableSeed()), 2000u) << "the process seed must not be 0";
+
+   // And a table of them behaves like any other.
+   ScopedHashtableSeed scope(0);
+   Hashtable<int32, int32> t;
+   for (size_t i = 0; i < keys.size(); i++) ASSERT_EQ(t.Put(keys[i], int32(i)), STATUS_OK);
+   for (size_t i = 0; i < keys.size(); i++) {ASSERT_NE(t.Get(keys[i]), nullptr); EXPECT_EQ(*t.Get(keys[i]), int32(i));}
+}
+
+TEST(HashtableSeed, TablesOfDifferentSeedsCopySwapAndAssignSoundly)
+{
+   std::unique_ptr<Hashtable<String, int>> a, b;
+   {
+      ScopedHashtableSeed scope(1);
+      a.reset(new Hashtable<String, int>);
+   }
+   {
+      ScopedHashtableSeed scope(2);
+      b.reset(new Hashtable<String, int>);
+   }
+   for (int i = 0; i < 300; i++) ASSERT_EQ(a->Put(String("a%1").Arg(i), i), STATUS_OK);
+   for (int i = 0; i < 200; i++) ASSERT_EQ(b->Put(String("b%1").Arg(i), -i), STATUS_OK);
+
+   auto findsAll = [](const Hashtable<String, int>& t, const char* prefix, int n, int sign) {
+      if (t.GetNumItems() < uint32(n)) return false;
+      for (int i = 0; i < n; i++)
+      {
+         const int* v = t.Get(String(prefix).Arg(i));
+         if ((v == NULL)||(*v != sign*i)) return false;
+      }
+      return true;
+   };
+
+   Hashtable<String, int> copy(*a);  // made under the process seed, copied from seed 1
+   EXPECT_TRUE(findsAll(copy, "a%1", 300, 1));
+   EXPECT_EQ(copy.CopyFrom(*b), STATUS_OK);
+   EXPECT_TRUE(findsAll(copy, "a%1", 300, 1));
+   EXPECT_TRUE(findsAll(copy, "b%1", 200, -1));
+   EXPECT_EQ(copy.GetNumItems(), 500u);
+
+   Hashtable<String, int> assigned;
+   assigned = *b;
+   EXPECT_TRUE(findsAll(assigned, "b%1", 200, -1));
+   EXPECT_EQ(assigned.GetNumItems(), 200u);
+
+   a->SwapContents(*b);
+   EXPECT_TRUE(findsAll(*a, "b%1", 200, -1));
+   EXPECT_TRUE(findsAll(*b, "a%1", 300, 1));
+   EXPECT_EQ(a->Remove(String("b7")), STATUS_OK);
+   EXPECT_EQ(b->Put(String("a7"), 70), STATUS_OK);
+   EXPECT_EQ(b->GetNumItems(), 300u);  // replaced, not added twice
+
+   // A table made before the seed changes keeps working.
+   Hashtable<int32, int32> before;
+   for (int32 i = 0; i < 100; i++) ASSERT_EQ(before.Put(i, i), STATUS_OK);
+   ScopedHashtableSeed scope(77);
+   for (int32 i = 100; i < 1000; i++) ASSERT_EQ(before.Put(i, i), STATUS_OK);
+   for (int32 i = 0; i < 1000; i++) ASSERT_TRUE(before.ContainsKey(i)) << i;
+}
+
+TEST(HashtableSeed, EachProcessChoosesItsOwn)
+{
+   if (getenv("PLOVEX_PRINT_HASHTABLE_SEED")) {printf("seed=%u\n", unsigned(GetHashtableSeed())); return;}
+
+   char self[4096];
+   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self)-1);
+   ASSERT_GT(n, 0);
+   self[n] = '\0';
+   std::vector<std::string> seeds;
+   for (int i = 0; i < 3; i++)
+   {
+      const std::string cmd = std::string("PLOVEX_PRINT_HASHTABLE_SEED=1 '") + self + "' --gtest_filter=HashtableSeed.EachProcessChoosesItsOwn 2>/dev/null";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_NE(p, nullptr);
+      char line[256];
+      std::string seed;
+      while (fgets(line, sizeof(line), p)) if (strncmp(line, "seed=", 5) == 0) seed = line;
+      pclose(p);
+      ASSERT_FALSE(seed.empty());
+      seeds.push_back(seed);
+   }
+   EXPECT_FALSE((seeds[0] == seeds[1])&&(seeds[1] == seeds[2])) << seeds[0];
 }
 
 TEST(HashtableKeys, CStringKeysCompareByCharacters)
