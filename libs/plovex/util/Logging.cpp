@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/DefaultFileLogger.h"
 #include "util/Hashtable.h"
 
 namespace plovex {
@@ -66,15 +67,6 @@ void DefaultConsoleLogger::Flush()
 
 namespace {
 
-// Stands in for the file logger until log files exist: its level is none, so it writes nothing.
-class FileLoggerStandIn : public LogCallback
-{
-public:
-   virtual void Log(const LogCallbackArgs&) {/* empty */}
-   virtual void Flush() {/* empty */}
-   int GetFileLogLevel() const {return LOG_LEVEL_NONE;}
-};
-
 struct LogCallbackRefHashFunctor
 {
    uint32 operator()(const LogCallbackRef& ref) const
@@ -116,12 +108,12 @@ DefaultConsoleLogger& GetConsoleLogger()
    return *_consoleLogger;
 }
 
-FileLoggerStandIn& GetFileLogger()
+// Never destroyed (see above), so an exit handler closes its file instead.
+DefaultFileLogger* MakeDefaultFileLogger(unsigned char* storage)
 {
-   (void) GetConsoleLogger();  // the file logger reports through the console, so that comes first
-   alignas(FileLoggerStandIn) static unsigned char _storage[sizeof(FileLoggerStandIn)];
-   static FileLoggerStandIn* _fileLogger = new (_storage) FileLoggerStandIn;
-   return *_fileLogger;
+   DefaultFileLogger* logger = new (storage) DefaultFileLogger;
+   logger->SetCloseAtExit(true);
+   return logger;
 }
 
 // Hands (text) with an empty argument list to the sink.
@@ -165,7 +157,7 @@ StatusCode LogAux(bool withPreamble, int logLevel, const char* fmt, va_list args
    char preamble[MAX_LOG_LINE_PREAMBLE_SIZE];
    if (withPreamble) (void) GetStandardLogLinePreamble(preamble, LogCallbackArgs(when, logLevel, "", "", -1, "", NULL));
 
-   FileLoggerStandIn& fileLogger = GetFileLogger();
+   DefaultFileLogger& fileLogger = GetDefaultFileLogger();
    if (withPreamble)
    {
       NestCountGuard ncg(_inLogPreamble);
@@ -190,6 +182,14 @@ StatusCode LogAux(bool withPreamble, int logLevel, const char* fmt, va_list args
 }
 
 }  // anonymous namespace
+
+DefaultFileLogger& GetDefaultFileLogger()
+{
+   (void) GetConsoleLogger();  // the file logger reports through the console, so that comes first
+   alignas(DefaultFileLogger) static unsigned char _storage[sizeof(DefaultFileLogger)];
+   static DefaultFileLogger* _fileLogger = MakeDefaultFileLogger(_storage);
+   return *_fileLogger;
+}
 
 // ---- the entry points ----
 
@@ -276,7 +276,7 @@ StatusCode SetConsoleLogLevel(int logLevel)
 int GetMaxLogLevel()
 {
    const int consoleLevel = GetConsoleLogLevel();
-   const int fileLevel    = GetFileLogger().GetFileLogLevel();
+   const int fileLevel    = GetDefaultFileLogger().GetFileLogLevel();
    return (consoleLevel > fileLevel) ? consoleLevel : fileLevel;
 }
 

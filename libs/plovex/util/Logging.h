@@ -191,6 +191,28 @@ StatusCode SetConsoleLogLevel(int logLevel);
 // The larger of the console and file levels.
 int GetMaxLogLevel();
 
+// Settings of the process-wide file logger.  Each setter stores its value and confirms it with a
+// debug line; nothing touches a file that is already open (a new name applies to the next file,
+// a size limit to the next size check, a count to the next file creation, the compression flag
+// to the next close).  Logging to files stays off until the file level is above none.
+StatusCode SetFileLogLevel(int logLevel);
+int GetFileLogLevel();
+// A pattern of time tokens (see HumanReadableTimeValues::ExpandTokens); empty means "%f.log".
+StatusCode SetFileLogName(const String& logName);
+String GetFileLogName();
+// Bytes; MUINT32_MAX means unlimited.
+StatusCode SetFileLogMaximumSize(uint32 maxSizeBytes);
+uint32 GetFileLogMaximumSize();
+// MUINT32_MAX means unlimited (and no list of old files is kept).
+StatusCode SetMaxNumLogFiles(uint32 maxNumLogFiles);
+uint32 GetMaxNumLogFiles();
+// Closed files are gzipped (the .gz replaces the plain file).
+StatusCode SetFileLogCompressionEnabled(bool enable);
+bool GetFileLogCompressionEnabled();
+// Counts the existing regular files matching (pattern), a directory and a wildcard file name,
+// as old log files, oldest first, so that the file-count limit deletes them in turn.
+StatusCode SetOldLogFilesPattern(const String& pattern);
+
 // Room for any prefix GetStandardLogLinePreamble() writes, its NUL included.
 static const uint32 MAX_LOG_LINE_PREAMBLE_SIZE = 64;
 
