@@ -1,0 +1,94 @@
+// Lines per second through LogTime into the file sink (each line flushed), against the floor:
+// fprintf + fflush of the same formatted lines (prefix included) to a plain file.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "util/DefaultFileLogger.h"
+#include "util/Directory.h"
+#include "util/Logging.h"
+
+using namespace plovex;
+
+namespace {
+
+std::string& TempDir()
+{
+   static std::string dir;
+   return dir;
+}
+
+void BM_LogTimeToFile(benchmark::State& state)
+{
+   (void) SetFileLogName((TempDir() + "/bench_%r.log").c_str());
+   (void) SetFileLogLevel(LOG_LEVEL_INFO);
+   int i = 0;
+   for (auto _ : state) (void) LogTime(LOG_LEVEL_INFO, "value %d of %s: the quick brown fox\n", i++, "benchmark");
+   state.SetItemsProcessed(state.iterations());
+   (void) SetFileLogLevel(LOG_LEVEL_NONE);
+   GetDefaultFileLogger().CloseLogFile();
+}
+
+void BM_FprintfFloor(benchmark::State& state)
+{
+   const std::string name = TempDir() + "/floor.log";
+   FILE* f = fopen(name.c_str(), "w");
+   if (f == NULL) {state.SkipWithError("cannot open the floor's file"); return;}
+   int i = 0;
+   for (auto _ : state)
+   {
+      const time_t now = time(NULL);
+      struct tm t;
+      localtime_r(&now, &t);
+      fprintf(f, "[%c %02i/%02i %02i:%02i:%02i] value %d of %s: the quick brown fox\n", 'I',
+              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, i++, "benchmark");
+      fflush(f);
+   }
+   state.SetItemsProcessed(state.iterations());
+   fclose(f);
+}
+
+BENCHMARK(BM_LogTimeToFile);
+BENCHMARK(BM_FprintfFloor);
+
+// Prints the usual table and remembers each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+   void ReportRuns(const std::vector<Run>& runs) override
+   {
+      benchmark::ConsoleReporter::ReportRuns(runs);
+      for (const Run& r : runs) if (r.iterations > 0) _nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime();
+   }
+
+   std::map<std::string, double> _nsPerIter;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+   char tmpl[] = "/tmp/plovex_logbench_XXXXXX";
+   if (mkdtemp(tmpl) == NULL) {perror("mkdtemp"); return 1;}
+   TempDir() = tmpl;
+   (void) SetConsoleLogLevel(LOG_LEVEL_NONE);  // the console is not what we measure
+
+   benchmark::Initialize(&argc, argv);
+   RatioReporter reporter;
+   benchmark::RunSpecifiedBenchmarks(&reporter);
+   benchmark::Shutdown();
+
+   const auto ours = reporter._nsPerIter.find("BM_LogTimeToFile");
+   const auto floor = reporter._nsPerIter.find("BM_FprintfFloor");
+   if ((ours != reporter._nsPerIter.end()) && (floor != reporter._nsPerIter.end()) && (floor->second > 0.0))
+      printf("ratio LogTime/fprintf floor: %.2f\n", ours->second / floor->second);
+
+   (void) Directory::DeleteDirectory(TempDir().c_str(), true);
+   return 0;
+}
