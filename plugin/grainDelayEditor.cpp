@@ -15,10 +15,6 @@ namespace {
 
 const int kWidth = 425;
 const int kHeight = 290;
-const int kFirstPitch = 14;
-const int kLastPitch = 25;
-const int kTuning = 26;
-const int kTimeLock = 10;
 const char kCredit[] = "Quarnoxel +plinrak 1.0.0";
 
 const CColor kDefaultPalette[4] = {
@@ -26,6 +22,52 @@ const CColor kDefaultPalette[4] = {
 
 // Room for any parameter text the effect writes (hosts give 64 bytes or more).
 const size_t kTextBuffer = 256;
+
+static_assert(kNumUsedParams <= 32, "one bit of pendingEchoes per parameter");
+
+// The panel, in the order the controls are created and added to the frame.
+enum ControlKind { kTitle, kKnob, kPitchKey, kTuningSwitch, kTimeLockSwitch, kColourButton, kCreditLine };
+struct ControlPlace {
+  ControlKind kind;
+  int32_t tag;
+  CRect rect;
+  CRect labelRect;  // a knob's name label
+};
+
+constexpr int32_t pitch(int n) { return kPitch1 + n - 1; }
+
+const ControlPlace kLayout[] = {
+    {kTitle, grainDelayEditor::kBlankTag, CRect(5, 5, 420, 31), CRect()},
+    {kKnob, kTime, CRect(5, 36, 71, 102), CRect(5, 102, 71, 117)},
+    {kKnob, kTimeVari, CRect(75, 36, 141, 102), CRect(75, 102, 141, 117)},
+    {kKnob, kFeedback, CRect(145, 36, 211, 102), CRect(145, 102, 211, 117)},
+    {kKnob, kFilterFreq, CRect(215, 36, 281, 102), CRect(215, 102, 281, 117)},
+    {kKnob, kResonance, CRect(285, 36, 351, 102), CRect(285, 102, 351, 117)},
+    {kKnob, kMix, CRect(355, 36, 421, 102), CRect(355, 102, 421, 117)},
+    // The keyboard: the accidentals above, the naturals below.
+    {kPitchKey, pitch(2), CRect(30, 122, 91, 140), CRect()},
+    {kPitchKey, pitch(4), CRect(95, 122, 151, 140), CRect()},
+    {kPitchKey, pitch(7), CRect(215, 122, 271, 140), CRect()},
+    {kPitchKey, pitch(9), CRect(275, 122, 331, 140), CRect()},
+    {kPitchKey, pitch(11), CRect(335, 122, 391, 140), CRect()},
+    {kPitchKey, pitch(1), CRect(5, 143, 61, 161), CRect()},
+    {kPitchKey, pitch(3), CRect(65, 143, 121, 161), CRect()},
+    {kPitchKey, pitch(5), CRect(125, 143, 181, 161), CRect()},
+    {kPitchKey, pitch(6), CRect(185, 143, 241, 161), CRect()},
+    {kPitchKey, pitch(8), CRect(245, 143, 301, 161), CRect()},
+    {kPitchKey, pitch(10), CRect(305, 143, 361, 161), CRect()},
+    {kPitchKey, pitch(12), CRect(365, 143, 421, 161), CRect()},
+    {kKnob, kDensity, CRect(5, 168, 71, 234), CRect(5, 234, 71, 249)},
+    {kKnob, kGrainSize, CRect(75, 168, 141, 234), CRect(75, 234, 141, 249)},
+    {kKnob, kGStartVari, CRect(145, 168, 211, 234), CRect(145, 234, 211, 249)},
+    {kKnob, kOctave, CRect(215, 168, 281, 234), CRect(215, 234, 281, 249)},
+    {kKnob, kOctVari, CRect(285, 168, 351, 234), CRect(285, 234, 351, 249)},
+    {kKnob, kGReversal, CRect(355, 168, 421, 234), CRect(355, 234, 421, 249)},
+    {kTuningSwitch, kTuning, CRect(5, 254, 71, 272), CRect()},
+    {kTimeLockSwitch, kTimeLock, CRect(75, 254, 141, 272), CRect()},
+    {kColourButton, grainDelayEditor::kColourTag, CRect(400, 254, 418, 272), CRect()},
+    {kCreditLine, grainDelayEditor::kBlankTag, CRect(0, 280, 425, 290), CRect()},
+};
 
 }  // namespace
 
@@ -49,7 +91,7 @@ void grainDelayEditor::clearControls() {
   title = nullptr;
   colourButton = nullptr;
   credit = nullptr;
-  for (int i = 0; i < kNumParams; ++i) {
+  for (int i = 0; i < kNumUsedParams; ++i) {
     knobs[i] = nullptr;
     nameLabels[i] = nullptr;
     buttons[i] = nullptr;
@@ -62,7 +104,7 @@ void grainDelayEditor::setDefaultPalette() {
 
 VGControl* grainDelayEditor::getControl(int32_t tag) const {
   if (tag == kColourTag) return colourButton;
-  if (tag < 0 || tag >= kNumParams) return nullptr;
+  if (!isUsedParameter(tag)) return nullptr;
   if (knobs[tag]) return knobs[tag];
   return buttons[tag];
 }
@@ -102,9 +144,22 @@ void grainDelayEditor::addPitchKey(int32_t tag, const CRect& r) {
   buttons[tag] = key;
 }
 
+void grainDelayEditor::addSwitch(int32_t tag, const CRect& r, const char* name, const char* onName) {
+  VGTextButton* button = new (std::nothrow) VGTextButton(r, this, tag, palette);
+  if (button == nullptr) return;
+  button->setName(name);
+  button->setOnName(onName);
+  button->setValue(effect->getParameter(tag));
+  frame->addView(button);
+  buttons[tag] = button;
+}
+
 bool grainDelayEditor::open(void* ptr) {
   std::lock_guard<std::recursive_mutex> lock(guiLock);
   if (frame) close();
+  // Echoes older than the values the controls are about to read are stale;
+  // one that arrives while they are read is kept for the first idle.
+  pendingEchoes.store(0);
   AEffGUIEditor::open(ptr);
   setDefaultPalette();
   frame = new (std::nothrow) CFrame(CRect(0, 0, kWidth, kHeight), ptr, this);
@@ -114,65 +169,40 @@ bool grainDelayEditor::open(void* ptr) {
   }
   frame->setBackgroundColor(kWhiteCColor);
 
-  title = new (std::nothrow) VGLogo(CRect(5, 5, 420, 31), this, kBlankTag, palette);
-  if (title) {
-    title->setName("+ p l i n r a k");
-    frame->addView(title);
+  for (const ControlPlace& place : kLayout) {
+    switch (place.kind) {
+      case kTitle:
+        title = new (std::nothrow) VGLogo(place.rect, this, place.tag, palette);
+        if (title) {
+          title->setName("+ p l i n r a k");
+          frame->addView(title);
+        }
+        break;
+      case kKnob:
+        addKnob(place.tag, place.rect, place.labelRect);
+        break;
+      case kPitchKey:
+        addPitchKey(place.tag, place.rect);
+        break;
+      case kTuningSwitch:
+        addSwitch(place.tag, place.rect, "12tet", "just");
+        break;
+      case kTimeLockSwitch:
+        addSwitch(place.tag, place.rect, "t lock", "t lock");
+        break;
+      case kColourButton:
+        colourButton = new (std::nothrow) VGTargetButton(place.rect, this, place.tag, palette);
+        if (colourButton) frame->addView(colourButton);
+        break;
+      case kCreditLine:
+        credit = new (std::nothrow) VGBottomLabel(place.rect, this, place.tag, palette);
+        if (credit) {
+          credit->setName(kCredit);
+          frame->addView(credit);
+        }
+        break;
+    }
   }
-
-  static const int kTopKnobs[6] = {0, 1, 2, 11, 12, 13};
-  for (int i = 0; i < 6; ++i) {
-    const CCoord x = 5 + 70 * i;
-    addKnob(kTopKnobs[i], CRect(x, 36, x + 66, 102), CRect(x, 102, x + 66, 117));
-  }
-
-  // The keyboard: accidentals above, naturals below.
-  addPitchKey(15, CRect(30, 122, 91, 140));
-  addPitchKey(17, CRect(95, 122, 151, 140));
-  addPitchKey(20, CRect(215, 122, 271, 140));
-  addPitchKey(22, CRect(275, 122, 331, 140));
-  addPitchKey(24, CRect(335, 122, 391, 140));
-  static const int kNaturals[7] = {14, 16, 18, 19, 21, 23, 25};
-  for (int i = 0; i < 7; ++i) {
-    const CCoord x = 5 + 60 * i;
-    addPitchKey(kNaturals[i], CRect(x, 143, x + 56, 161));
-  }
-
-  static const int kBottomKnobs[6] = {5, 3, 6, 7, 8, 9};
-  for (int i = 0; i < 6; ++i) {
-    const CCoord x = 5 + 70 * i;
-    addKnob(kBottomKnobs[i], CRect(x, 168, x + 66, 234), CRect(x, 234, x + 66, 249));
-  }
-
-  VGTextButton* tuning = new (std::nothrow) VGTextButton(CRect(5, 254, 71, 272), this, kTuning, palette);
-  if (tuning) {
-    tuning->setName("12tet");
-    tuning->setOnName("just");
-    tuning->setValue(effect->getParameter(kTuning));
-    frame->addView(tuning);
-    buttons[kTuning] = tuning;
-  }
-
-  VGTextButton* timeLock = new (std::nothrow) VGTextButton(CRect(75, 254, 141, 272), this, kTimeLock, palette);
-  if (timeLock) {
-    timeLock->setName("t lock");
-    timeLock->setOnName("t lock");
-    timeLock->setValue(effect->getParameter(kTimeLock));
-    frame->addView(timeLock);
-    buttons[kTimeLock] = timeLock;
-  }
-
-  colourButton = new (std::nothrow) VGTargetButton(CRect(400, 254, 418, 272), this, kColourTag, palette);
-  if (colourButton) frame->addView(colourButton);
-
-  credit = new (std::nothrow) VGBottomLabel(CRect(0, 280, 425, 290), this, kBlankTag, palette);
-  if (credit) {
-    credit->setName(kCredit);
-    frame->addView(credit);
-  }
-
-  // The controls were just read from the effect; older echoes are stale.
-  pendingEchoes.store(0);
   return true;
 }
 
@@ -189,7 +219,7 @@ void grainDelayEditor::close() {
 void grainDelayEditor::idle() {
   std::lock_guard<std::recursive_mutex> lock(guiLock);
   uint32_t pending = pendingEchoes.exchange(0);
-  for (int i = 0; pending != 0 && i < kNumParams; ++i) {
+  for (int i = 0; pending != 0 && i < kNumUsedParams; ++i) {
     if (pending & (1u << i)) showParameter(i);
     pending &= ~(1u << i);
   }
@@ -197,7 +227,7 @@ void grainDelayEditor::idle() {
 }
 
 void grainDelayEditor::setParameter(int32_t index, float) {
-  if (index < 0 || index >= kNumParams) return;
+  if (!isUsedParameter(index)) return;
   std::unique_lock<std::recursive_mutex> lock(guiLock, std::try_to_lock);
   if (!lock.owns_lock()) {
     // Another thread is drawing, opening or closing: show it at the next idle.
@@ -215,7 +245,7 @@ void grainDelayEditor::showParameter(int32_t index) {
 }
 
 void grainDelayEditor::relabelPitchKeys() {
-  for (int tag = kFirstPitch; tag <= kLastPitch; ++tag) {
+  for (int32_t tag = kPitch1; tag <= kPitch12; ++tag) {
     if (buttons[tag] == nullptr) continue;
     char text[kTextBuffer] = {0};
     effect->getParameterDisplay(tag, text);

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "AEffGUIEditor.h"
+#include "grainDelayParameters.h"
 
 class VGControl;
 class VGGrommetKnob;
@@ -26,9 +27,11 @@ class VGBottomLabel;
 
 class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener {
  public:
-  static const int kNumParams = 27;  // parameters with a value: 0 to 26
-  static const int kColourTag = 27;  // the colour-scheme button, not a parameter
-  static const int kBlankTag = 28;   // title, name labels and credit line
+  // Tags of the controls that change no stored value: the colour-scheme
+  // button, and the title, name labels and credit line, whose clicks reach
+  // the host as the blank last parameter.
+  static const int32_t kColourTag = kNumUsedParams;
+  static const int32_t kBlankTag = kNumParams - 1;
 
   explicit grainDelayEditor(AudioEffect* effect);
   ~grainDelayEditor() override;
@@ -40,7 +43,7 @@ class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener {
   void valueChanged(VSTGUI::CControl* control) override;
 
   VSTGUI::CColor* getPalette() { return palette; }
-  // The knob or button of a parameter (0 to 26) or of the colour scheme (27);
+  // The knob or button of a parameter with a value or of the colour scheme;
   // null while closed or when the parameter has no control.
   VGControl* getControl(int32_t tag) const;
 
@@ -53,12 +56,13 @@ class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener {
   void clearControls();
   void addKnob(int32_t tag, const VSTGUI::CRect& knobRect, const VSTGUI::CRect& labelRect);
   void addPitchKey(int32_t tag, const VSTGUI::CRect& r);
+  void addSwitch(int32_t tag, const VSTGUI::CRect& r, const char* name, const char* onName);
 
   VSTGUI::CColor palette[4];
   VGLogo* title;
-  VGGrommetKnob* knobs[kNumParams];
-  VGSimpleLabel* nameLabels[kNumParams];
-  VGTextButton* buttons[kNumParams];
+  VGGrommetKnob* knobs[kNumUsedParams];
+  VGSimpleLabel* nameLabels[kNumUsedParams];
+  VGTextButton* buttons[kNumUsedParams];
   VGTargetButton* colourButton;
   VGBottomLabel* credit;
 

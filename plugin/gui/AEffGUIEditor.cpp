@@ -18,13 +18,25 @@ bool AEffGUIEditor::getRect(ERect** r) {
 
 bool AEffGUIEditor::open(void* ptr) {
   AEffEditor::open(ptr);
+  // A host that can size its window to ours is told our size; the others
+  // are left to read it through getRect.
+  if (effect) {
+    AudioEffectX* host = static_cast<AudioEffectX*>(effect);
+    char canDo[] = "sizeWindow";
+    if (host->canHostDo(canDo)) host->sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
+  }
   return true;
 }
 
 void AEffGUIEditor::close() { AEffEditor::close(); }
 
 void AEffGUIEditor::idle() {
+  // A host may answer its idle call by idling the editor again.
+  if (inIdle) return;
+  inIdle = true;
+  if (effect) effect->masterIdle();
   if (frame) frame->idle();
+  inIdle = false;
 }
 
 // The editor's effect is always an AudioEffectX: edits go to the host through it.

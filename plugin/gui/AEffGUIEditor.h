@@ -1,7 +1,9 @@
 // The VST 2.4 editor binding: an AEffEditor whose window is a CFrame.
 // Constructing it attaches it to the effect. The host's editor opcodes reach
 // getRect, open, idle and close; a control's begin and end of edit reach the
-// host through the effect's beginEdit and endEdit.
+// host through the effect's beginEdit and endEdit. open asks the host whether
+// it can size its window ("sizeWindow") and, when it can, sizes it to the
+// editor's rectangle; idle first gives the host its own idle call.
 //
 // open() with a null window opens the frame offscreen (no host window): it
 // then draws into its back buffer only, which writePNG can save.
@@ -33,4 +35,7 @@ class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface {
  protected:
   ERect rect;
   VSTGUI::CFrame* frame;
+
+ private:
+  bool inIdle = false;
 };

@@ -7,77 +7,27 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // clang-format on
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "XvfbServer.h"
 
 using namespace VSTGUI;
 using guitest::Canvas;
 using guitest::FakeDelay;
 using guitest::hostEvents;
+using guitest::XvfbServer;
 
 namespace {
-
-// One Xvfb for the whole test program, on the first free display number.
-class XvfbEnvironment {
- public:
-  static XvfbEnvironment& get() {
-    static XvfbEnvironment env;
-    return env;
-  }
-  bool ok() const { return display_ != nullptr; }
-  Display* display() const { return display_; }
-  ~XvfbEnvironment() {
-    if (display_) XCloseDisplay(display_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  XvfbEnvironment() {
-    // Xvfb picks a free display itself and tells us its number.
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_t pid = fork();
-    if (pid < 0) {
-      close(fds[0]);
-      close(fds[1]);
-      return;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pid_ = pid;
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;  // no Xvfb, or it could not start
-    const std::string name = ":" + number;
-    display_ = XOpenDisplay(name.c_str());
-    if (display_) setenv("DISPLAY", name.c_str(), 1);
-  }
-  Display* display_ = nullptr;
-  pid_t pid_ = -1;
-};
 
 class EditorX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!XvfbEnvironment::get().ok()) GTEST_SKIP() << "no Xvfb could be started";
-    dpy = XvfbEnvironment::get().display();
+    if (!XvfbServer::get().ok()) GTEST_SKIP() << "no Xvfb could be started";
+    dpy = XvfbServer::get().display();
     host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 425, 290, 0, 0, 0);
     XMapWindow(dpy, host);
     XSync(dpy, False);

@@ -339,6 +339,33 @@ TEST(EditorLifecycleTest, EchoesFromAnotherThreadDuringOpenAndClose) {
   effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
+// An echo from another thread while open reads the values cannot take the
+// editor's lock; it must still reach its control at the first idle.
+TEST(EditorLifecycleTest, AnEchoWhileOpenReadsTheValuesShowsAtTheFirstIdle) {
+  class EchoDuringOpen : public FakeDelay {
+   public:
+    float getParameter(int32_t index) override {
+      // The last knob is read after the time knob: change the time then.
+      if (index == kGReversal && armed) {
+        armed = false;
+        std::thread other([this] { setParameter(kTime, 0.125f); });
+        other.join();
+      }
+      return FakeDelay::getParameter(index);
+    }
+    bool armed = false;
+  };
+  EchoDuringOpen effect;
+  effect.setParameter(kTime, 0.5f);
+  effect.armed = true;
+  effect.dispatcher(14, 0, 0, nullptr, 0);
+  ASSERT_FALSE(effect.armed);
+  EXPECT_FLOAT_EQ(0.5f, effect.gui()->getControl(kTime)->getValue());  // read before the change
+  effect.dispatcher(19, 0, 0, nullptr, 0);
+  EXPECT_FLOAT_EQ(0.125f, effect.gui()->getControl(kTime)->getValue());
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+}
+
 TEST(EditorLifecycleTest, OpenAndCloseInAnyOrder) {
   FakeDelay effect;
   effect.dispatcher(15, 0, 0, nullptr, 0);  // close before any open

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -122,12 +123,13 @@ inline intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t,
   return 0;
 }
 
-// The parameter model of the granular delay, without the engine.
+// The parameter model of the granular delay, without the engine. Its values
+// may be set from one thread while the editor reads them on another.
 class FakeDelay : public AudioEffectX {
  public:
   static const int kParams = 29;
   explicit FakeDelay(HostCallback host = recordingHost) : AudioEffectX(host, 10, kParams) {
-    for (float& v : values) v = 0;
+    for (std::atomic<float>& v : values) v = 0;
     values[0] = 0.6f;
     values[14] = 1;
     values[26] = 1;
@@ -138,7 +140,7 @@ class FakeDelay : public AudioEffectX {
     if (index >= 0 && index < 27) values[index] = value;
     if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, value);
   }
-  float getParameter(int32_t index) override { return index >= 0 && index < 27 ? values[index] : 0; }
+  float getParameter(int32_t index) override { return index >= 0 && index < 27 ? values[index].load() : 0.0f; }
   void getParameterName(int32_t index, char* text) override {
     static const char* names[27] = {"time",        "time vari", "feedback",  "grain size", "g size vari",
                                     "density",     "g start vari", "octave", "oct vari",   "g reversal",
@@ -171,7 +173,7 @@ class FakeDelay : public AudioEffectX {
     }
   }
   grainDelayEditor* gui() { return static_cast<grainDelayEditor*>(editor); }
-  float values[27];
+  std::atomic<float> values[27];
 };
 
 }  // namespace guitest

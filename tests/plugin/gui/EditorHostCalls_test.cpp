@@ -1,0 +1,126 @@
+// What the editor binding tells the host: at open it asks whether the host
+// can size its window and sizes it when it can; each idle passes the host's
+// own idle call on. A host callback records every call it gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "VGControl.h"
+
+using guitest::FakeDelay;
+
+namespace {
+
+struct Call {
+  int32_t opcode;
+  int32_t index;
+  intptr_t value;
+  std::string text;  // for "can do" queries
+};
+
+// Reached through the record's user field, which belongs to the host.
+struct Host {
+  intptr_t canSizeWindow = 1;
+  bool idleTheEditorFromIdle = false;
+  int nesting = 0;
+  std::vector<Call> calls;
+
+  std::vector<Call> of(int32_t opcode) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+      if (c.opcode == opcode) out.push_back(c);
+    return out;
+  }
+};
+
+intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float) {
+  if (opcode == 1) return 2400;
+  Host* host = effect ? static_cast<Host*>(effect->user) : nullptr;
+  if (host == nullptr) return 0;
+  Call call{opcode, index, value, ""};
+  if (opcode == 37 && ptr) call.text = static_cast<const char*>(ptr);
+  host->calls.push_back(call);
+  if (opcode == 37) return call.text == "sizeWindow" ? host->canSizeWindow : 0;
+  if (opcode == 15) return 1;
+  if (opcode == 3 && host->idleTheEditorFromIdle && host->nesting < 3) {
+    // A host that idles its editors whenever it is idle.
+    ++host->nesting;
+    effect->dispatcher(effect, 19, 0, 0, nullptr, 0);
+    --host->nesting;
+  }
+  return 0;
+}
+
+TEST(EditorHostCallsTest, OpenSizesTheWindowOnlyWhenTheHostCan) {
+  struct Case {
+    intptr_t canDo;
+    bool sized;
+  };
+  const Case cases[] = {{1, true}, {0, false}, {-1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.canDo);
+    Host host;
+    host.canSizeWindow = c.canDo;
+    FakeDelay effect(hostCallback);
+    effect.getAeffect()->user = &host;
+    ASSERT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(37, host.calls[0].opcode);
+    EXPECT_EQ("sizeWindow", host.calls[0].text);
+    const std::vector<Call> sizes = host.of(15);
+    if (c.sized) {
+      ASSERT_EQ(1u, sizes.size());
+      EXPECT_EQ(425, sizes[0].index);  // width
+      EXPECT_EQ(290, sizes[0].value);  // height
+    } else {
+      EXPECT_TRUE(sizes.empty());
+    }
+    // Every open asks again: a host may change its mind between windows.
+    effect.dispatcher(15, 0, 0, nullptr, 0);
+    effect.dispatcher(14, 0, 0, nullptr, 0);
+    EXPECT_EQ(2u, host.of(37).size());
+    EXPECT_EQ(c.sized ? 2u : 0u, host.of(15).size());
+    effect.dispatcher(15, 0, 0, nullptr, 0);
+  }
+}
+
+TEST(EditorHostCallsTest, EachIdleForwardsOneHostIdle) {
+  Host host;
+  FakeDelay effect(hostCallback);
+  effect.getAeffect()->user = &host;
+  effect.dispatcher(14, 0, 0, nullptr, 0);
+  host.calls.clear();
+  for (int i = 0; i < 4; ++i) effect.dispatcher(19, 0, 0, nullptr, 0);
+  EXPECT_EQ(4u, host.of(3).size());
+  EXPECT_EQ(4u, host.calls.size());  // and nothing else
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+}
+
+TEST(EditorHostCallsTest, AHostThatIdlesTheEditorFromItsIdleDoesNotRecurse) {
+  Host host;
+  host.idleTheEditorFromIdle = true;
+  FakeDelay effect(hostCallback);
+  effect.getAeffect()->user = &host;
+  effect.dispatcher(14, 0, 0, nullptr, 0);
+  host.calls.clear();
+  effect.setParameter(2, 0.3f);
+  effect.dispatcher(19, 0, 0, nullptr, 0);
+  EXPECT_EQ(1u, host.of(3).size());
+  EXPECT_FLOAT_EQ(0.3f, effect.gui()->getControl(2)->getValue());
+  // The guard is per call: the next idle reaches the host again.
+  effect.dispatcher(19, 0, 0, nullptr, 0);
+  EXPECT_EQ(2u, host.of(3).size());
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+}
+
+TEST(EditorHostCallsTest, WithoutAHostCallbackTheEditorStillWorks) {
+  FakeDelay effect(nullptr);
+  EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));
+  effect.dispatcher(19, 0, 0, nullptr, 0);
+  ASSERT_NE(nullptr, effect.gui()->getFrame());
+  effect.dispatcher(15, 0, 0, nullptr, 0);
+}
+
+}  // namespace
