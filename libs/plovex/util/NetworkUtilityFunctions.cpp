@@ -559,7 +559,9 @@ StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32
       {
          ip_address ifaAddr  = SockAddrToIPAddr(p->ifa_addr);
          const ip_address netmask   = SockAddrToIPAddr(p->ifa_netmask);
-         const ip_address broadAddr = SockAddrToIPAddr(p->ifa_broadaddr);  // or the point-to-point peer
+         // Linux fills this union only for broadcast and point-to-point links (with the peer for
+         // the latter); elsewhere (as on lo) it may hold the interface's own address.
+         const ip_address broadAddr = ((p->ifa_flags & (IFF_BROADCAST | IFF_POINTOPOINT)) != 0) ? SockAddrToIPAddr(p->ifa_broadaddr) : invalidIP;
          const bool enabled = ((p->ifa_flags & IFF_UP) != 0);
          if ((ifaAddr == invalidIP) || (IsGNIIBitMatch(ifaAddr, enabled, includeBits) == false)) continue;
 
