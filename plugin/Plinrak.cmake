@@ -1,25 +1,24 @@
-# +plinrak: the effect as a static library (so tests can reach the engine)
-# and the module hosts load.
-add_library(plinrak_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/grainDelay.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/grainDelayEngine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/grainDelayParameters.cpp)
-set_target_properties(plinrak_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(plinrak_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/vst)
-target_link_libraries(plinrak_core PUBLIC plinrak_vst m)
-if(TARGET plinrak_gui)
-  target_link_libraries(plinrak_core PUBLIC plinrak_gui)
-endif()
+# The effect (engine + VST, no GUI: what the engine tests and benchmark
+# link), the effect with its editor, and the module hosts load.
+add_library(plinrak_effect STATIC ${CMAKE_CURRENT_LIST_DIR}/grainDelay.cpp)
+set_target_properties(plinrak_effect PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(plinrak_effect PUBLIC plinrak_dsp plinrak_vst plinrak_parameters)
 
-add_library(+plinrak MODULE ${CMAKE_CURRENT_LIST_DIR}/vst/VstPluginMain.cpp)
+add_library(plinrak_plugin STATIC ${CMAKE_CURRENT_LIST_DIR}/grainDelayModule.cpp)
+set_target_properties(plinrak_plugin PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(plinrak_plugin PUBLIC plinrak_effect plinrak_gui)
+# The former name of the whole plug-in as a library, until the editor tests and tools say plinrak_plugin.
+add_library(plinrak_core ALIAS plinrak_plugin)
+
+add_library(+plinrak MODULE $<TARGET_OBJECTS:plinrak_vst_entry>)
 set_target_properties(+plinrak PROPERTIES
   OUTPUT_NAME "+plinrak" PREFIX "" SUFFIX ".so"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_libraries(+plinrak PRIVATE plinrak_core)
+target_link_libraries(+plinrak PRIVATE plinrak_plugin)
 # Only the entry function leaves the module.
-target_link_options(+plinrak PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/vst/plinrak.map)
+target_link_options(+plinrak PRIVATE -Wl,--version-script=${PLINRAK_EXPORT_MAP})
 # Sanitizer runtimes come from the host executable, so only a plain build can insist on this.
 if(NOT PLOVEX_SANITIZE)
   target_link_options(+plinrak PRIVATE -Wl,--no-undefined)
 endif()
-set_property(TARGET +plinrak APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/vst/plinrak.map)
+set_property(TARGET +plinrak APPEND PROPERTY LINK_DEPENDS ${PLINRAK_EXPORT_MAP})

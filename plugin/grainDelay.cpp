@@ -7,27 +7,15 @@
 #include <new>
 
 #include "AEffEditor.h"
-// The editor layer joins when it is built; without it the effect has no editor.
-#if __has_include("AEffGUIEditor.h")
-#include "AEffGUIEditor.h"
-#include "grainDelayEditor.h"
-#define PLINRAK_HAVE_GUI 1
-#else
-#define PLINRAK_HAVE_GUI 0
-#endif
-
-namespace {
-
-}  // namespace
 
 grainDelayProgram::grainDelayProgram() {
-  for (int32_t slot = 0; slot < kProgramSlots; ++slot) values[slot] = programDefault(slot);
+  for (int32_t slot = 0; slot < kProgramSlots; ++slot) values[slot].store(programDefault(slot));
   std::memset(name, 0, sizeof(name));
   std::strcpy(name, "User");
 }
 
-AudioEffect* createEffectInstance(HostCallback host) {
-  grainDelay* effect = new (std::nothrow) grainDelay(host);
+grainDelay* createGrainDelay(HostCallback host, const grainDelayEditorLink* editorLink) {
+  grainDelay* effect = new (std::nothrow) grainDelay(host, editorLink);
   if (effect && !effect->isReady()) {
     delete effect;
     return nullptr;
@@ -35,47 +23,9 @@ AudioEffect* createEffectInstance(HostCallback host) {
   return effect;
 }
 
-grainDelay::grainDelay(HostCallback host)
-    : AudioEffectX(host, kNumPrograms, kNumParams),
-      glideStep(0.0f),
-      stereoMode(1),
-      layoutFixed(false),
-      engineRate(44100.0f),
-      lineL(nullptr),
-      lineR(nullptr),
-      randomState(0),
-      spawnInterval(0.0f),
-      lastSpawnTime(0),
-      writeIndex(0),
-      delayLength(1 << 21),
-      indexMask((1 << 21) - 1),
-      sampleCounter(0),
-      activePitchCount(0),
-      twoPi(6.2831855f),
-      pi(3.1415927f),
-      lastDelay(0.0f),
-      programs(nullptr) {
-  std::memset(grains, 0, sizeof(grains));
-  std::memset(activePitches, 0, sizeof(activePitches));
-  std::memset(filterL, 0, sizeof(filterL));
-  std::memset(filterR, 0, sizeof(filterR));
-  std::memset(dcL, 0, sizeof(dcL));
-  std::memset(dcR, 0, sizeof(dcR));
-  // Key 0 is x = 0, whose window value 0 is right from the start.
-  std::memset(windowCache, 0, sizeof(windowCache));
-
-  lineL = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
-  lineR = new (std::nothrow) float[static_cast<size_t>(delayLength)]();
+grainDelay::grainDelay(HostCallback host, const grainDelayEditorLink* link)
+    : AudioEffectX(host, kNumPrograms, kNumParams), programs(nullptr), editorLink(link) {
   programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
-
-  for (int32_t i = 0; i < kNumUsedParams; ++i) target[i] = initialValue(i);
-  for (int32_t i = 0; i <= kMix; ++i) current[i] = initialValue(i);
-  static const double just[13] = {1.0,       16.0 / 15, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5,
-                                  3.0 / 2.0, 8.0 / 5,   5.0 / 3, 7.0 / 4, 15.0 / 8, 2.0};
-  for (int i = 0; i <= 12; ++i) {
-    ratio12[i] = static_cast<float>(std::pow(2.0, i / 12.0));
-    ratioJust[i] = static_cast<float>(just[i]);
-  }
   if (!isReady()) return;  // the factory discards us
 
   resume();
@@ -83,76 +33,46 @@ grainDelay::grainDelay(HostCallback host)
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(vstFourCC('+', 'p', 'l', 'n'));
-  // The editor is created and attached here (setEditor).
-#if PLINRAK_HAVE_GUI
-  setEditor(createEditor(this));
-#endif
+  if (editorLink && editorLink->create) setEditor(editorLink->create(this));
 }
 
-grainDelay::~grainDelay() {
-  delete[] lineL;
-  delete[] lineR;
-  delete[] programs;
-}
+grainDelay::~grainDelay() { delete[] programs; }
 
-// Every parameter change reaches the editor through here; it shows the
-// stored value while it is open.
+// Every parameter change reaches the open editor through here.
 void grainDelay::echoToEditor(int32_t index, float value) {
-#if PLINRAK_HAVE_GUI
-  if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, value);
-#else
-  (void)index;
-  (void)value;
-#endif
+  if (editor && editorLink && editorLink->echo) editorLink->echo(editor, index, value);
+}
+
+void grainDelay::storeInProgram(int32_t index, float value) {
+  programs[curProgram.load(std::memory_order_relaxed)].values[programSlotOf(index)].store(
+      value, std::memory_order_relaxed);
 }
 
 void grainDelay::setParameter(int32_t index, float value) {
-  if (index >= 0 && index < kNumUsedParams) {
+  if (isUsedParameter(index)) {
     // A host's NaN or infinity would poison the engine for good: keep the old value.
     if (!std::isfinite(value)) return;
-    // Outside 0..1 the low-pass can turn unstable (resonance) or degenerate (cutoff).
-    if (index == kFilterFreq || index == kResonance)
-      value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    if (index >= kPitch1 && index < kPitch1 + kNumPitches) {
-      setPitch(index - kPitch1, value);
-    } else {
-      programs[curProgram].values[programSlotOf(index)] = value;
-      if (index == kTime) {
-        glideStep = static_cast<float>(static_cast<double>(value - current[kTime]) /
-                                       (0.1 * static_cast<double>(engineRate)));
-      }
-      target[index] = value;
-    }
+    // A VST value is 0..1; further out the filter turns unstable and the mix unbounded.
+    value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    const plinrak::PitchSet::Change change = engine.SetParameter(index, value);
+    // A pitch's slot keeps its flag, which only moves when the set changes.
+    if (!isPitchParameter(index))
+      storeInProgram(index, value);
+    else if (change == plinrak::PitchSet::kSwitchedOn)
+      storeInProgram(index, 1.0f);
+    else if (change == plinrak::PitchSet::kSwitchedOff)
+      storeInProgram(index, 0.0f);
   }
   echoToEditor(index, value);
 }
 
-void grainDelay::setPitch(int32_t k, float value) {
-  float& flag = target[kPitch1 + k];
-  float& slot = programs[curProgram].values[kPitch1 + k];
-  if (flag == 0.0f && value > 0.5f) {
-    flag = 1.0f;
-    slot = 1.0f;
-    if (activePitchCount < 24) activePitches[activePitchCount++] = k;
-  } else if (flag == 1.0f && value < 0.5f) {
-    flag = 0.0f;
-    slot = 0.0f;
-    int32_t w = 0;
-    for (int32_t r = 0; r < activePitchCount; ++r)
-      if (activePitches[r] != k) activePitches[w++] = activePitches[r];
-    activePitchCount = w;
-  }
-}
-
-float grainDelay::getParameter(int32_t index) {
-  if (index < 0 || index >= kNumUsedParams) return 0.0f;
-  return target[index];
-}
+float grainDelay::getParameter(int32_t index) { return engine.GetParameter(index); }
 
 void grainDelay::setProgram(int32_t program) {
   if (program < 0 || program >= kNumPrograms) return;
   curProgram = program;
-  for (int32_t index : kProgramLoadOrder) setParameter(index, programs[program].values[programSlotOf(index)]);
+  for (int32_t index : kProgramLoadOrder)
+    setParameter(index, programs[program].values[programSlotOf(index)].load(std::memory_order_relaxed));
 }
 
 void grainDelay::setProgramName(char* name) {
@@ -187,7 +107,7 @@ void grainDelay::getParameterLabel(int32_t index, char* label) {
 
 void grainDelay::getParameterDisplay(int32_t index, char* text) {
   if (!isUsedParameter(index)) return;
-  parameterDisplay(index, target[index], target[kTuning], text, kVstParamTextCapacity);
+  parameterDisplay(index, getParameter(index), getParameter(kTuning), text, kVstParamTextCapacity);
 }
 
 int32_t grainDelay::processEvents(VstEvents* events) {
@@ -211,7 +131,7 @@ int32_t grainDelay::processEvents(VstEvents* events) {
       const double sign = octave >= 0 ? 1.0 : -1.0;
       setParameter(kOctave, static_cast<float>((octave + 0.1 * sign) * 0.125 + 0.5));
     } else if (status == 0xB0 && (data1 == 123 || data1 == 126)) {
-      for (int32_t p = kPitch1; p < kPitch1 + kNumPitches; ++p) setParameter(p, 0.0f);
+      for (int32_t p = kPitch1; p <= kPitch12; ++p) setParameter(p, 0.0f);
     }
   }
   return 1;
@@ -240,4 +160,34 @@ int32_t grainDelay::canDo(char* text) {
   if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
     return 1;
   return -1;
+}
+
+float grainDelay::getMIDIClockPeriod() {
+  VstTimeInfo* info = getTimeInfo(kVstTempoValid);
+  if (info && (info->flags & kVstTempoValid)) {
+    const float tempo = static_cast<float>(info->tempo);
+    // A zero, negative or non-finite tempo is no tempo at all.
+    if (tempo > 0.0f && std::isfinite(tempo)) return tempo * 0.016666668f;
+  }
+  return 1.0f;
+}
+
+void grainDelay::resume() {
+  engine.Reset(getSampleRate());
+  AudioEffectX::resume();
+}
+
+void grainDelay::suspend() {}
+
+bool grainDelay::setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput) {
+  if (!pluginInput || !pluginOutput) return false;
+  engine.SetLayout(pluginInput->numChannels, pluginOutput->numChannels);
+  return true;
+}
+
+void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+  // The tempo is the block's one host call; the engine itself knows no host.
+  const float clockPeriod = getMIDIClockPeriod();
+  engine.Process(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, outputs ? outputs[0] : nullptr,
+                 outputs ? outputs[1] : nullptr, sampleFrames, clockPeriod);
 }

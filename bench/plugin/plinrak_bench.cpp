@@ -49,7 +49,7 @@ void report(benchmark::State& state) {
 
 void runPlinrak(benchmark::State& state, bool worst) {
   const int32_t block = static_cast<int32_t>(state.range(0));
-  AudioEffect* effect = createEffectInstance(benchHost);
+  AudioEffect* effect = createGrainDelay(benchHost);
   if (!effect) {
     state.SkipWithError("no effect");
     return;

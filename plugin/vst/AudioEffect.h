@@ -3,6 +3,8 @@
 #ifndef PLINRAK_VST_AUDIOEFFECT_H
 #define PLINRAK_VST_AUDIOEFFECT_H
 
+#include <atomic>
+
 #include "VstInterface.h"
 
 class AEffEditor;
@@ -102,7 +104,8 @@ class AudioEffect {
   int32_t blockSize;
   int32_t numPrograms;
   int32_t numParams;
-  int32_t curProgram;
+  // A host may change the program on one thread while another sets parameters.
+  std::atomic<int32_t> curProgram;
   AEffect cEffect;
 };
 

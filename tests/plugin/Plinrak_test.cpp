@@ -326,8 +326,9 @@ TEST_F(PlinrakTest, MidiNotesPlayThePitchSet) {
   } cases[] = {
       {0x90, 60, 100, 14, 1.0f, "0", 0.5125f},
       {0x90, 48, 100, 14, 1.0f, "-1", static_cast<float>((-1 - 0.1) * 0.125 + 0.5)},
-      {0x90, 0, 100, 14, 1.0f, "-4", -0.0125f},
-      {0x91, 127, 100, 21, 1.0f, "4", 1.0125f},
+      // Octaves -4 and 4 come out just beyond 0..1 and are limited to it.
+      {0x90, 0, 100, 14, 1.0f, "-4", 0.0f},
+      {0x91, 127, 100, 21, 1.0f, "4", 1.0f},
       {0x90, 61, 90, 15, 1.0f, "0", 0.5125f},
       {0x90, 61, 0, 15, 0.0f, "0", 0.5125f},  // velocity 0 is a note off
       {0x9F, 62 + 128, 100, 16, 1.0f, "0", 0.5125f},  // data bytes are 7-bit
