@@ -9,6 +9,7 @@
 #include "AEffGUIEditor.h"
 #include "grainDelay.h"
 #include "grainDelayEditor.h"
+#include "grainDelayParameters.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     const long index = std::strtol(argv[i], &end, 10);
-    if (end == argv[i] || *end != '=' || index < 0 || index > 28) {
+    if (end == argv[i] || *end != '=' || index < 0 || index >= kNumParams) {
       std::fprintf(stderr, "editorshot: not index=value: %s\n", argv[i]);
       record->dispatcher(record, 1, 0, 0, nullptr, 0);
       return 2;
