@@ -82,7 +82,7 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
          p += w;
          left -= (size_t) w;
       }
-      _exit(0);
+      exit(0);  // not _exit(): the sanitizers report what they found in the child through its exit status
    }
    close(fds[1]);
    if (pid < 0)
