@@ -239,7 +239,7 @@ void AudioEffect::float2string(float value, char* text, int32_t maxLen) {
     *--p = static_cast<char>('0' + static_cast<int>(integer - next * 10.0));
     integer = next;
     ++used;
-  } while (integer >= 1.0 && used < 8);
+  } while (integer >= 1.0);  // every integer digit, even when the point makes it nine characters
   if (negative) *--p = '-';
   char out[24];
   std::strcpy(out, p);
@@ -262,8 +262,8 @@ void AudioEffect::float2string(float value, char* text, int32_t maxLen) {
 
 void AudioEffect::int2string(int32_t value, char* text, int32_t maxLen) {
   int64_t magnitude = value;
-  // Nine digit places hold the magnitude; anything wider does not fit either sign.
-  if (magnitude > 99999999 || magnitude < -99999999) {
+  // Positive values stop at eight digits; negative ones may use all nine digit places.
+  if (magnitude > 99999999 || magnitude < -999999999) {
     vstCopyText(text, "Huge!", maxLen);
     return;
   }

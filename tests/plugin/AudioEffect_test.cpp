@@ -295,7 +295,9 @@ TEST_F(AudioEffectTest, Float2StringTable) {
   } cases[] = {
       {1.5f, "1.500000"},      {-1.5f, "-1.50000"}, {0.0f, "0.000000"}, {1234.5f, "1234.500"},
       {1e8f, "Huge!"},         {-1e7f, "Huge!"},    {99999999.0f, "Huge!"},  // rounds up in float
-      {12345678.0f, "2345678."},  // eight places hold the point too: the top digit is lost
+      // The widest integer parts keep their leading digit (the point makes them nine characters).
+      {12345678.0f, "12345678."}, {-1234567.0f, "-1234567."}, {99999992.0f, "99999992."},
+      {-9999999.0f, "-9999999."}, {1234567.0f, "1234567."},   {-123456.5f, "-123456."},
       {0.25f, "0.250000"},
   };
   for (const Case& c : cases)
@@ -327,7 +329,8 @@ TEST_F(AudioEffectTest, Int2StringTable) {
     int32_t value;
     const char* expect;
   } cases[] = {{0, "0"},           {7, "7"},          {-42, "-42"},       {99999999, "99999999"},
-               {100000000, "Huge!"}, {-99999999, "-99999999"}, {INT32_MIN, "Huge!"},
+               {100000000, "Huge!"}, {-99999999, "-99999999"}, {-123456789, "-123456789"},
+               {-999999999, "-999999999"}, {-1000000000, "Huge!"}, {INT32_MIN, "Huge!"},
                {INT32_MAX, "Huge!"}, {1000, "1000"}};
   for (const Case& c : cases) {
     char buf[32];
