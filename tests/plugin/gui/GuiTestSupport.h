@@ -17,6 +17,7 @@
 #include "AudioEffectX.h"
 #include "CDrawContext.h"
 #include "grainDelayEditor.h"
+#include "grainDelayParameters.h"
 
 namespace guitest {
 
@@ -123,57 +124,32 @@ inline intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t,
   return 0;
 }
 
-// The parameter model of the granular delay, without the engine. Its values
-// may be set from one thread while the editor reads them on another.
+// The parameter model of the granular delay, without the engine: the texts
+// come from the parameter table. Its values may be set from one thread while
+// the editor reads them on another.
 class FakeDelay : public AudioEffectX {
  public:
-  static const int kParams = 29;
-  explicit FakeDelay(HostCallback host = recordingHost) : AudioEffectX(host, 10, kParams) {
+  explicit FakeDelay(HostCallback host = recordingHost) : AudioEffectX(host, kNumPrograms, kNumParams) {
     for (std::atomic<float>& v : values) v = 0;
-    values[0] = 0.6f;
-    values[14] = 1;
-    values[26] = 1;
+    values[kTime] = 0.6f;
+    values[kPitch1] = 1;
+    values[kTuning] = 1;
     createEditor(this);
   }
   void processReplacing(float**, float**, int32_t) override {}
   void setParameter(int32_t index, float value) override {
-    if (index >= 0 && index < 27) values[index] = value;
+    if (isUsedParameter(index)) values[index] = value;
     if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, value);
   }
-  float getParameter(int32_t index) override { return index >= 0 && index < 27 ? values[index].load() : 0.0f; }
-  void getParameterName(int32_t index, char* text) override {
-    static const char* names[27] = {"time",        "time vari", "feedback",  "grain size", "g size vari",
-                                    "density",     "g start vari", "octave", "oct vari",   "g reversal",
-                                    "time lock",   "filter freq", "resonance", "mix",     "pitch 1",
-                                    "pitch 2",     "pitch 3",   "pitch 4",   "pitch 5",    "pitch 6",
-                                    "pitch 7",     "pitch 8",   "pitch 9",   "pitch 10",   "pitch 11",
-                                    "pitch 12",    "tuning"};
-    if (index >= 0 && index < 27) std::strcpy(text, names[index]);
-  }
-  void getParameterLabel(int32_t index, char* text) override {
-    if (index == 0)
-      std::strcpy(text, "ms");
-    else if (index < 14 && index != 7 && index != 8 && index != 10 && index != 11)
-      std::strcpy(text, "%");
-    else if (index < 27)
-      text[0] = 0;
-  }
+  float getParameter(int32_t index) override { return isUsedParameter(index) ? values[index].load() : 0.0f; }
+  // Hosts give 64 bytes or more for each text.
+  void getParameterName(int32_t index, char* text) override { parameterName(index, text, 64); }
+  void getParameterLabel(int32_t index, char* text) override { parameterLabel(index, text, 64); }
   void getParameterDisplay(int32_t index, char* text) override {
-    static const char* just[12] = {"1/1", "16/15", "9/8", "6/5", "5/4", "4/3", "7/5", "3/2", "8/5", "5/3", "7/4",
-                                   "15/8"};
-    if (index >= 14 && index <= 25) {
-      if (values[26] > 0.5f)
-        std::strcpy(text, just[index - 14]);
-      else
-        std::snprintf(text, 24, "%d", (index - 14) * 100);
-    } else if (index == 26) {
-      std::strcpy(text, values[26] >= 0.5f ? "just" : "12tet");
-    } else if (index >= 0 && index < 26) {
-      std::snprintf(text, 24, "%3.1f", 100 * values[index]);
-    }
+    parameterDisplay(index, getParameter(index), getParameter(kTuning), text, 64);
   }
   grainDelayEditor* gui() { return static_cast<grainDelayEditor*>(editor); }
-  std::atomic<float> values[27];
+  std::atomic<float> values[kNumUsedParams];
 };
 
 }  // namespace guitest

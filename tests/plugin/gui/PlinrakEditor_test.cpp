@@ -22,6 +22,8 @@ using guitest::recordingHost;
 
 namespace {
 
+const int32_t kPitch8 = kPitch1 + 7;
+
 class PlinrakEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,28 +60,28 @@ TEST_F(PlinrakEditorTest, TheEffectCarriesItsEditor) {
 
 TEST_F(PlinrakEditorTest, ControlsShowTheDefaultProgram) {
   char text[600];
-  static_cast<VGGrommetKnob*>(editor->getControl(0))->valueText(text, sizeof(text));
+  static_cast<VGGrommetKnob*>(editor->getControl(kTime))->valueText(text, sizeof(text));
   EXPECT_STREQ("832.6 ms", text);
-  static_cast<VGGrommetKnob*>(editor->getControl(11))->valueText(text, sizeof(text));
+  static_cast<VGGrommetKnob*>(editor->getControl(kFilterFreq))->valueText(text, sizeof(text));
   EXPECT_STREQ("20.0 kHz ", text);
   EXPECT_STREQ("time", static_cast<VGControl*>(frame->getView(2))->getName());
-  EXPECT_STREQ("1/1", editor->getControl(14)->getName());
-  EXPECT_STREQ("3/2", editor->getControl(21)->getName());
-  EXPECT_FLOAT_EQ(1.0f, editor->getControl(14)->getValue());
-  EXPECT_FLOAT_EQ(0.0f, editor->getControl(21)->getValue());
+  EXPECT_STREQ("1/1", editor->getControl(kPitch1)->getName());
+  EXPECT_STREQ("3/2", editor->getControl(kPitch8)->getName());
+  EXPECT_FLOAT_EQ(1.0f, editor->getControl(kPitch1)->getValue());
+  EXPECT_FLOAT_EQ(0.0f, editor->getControl(kPitch8)->getValue());
 }
 
 TEST_F(PlinrakEditorTest, HostAutomationAndProgramChangesEcho) {
-  record->setParameter(record, 0, 0.25f);
-  EXPECT_FLOAT_EQ(0.25f, editor->getControl(0)->getValue());
-  record->setParameter(record, 26, 0.0f);
-  EXPECT_FLOAT_EQ(0.0f, editor->getControl(26)->getValue());
-  EXPECT_STREQ("700", editor->getControl(21)->getName());
+  record->setParameter(record, kTime, 0.25f);
+  EXPECT_FLOAT_EQ(0.25f, editor->getControl(kTime)->getValue());
+  record->setParameter(record, kTuning, 0.0f);
+  EXPECT_FLOAT_EQ(0.0f, editor->getControl(kTuning)->getValue());
+  EXPECT_STREQ("700", editor->getControl(kPitch8)->getName());
   // A program change pushes every value, the tuning last: the keys read just again.
   record->dispatcher(record, 2, 0, 1, nullptr, 0);
-  EXPECT_FLOAT_EQ(1.0f, editor->getControl(26)->getValue());
-  EXPECT_STREQ("3/2", editor->getControl(21)->getName());
-  EXPECT_FLOAT_EQ(0.6f, editor->getControl(0)->getValue());
+  EXPECT_FLOAT_EQ(1.0f, editor->getControl(kTuning)->getValue());
+  EXPECT_STREQ("3/2", editor->getControl(kPitch8)->getName());
+  EXPECT_FLOAT_EQ(0.6f, editor->getControl(kTime)->getValue());
 }
 
 TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys) {
@@ -93,7 +95,7 @@ TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys) {
   events.numEvents = 1;
   events.events[0] = reinterpret_cast<VstEvent*>(&on);
   record->dispatcher(record, 25, 0, 0, &events, 0);
-  EXPECT_FLOAT_EQ(1.0f, editor->getControl(21)->getValue());
+  EXPECT_FLOAT_EQ(1.0f, editor->getControl(kPitch8)->getValue());
   EXPECT_TRUE(hostEvents().empty());  // MIDI is not automation
 }
 
@@ -104,19 +106,19 @@ TEST_F(PlinrakEditorTest, PitchKeyClickIsAutomationWithinAnEdit) {
   EXPECT_EQ(43, hostEvents()[0].opcode);
   EXPECT_EQ(0, hostEvents()[1].opcode);
   EXPECT_EQ(44, hostEvents()[2].opcode);
-  EXPECT_EQ(21, hostEvents()[1].index);
+  EXPECT_EQ(kPitch8, hostEvents()[1].index);
   EXPECT_FLOAT_EQ(1.0f, hostEvents()[1].opt);
-  EXPECT_FLOAT_EQ(1.0f, record->getParameter(record, 21));
+  EXPECT_FLOAT_EQ(1.0f, record->getParameter(record, kPitch8));
 }
 
 TEST_F(PlinrakEditorTest, KnobDragReachesTheEffect) {
   CPoint p(38, 100);
-  record->setParameter(record, 0, 0.0f);
+  record->setParameter(record, kTime, 0.0f);
   frame->onMouseDown(p, CButtonState(kLButton));
   CPoint q(38, 34);
   frame->onMouseMoved(q, CButtonState(kLButton));
   frame->onMouseUp(q, CButtonState(kLButton));
-  EXPECT_FLOAT_EQ(1.0f, record->getParameter(record, 0));
+  EXPECT_FLOAT_EQ(1.0f, record->getParameter(record, kTime));
   char text[64] = {0};
   record->dispatcher(record, 7, 0, 0, text, 0);
   EXPECT_STREQ("10000.0", text);
@@ -169,11 +171,11 @@ TEST(PlinrakModuleEditorTest, EditorOpcodesThroughTheLoadedModule) {
   EXPECT_EQ(290, r->bottom - r->top);
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(1, e->dispatcher(e, 14, 0, 0, nullptr, 0));
-    e->setParameter(e, 26, round % 2 ? 1.0f : 0.0f);  // echo with relabelling while open
+    e->setParameter(e, kTuning, round % 2 ? 1.0f : 0.0f);  // echo with relabelling while open
     e->dispatcher(e, 19, 0, 0, nullptr, 0);
     e->dispatcher(e, 15, 0, 0, nullptr, 0);
   }
-  e->setParameter(e, 0, 0.5f);  // echo while closed
+  e->setParameter(e, kTime, 0.5f);  // echo while closed
   e->dispatcher(e, 1, 0, 0, nullptr, 0);
   dlclose(lib);
 }
