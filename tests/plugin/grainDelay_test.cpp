@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "AEffEditor.h"
 #include "grainDelay.h"
 
 namespace {
@@ -449,13 +450,6 @@ TEST_F(GrainDelayTest, HostileParameterValuesNeitherHangNorPoison) {
     e->setParameter(p, -inf);
     EXPECT_EQ(e->getParameter(p), before) << p;
   }
-  // The low-pass parameters are held to 0..1 so the filter stays stable.
-  e->setParameter(kResonance, 40.0f);
-  EXPECT_EQ(e->getParameter(kResonance), 1.0f);
-  e->setParameter(kResonance, -40.0f);
-  EXPECT_EQ(e->getParameter(kResonance), 0.0f);
-  e->setParameter(kFilterFreq, -100.0f);
-  EXPECT_EQ(e->getParameter(kFilterFreq), 0.0f);
 
   // Huge but finite values elsewhere must not hang the grain reader.
   struct Case {
@@ -474,6 +468,59 @@ TEST_F(GrainDelayTest, HostileParameterValuesNeitherHangNorPoison) {
     Render r = render(*h, in, in, 500);
     EXPECT_TRUE(allFinite(r.left)) << c.param << " = " << c.value;
     EXPECT_TRUE(allFinite(r.right)) << c.param << " = " << c.value;
+  }
+}
+
+// Every value is limited to 0..1 as it comes in: the target, the program and
+// the editor all see the limited value.
+AEffEditor* makePlainEditor(AudioEffect* effect) { return new AEffEditor(effect); }
+std::vector<std::pair<int32_t, float>> g_echoes;
+void recordEcho(AEffEditor*, int32_t index, float value) { g_echoes.emplace_back(index, value); }
+
+TEST_F(GrainDelayTest, ValuesOutsideZeroToOneAreLimitedAsTheyComeIn) {
+  const grainDelayEditorLink link = {makePlainEditor, recordEcho};
+  std::unique_ptr<grainDelay> e(createGrainDelay(testHost, &link));
+  ASSERT_NE(e, nullptr);
+  for (int32_t p = 0; p < kNumUsedParams; ++p) {
+    for (float v : {40.0f, 1.0000001f, -1e-30f, -3e38f}) {
+      g_echoes.clear();
+      e->setParameter(p, v);
+      const float limited = v > 0.0f ? 1.0f : 0.0f;
+      EXPECT_EQ(e->getParameter(p), limited) << p << " = " << v;
+      ASSERT_EQ(g_echoes.size(), 1u);
+      EXPECT_EQ(g_echoes[0].second, limited) << p;
+    }
+    e->setParameter(p, 7.0f);
+  }
+  // The program kept the limited values: leaving it and coming back restores them.
+  e->setProgram(1);
+  e->setProgram(0);
+  for (int32_t p = 0; p < kNumUsedParams; ++p) EXPECT_EQ(e->getParameter(p), 1.0f) << p;
+  // Indices without a value still echo, unchanged.
+  g_echoes.clear();
+  e->setParameter(27, 5.0f);
+  ASSERT_EQ(g_echoes.size(), 1u);
+  EXPECT_EQ(g_echoes[0].second, 5.0f);
+}
+
+TEST_F(GrainDelayTest, OutputStaysBoundedForAnyHostInput) {
+  struct Case {
+    int32_t param;
+    float value;
+  } cases[] = {{kMix, 1e30f}, {kMix, -1e30f}, {kFeedback, 1e30f}, {kGrainSize, 3e38f},
+               {kDensity, -5.0f}, {kTimeVari, 1e30f}, {kOctave, 1e30f}};
+  for (const Case& c : cases) {
+    auto e = makeEffect();
+    e->setParameter(kDensity, 1.0f);
+    e->setParameter(kFeedback, 1.0f);
+    e->setParameter(c.param, c.value);
+    std::vector<float> in = signal(30000, 5);
+    Render r = render(*e, in, in, 256);
+    float peak = 0.0f;
+    for (size_t i = 0; i < r.left.size(); ++i) peak = std::fmax(peak, std::fmax(std::fabs(r.left[i]), std::fabs(r.right[i])));
+    EXPECT_TRUE(allFinite(r.left)) << c.param << " = " << c.value;
+    // Eight grains of atan-bounded line samples at half weight, plus the dry input.
+    EXPECT_LT(peak, 8.0f) << c.param << " = " << c.value;
   }
 }
 
