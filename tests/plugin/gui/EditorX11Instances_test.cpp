@@ -84,6 +84,11 @@ void runHost(const char* displayName) {
   XSync(d, False);
 
   std::atomic<int> opened(0);
+  // Each editor's first window is seen by the host before that thread goes on,
+  // so the windows of all instances exist at once.
+  std::atomic<bool> firstOpen[kInstances];
+  std::atomic<bool> seen[kInstances];
+  for (int i = 0; i < kInstances; ++i) firstOpen[i] = seen[i] = false;
   std::vector<std::thread> threads;
   for (int i = 0; i < kInstances; ++i) {
     threads.emplace_back([&, i] {
@@ -92,6 +97,10 @@ void runHost(const char* displayName) {
         // Now and then a window id that is no window: the plug-in's requests fail.
         const uintptr_t window = (round % 4 == 3) ? kNoWindow : static_cast<uintptr_t>(windows[i]);
         if (e->dispatcher(e, 14, 0, 0, reinterpret_cast<void*>(window), 0) == 1) ++opened;
+        if (round == 0) {
+          firstOpen[i] = true;
+          for (int wait = 0; wait < 5000 && !seen[i]; ++wait) usleep(1000);
+        }
         for (int step = 0; step < 4; ++step) {
           e->setParameter(e, step, (round + step) % 5 / 4.0f);
           e->dispatcher(e, 19, 0, 0, nullptr, 0);
@@ -100,7 +109,17 @@ void runHost(const char* displayName) {
       }
     });
   }
+  int seenCount = 0;
+  for (int wait = 0; wait < 5000 && seenCount < kInstances; ++wait) {
+    for (int i = 0; i < kInstances; ++i) {
+      if (!firstOpen[i] || seen[i] || childCount(d, windows[i]) != 1) continue;
+      seen[i] = true;
+      ++seenCount;
+    }
+    usleep(1000);
+  }
   for (std::thread& t : threads) t.join();
+  HOST_CHECK(seenCount == kInstances, 12);
   HOST_CHECK(opened.load() == kInstances * kRounds, 6);
   for (int i = 0; i < kInstances; ++i) effects[i]->dispatcher(effects[i], 1, 0, 0, nullptr, 0);
 
