@@ -1,5 +1,6 @@
 // Debugging aids: hex dumps of byte ranges, a scoped stopwatch, and the
-// report of live counted objects.
+// report of live counted objects.  The argument parsing and the data codecs
+// live in headers of their own, included here.
 #ifndef PLOVEX_UTIL_MISCUTILITYFUNCTIONS_H
 #define PLOVEX_UTIL_MISCUTILITYFUNCTIONS_H
 
@@ -10,6 +11,8 @@
 #include "util/Queue.h"
 #include "util/Hashtable.h"
 #include "util/String.h"
+#include "util/ArgumentParsing.h"
+#include "util/DataCodecs.h"
 
 namespace plovex {
 
