@@ -46,6 +46,17 @@ int ParseDecimal(const char* s)
    return static_cast<int>(v);
 }
 
+// An interface index: what atoi() gives wherever atoi() is defined (a negative number wraps, as
+// when atoi()'s result is stored in the index), the full unsigned range above that so that every
+// printed index reads back, and the largest index for anything longer.
+uint32 ParseInterfaceIndex(const char* s)
+{
+   const long long v = strtoll(s, NULL, 10);
+   if (v > (long long) 0xFFFFFFFF) return 0xFFFFFFFF;
+   if (v < INT_MIN) return static_cast<uint32>(INT_MIN);
+   return static_cast<uint32>(v);
+}
+
 bool IsDecimalDigit(char c) {return (c >= '0') && (c <= '9');}
 
 const uint64 MAPPED_IPV4_PREFIX = ((uint64)0xFFFF) << 32;
@@ -196,7 +207,7 @@ ip_address Inet_AtoN(const char* buf)
    }
    memcpy(addrText, buf, len);
    addrText[len] = '\0';
-   const ip_address ret = Inet6_AtoN(addrText, static_cast<uint32>(ParseDecimal(at + 1)));
+   const ip_address ret = Inet6_AtoN(addrText, ParseInterfaceIndex(at + 1));
    delete [] addrText;
    return ret;
 }

@@ -136,10 +136,15 @@ TEST(IPAddressTest, IsIPv4AddressAndLoopbackLookAtTheIndexOnlyWhereTheyShould)
 
 TEST(IPAddressTest, LongDigitRunsAreReadWithoutOverflow)
 {
-   // The index reads as atoi() would wherever atoi() is defined; a longer run is clamped.
-   EXPECT_EQ(Inet_AtoN("fe80::1@99999999999").GetInterfaceIndex(), 2147483647u);
+   // The index reads as atoi() would wherever atoi() is defined, then on through the unsigned
+   // range (so every printed index reads back); a longer run is clamped.
+   EXPECT_EQ(Inet_AtoN("fe80::1@99999999999").GetInterfaceIndex(), 0xFFFFFFFFu);
+   EXPECT_EQ(Inet_AtoN("fe80::1@999999999999999999999999").GetInterfaceIndex(), 0xFFFFFFFFu);
    EXPECT_EQ(Inet_AtoN("fe80::1@2147483647").GetInterfaceIndex(), 2147483647u);
+   EXPECT_EQ(Inet_AtoN("fe80::1@2147483648").GetInterfaceIndex(), 2147483648u);
+   EXPECT_EQ(Inet_AtoN("fe80::1@4294967295").GetInterfaceIndex(), 0xFFFFFFFFu);
    EXPECT_EQ(Inet_AtoN("fe80::1@-1").GetInterfaceIndex(), 0xFFFFFFFFu);
+   EXPECT_EQ(Inet_AtoN("fe80::1@ 7").GetInterfaceIndex(), 7u);
    EXPECT_EQ(Inet_AtoN("fe80::1@x").GetInterfaceIndex(), 0u);
    EXPECT_EQ(Inet_AtoN("fe80::1@").GetInterfaceIndex(), 0u);
    EXPECT_EQ(Inet_AtoN("fe80::1@12abc").GetInterfaceIndex(), 12u);
@@ -160,6 +165,7 @@ TEST(IPAddressTest, InetNtoANeverWritesPastTheNamedBufferSize)
    std::vector<char> buf(IP_ADDRESS_TEXT_BUFFER_SIZE + 8, 'Z');
    Inet_NtoA(longest, buf.data(), false);
    EXPECT_STREQ(buf.data(), expected);
+   EXPECT_EQ(Inet_AtoN(buf.data()), longest);
    for (uint32 i = IP_ADDRESS_TEXT_BUFFER_SIZE; i < buf.size(); i++) EXPECT_EQ(buf[i], 'Z');
 
    char* exact = new char[IP_ADDRESS_TEXT_BUFFER_SIZE];
