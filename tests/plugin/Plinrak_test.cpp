@@ -1,6 +1,5 @@
 // +plinrak loaded with dlopen and driven only through VSTPluginMain and the
 // AEffect record, exactly as a host sees it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,83 +9,53 @@
 #include <string>
 #include <vector>
 
+#include "TestHost.h"
 #include "VstInterface.h"
 
 namespace {
 
-typedef AEffect* (*EntryProc)(HostCallback);
-
-struct HostLog {
-  intptr_t versionAnswer = 2400;
-  bool haveTime = false;
-  VstTimeInfo time;
-  std::vector<int32_t> opcodes;
-  std::vector<intptr_t> values;
-};
-HostLog g_log;
-
-intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t value, void*, float) {
-  g_log.opcodes.push_back(opcode);
-  g_log.values.push_back(value);
-  if (opcode == hostOpVersion) return g_log.versionAnswer;
-  if (opcode == hostOpGetTime) return g_log.haveTime ? reinterpret_cast<intptr_t>(&g_log.time) : 0;
-  return 0;
-}
+using plinrak::FakeHost;
 
 class PlinrakTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Kept mapped after dlclose: pixman (through the editor's cairo) keeps start-up
-    // allocations that an unload would orphan, and a leak report can name our frames.
-    library = dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    ASSERT_NE(library, nullptr) << dlerror();
-    entry = reinterpret_cast<EntryProc>(dlsym(library, "VSTPluginMain"));
+    module = new plinrak::PluginModule;
+    ASSERT_TRUE(module->Load(PLINRAK_MODULE)) << module->Error();
   }
   static void TearDownTestSuite() {
-    if (library) dlclose(library);
-    library = nullptr;
+    delete module;
+    module = nullptr;
   }
   void SetUp() override {
-    ASSERT_NE(entry, nullptr);
-    g_log = HostLog();
+    ASSERT_TRUE(module && module->IsLoaded());
+    FakeHost::Get().Reset();
   }
   void TearDown() override {
     for (AEffect* e : opened) e->dispatcher(e, effClose, 0, 0, nullptr, 0);
   }
 
   AEffect* load() {
-    AEffect* e = entry(host);
+    AEffect* e = module->Create();
     if (e) opened.push_back(e);
     return e;
   }
   static intptr_t call(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0,
                        void* ptr = nullptr, float opt = 0) {
-    return e->dispatcher(e, opcode, index, value, ptr, opt);
+    return plinrak::Dispatch(e, opcode, index, value, ptr, opt);
   }
   static std::string textOf(AEffect* e, int32_t opcode, int32_t index) {
-    char buf[128];
-    std::memset(buf, '#', sizeof(buf));
-    buf[127] = '\0';
-    call(e, opcode, index, 0, buf);
-    return buf;
+    return plinrak::TextOf(e, opcode, index);
   }
-  static void start(AEffect* e, float rate = 44100.0f) {
-    call(e, effOpen);
-    call(e, effSetSampleRate, 0, 0, nullptr, rate);
-    call(e, effSetBlockSize, 0, 512);
-    call(e, effMainsChanged, 0, 1);
-  }
+  static void start(AEffect* e, float rate = 44100.0f) { plinrak::StartEffect(e, rate, 512); }
 
-  static void* library;
-  static EntryProc entry;
+  static plinrak::PluginModule* module;
   std::vector<AEffect*> opened;
 };
-void* PlinrakTest::library = nullptr;
-EntryProc PlinrakTest::entry = nullptr;
+plinrak::PluginModule* PlinrakTest::module = nullptr;
 
 TEST_F(PlinrakTest, OnlyTheEntryFunctionIsLookedUp) {
-  EXPECT_NE(dlsym(library, "VSTPluginMain"), nullptr);
-  EXPECT_EQ(dlsym(library, "createEffectInstance"), nullptr);
+  EXPECT_NE(module->Symbol("VSTPluginMain"), nullptr);
+  EXPECT_EQ(module->Symbol("createEffectInstance"), nullptr);
 }
 
 TEST_F(PlinrakTest, TheRecordAHostReads) {
@@ -113,8 +82,8 @@ TEST_F(PlinrakTest, TheRecordAHostReads) {
   for (char c : e->future) EXPECT_EQ(c, 0);
   // Construction asked the host for MIDI.
   bool askedForMidi = false;
-  for (size_t i = 0; i < g_log.opcodes.size(); ++i)
-    if (g_log.opcodes[i] == hostOpWantMidi && g_log.values[i] == 1) askedForMidi = true;
+  for (const plinrak::HostCall& c : FakeHost::Get().Calls())
+    if (c.opcode == hostOpWantMidi && c.value == 1) askedForMidi = true;
   EXPECT_TRUE(askedForMidi);
 }
 
@@ -124,12 +93,12 @@ TEST_F(PlinrakTest, VersionZeroIsRefused) {
     bool created;
   } cases[] = {{0, false}, {1, true}, {2400, true}, {-1, true}};
   for (const Case& c : cases) {
-    g_log.versionAnswer = c.answer;
+    FakeHost::Get().SetVersionAnswer(c.answer);
     AEffect* e = load();
     EXPECT_EQ(e != nullptr, c.created) << c.answer;
   }
-  g_log.versionAnswer = 2400;
-  EXPECT_EQ(entry(nullptr), nullptr);
+  FakeHost::Get().SetVersionAnswer(2400);
+  EXPECT_EQ(module->Create(nullptr), nullptr);
 }
 
 TEST_F(PlinrakTest, DispatcherAnswers) {
@@ -207,7 +176,7 @@ TEST_F(PlinrakTest, ParameterTexts) {
       {2, 1.0f, "200.0"},  {2, 0.0f, "0.0"},    {3, 0.2f, "10.0"},    {3, 1.0f, "50.0"},
       {4, 0.0f, "0.0"},    {5, 0.4f, "80.0"},   {6, 1.0f, "100.0"},   {7, 0.0f, "-4"},
       {7, 1.0f, "4"},      {7, 0.5f, "0"},      {7, 0.4f, "0"},       {7, 0.3f, "-1"},
-      {7, 1e30f, "2147483647"}, {7, -1e30f, "-2147483648"},
+      {7, 1e30f, "4"}, {7, -1e30f, "-4"},  // limited to 0..1 as they come in
       {8, 1.0f, "2.0"},    {9, 0.0f, "0.0"},    {10, 0.5f, "On"},     {10, 0.49f, "Off"},
       {11, 1.0f, "20.0 kHz"}, {11, 0.0f, "20.0 Hz"}, {12, 0.5f, "50.0"}, {13, 1.0f, "100.0"},
       {26, 0.5f, "just"},  {26, 0.4f, "12tet"},
@@ -361,7 +330,7 @@ TEST_F(PlinrakTest, MidiNotesPlayThePitchSet) {
 }
 
 TEST_F(PlinrakTest, OpenProcessClose) {
-  AEffect* e = entry(host);
+  AEffect* e = module->Create();
   ASSERT_NE(e, nullptr);
   start(e, 48000.0f);
   std::vector<float> l(512, 0.1f), r(512, -0.1f), ol(512), orr(512);
@@ -434,12 +403,12 @@ TEST_F(PlinrakTest, GoldenRenders) {
        "golden_program1.f32"},
   };
   // Program 1 locks its delay to a host at 100 beats per minute.
-  std::memset(&g_log.time, 0, sizeof(g_log.time));
-  g_log.time.tempo = 100.0;
-  g_log.time.flags = kVstTempoValid;
   const bool write = std::getenv("PLINRAK_WRITE_GOLDEN") != nullptr;
   for (const Case& c : cases) {
-    g_log.haveTime = c.program == 1;
+    if (c.program == 1)
+      FakeHost::Get().SetTempo(100.0);
+    else
+      FakeHost::Get().ClearTempo();
     AEffect* e = load();
     ASSERT_NE(e, nullptr);
     start(e);

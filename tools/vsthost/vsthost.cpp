@@ -1,7 +1,6 @@
 // vsthost: a small VST 2.4 host. Loads a plug-in the way a host does
 // (dlopen, VSTPluginMain, dispatcher), renders a WAV file through it block
 // by block and writes the result. Also makes a test sound for the demo.
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <cerrno>
@@ -12,37 +11,33 @@
 #include <string>
 #include <vector>
 
+#include "TestHost.h"
 #include "VstInterface.h"
 
 namespace {
 
-struct HostState {
-  bool haveTempo = false;
-  VstTimeInfo timeInfo;
-  long automations = 0;
+using plinrak::FakeHost;
+
+struct Options {
+  long program = -1;
+  long block = 512;
+  double tail = 0.0;
+  double rateOverride = 0.0;
+  double seconds = 3.0;
+  bool list = false;
   bool verbose = false;
+  const char* makePath = nullptr;
+  std::vector<std::pair<long, double>> params;
+  std::vector<const char*> positional;
 };
 
-HostState g_host;
-
-intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr_t value,
-                      void* /*ptr*/, float opt) {
-  switch (opcode) {
-    case hostOpVersion:
-      return 2400;
-    case hostOpAutomate:
-      ++g_host.automations;
-      if (g_host.verbose) std::fprintf(stderr, "automate %d = %g\n", index, static_cast<double>(opt));
-      return 0;
-    case hostOpGetTime:
-      (void)value;
-      return g_host.haveTempo ? reinterpret_cast<intptr_t>(&g_host.timeInfo) : 0;
-    case hostOpWantMidi:
-      return 1;
-    default:
-      return 0;
-  }
-}
+// The input file as interleaved samples.
+struct Input {
+  std::vector<float> interleaved;
+  int channels = 0;
+  int sampleRate = 0;
+  long frames = 0;
+};
 
 void usage(FILE* to) {
   std::fprintf(to,
@@ -119,205 +114,200 @@ int makeTestSound(const char* path, double seconds, int rate) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  long program = -1;
-  long block = 512;
-  double tail = 0.0;
-  double rateOverride = 0.0;
-  double seconds = 3.0;
-  long makeRate = 44100;
-  bool list = false;
-  const char* makePath = nullptr;
-  std::vector<std::pair<long, double>> params;
-  std::vector<const char*> positional;
-
+// Fills options from the command line; returns -1 to go on, else the exit code.
+int parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    auto next = [&](const char* what) -> const char* {
+    const char* value = nullptr;
+    auto next = [&](const char* what) -> bool {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "vsthost: %s needs a value\n", what);
-        std::exit(2);
+        return false;
       }
-      return argv[++i];
+      value = argv[++i];
+      return true;
+    };
+    auto bad = [&](const char* what) {
+      std::fprintf(stderr, "vsthost: bad %s\n", what);
+      return 2;
     };
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       usage(stdout);
       return 0;
     } else if (!std::strcmp(a, "--program")) {
-      if (!parseInt(next(a), 0, 1000000, &program)) {
-        std::fprintf(stderr, "vsthost: bad --program\n");
-        return 2;
-      }
+      if (!next(a)) return 2;
+      if (!parseInt(value, 0, 1000000, &o.program)) return bad(a);
     } else if (!std::strcmp(a, "--param")) {
-      const char* assignment = next(a);
-      const char* eq = std::strchr(assignment, '=');
+      if (!next(a)) return 2;
+      const char* eq = std::strchr(value, '=');
       long index = 0;
-      double value = 0;
-      if (!eq || !parseInt(std::string(assignment, static_cast<size_t>(eq - assignment)).c_str(), 0, 100000, &index) ||
-          !parseDouble(eq + 1, &value)) {
-        std::fprintf(stderr, "vsthost: bad --param %s (want I=V)\n", assignment);
+      double v = 0;
+      if (!eq || !parseInt(std::string(value, static_cast<size_t>(eq - value)).c_str(), 0, 100000, &index) ||
+          !parseDouble(eq + 1, &v)) {
+        std::fprintf(stderr, "vsthost: bad --param %s (want I=V)\n", value);
         return 2;
       }
-      params.push_back({index, value});
+      o.params.push_back({index, v});
     } else if (!std::strcmp(a, "--tempo")) {
       double bpm = 0;
-      if (!parseDouble(next(a), &bpm)) {
-        std::fprintf(stderr, "vsthost: bad --tempo\n");
-        return 2;
-      }
-      g_host.haveTempo = true;
-      std::memset(&g_host.timeInfo, 0, sizeof(g_host.timeInfo));
-      g_host.timeInfo.tempo = bpm;
-      g_host.timeInfo.flags = kVstTempoValid;
+      if (!next(a)) return 2;
+      if (!parseDouble(value, &bpm)) return bad(a);
+      FakeHost::Get().SetTempo(bpm);
     } else if (!std::strcmp(a, "--block")) {
-      if (!parseInt(next(a), 1, 1 << 20, &block)) {
-        std::fprintf(stderr, "vsthost: bad --block\n");
-        return 2;
-      }
+      if (!next(a)) return 2;
+      if (!parseInt(value, 1, 1 << 20, &o.block)) return bad(a);
     } else if (!std::strcmp(a, "--tail")) {
-      if (!parseDouble(next(a), &tail) || tail < 0 || tail > 3600) {
-        std::fprintf(stderr, "vsthost: bad --tail\n");
-        return 2;
-      }
+      if (!next(a)) return 2;
+      if (!parseDouble(value, &o.tail) || o.tail < 0 || o.tail > 3600) return bad(a);
     } else if (!std::strcmp(a, "--rate")) {
-      if (!parseDouble(next(a), &rateOverride) || rateOverride <= 0) {
-        std::fprintf(stderr, "vsthost: bad --rate\n");
-        return 2;
-      }
+      if (!next(a)) return 2;
+      if (!parseDouble(value, &o.rateOverride) || o.rateOverride <= 0) return bad(a);
     } else if (!std::strcmp(a, "--seconds")) {
-      if (!parseDouble(next(a), &seconds) || seconds <= 0 || seconds > 600) {
-        std::fprintf(stderr, "vsthost: bad --seconds\n");
-        return 2;
-      }
+      if (!next(a)) return 2;
+      if (!parseDouble(value, &o.seconds) || o.seconds <= 0 || o.seconds > 600) return bad(a);
     } else if (!std::strcmp(a, "--make-test-sound")) {
-      makePath = next(a);
+      if (!next(a)) return 2;
+      o.makePath = value;
     } else if (!std::strcmp(a, "--list")) {
-      list = true;
+      o.list = true;
     } else if (!std::strcmp(a, "--verbose")) {
-      g_host.verbose = true;
+      o.verbose = true;
     } else if (a[0] == '-' && a[1] == '-') {
       std::fprintf(stderr, "vsthost: unknown option %s\n", a);
       usage(stderr);
       return 2;
     } else {
-      positional.push_back(a);
+      o.positional.push_back(a);
     }
   }
-  if (makePath) {
-    if (rateOverride > 0) makeRate = static_cast<long>(rateOverride);
-    return makeTestSound(makePath, seconds, static_cast<int>(makeRate));
-  }
-  if (positional.size() != 3) {
-    usage(stderr);
-    return 2;
-  }
+  return -1;
+}
 
-  SF_INFO inInfo;
-  std::memset(&inInfo, 0, sizeof(inInfo));
-  SNDFILE* in = sf_open(positional[1], SFM_READ, &inInfo);
-  if (!in) {
-    std::fprintf(stderr, "vsthost: cannot read %s: %s\n", positional[1], sf_strerror(nullptr));
-    return 1;
+bool readInput(const char* path, Input& in) {
+  SF_INFO info;
+  std::memset(&info, 0, sizeof(info));
+  SNDFILE* f = sf_open(path, SFM_READ, &info);
+  if (!f) {
+    std::fprintf(stderr, "vsthost: cannot read %s: %s\n", path, sf_strerror(nullptr));
+    return false;
   }
-  if (inInfo.channels < 1 || inInfo.frames < 0 || inInfo.frames > (1LL << 31)) {
-    std::fprintf(stderr, "vsthost: unsupported input %s\n", positional[1]);
-    sf_close(in);
-    return 1;
+  if (info.channels < 1 || info.frames < 0 || info.frames > (1LL << 31)) {
+    std::fprintf(stderr, "vsthost: unsupported input %s\n", path);
+    sf_close(f);
+    return false;
   }
-  const long inFrames = static_cast<long>(inInfo.frames);
-  std::vector<float> interleaved(static_cast<size_t>(inFrames) * static_cast<size_t>(inInfo.channels));
-  sf_readf_float(in, interleaved.data(), inFrames);
-  sf_close(in);
-  const double rate = rateOverride > 0 ? rateOverride : inInfo.samplerate;
-  const long total = inFrames + static_cast<long>(tail * inInfo.samplerate);
+  in.channels = info.channels;
+  in.sampleRate = info.samplerate;
+  in.frames = static_cast<long>(info.frames);
+  in.interleaved.assign(static_cast<size_t>(in.frames) * static_cast<size_t>(in.channels), 0.0f);
+  sf_readf_float(f, in.interleaved.data(), in.frames);
+  sf_close(f);
+  return true;
+}
 
-  // Kept mapped after dlclose: libraries the plug-in's editor pulls in (pixman
-  // through cairo) keep start-up allocations that an unload would orphan.
-  void* lib = dlopen(positional[0], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!lib) {
-    std::fprintf(stderr, "vsthost: cannot load %s: %s\n", positional[0], dlerror());
-    return 1;
+void listParameters(AEffect* effect) {
+  for (int32_t i = 0; i < effect->numParams; ++i) {
+    const std::string name = plinrak::TextOf(effect, effGetParamName, i);
+    const std::string display = plinrak::TextOf(effect, effGetParamDisplay, i);
+    const std::string label = plinrak::TextOf(effect, effGetParamLabel, i);
+    std::printf("%2d %-14s %10s %s\n", i, name.c_str(), display.c_str(), label.c_str());
   }
-  typedef AEffect* (*EntryProc)(HostCallback);
-  EntryProc entry = reinterpret_cast<EntryProc>(dlsym(lib, "VSTPluginMain"));
-  if (!entry) {
-    std::fprintf(stderr, "vsthost: %s has no VSTPluginMain\n", positional[0]);
-    dlclose(lib);
-    return 1;
+}
+
+// Loads the plug-in, sets it up as asked and renders the input plus the
+// tail; the result is interleaved stereo. False (with a message) on failure.
+bool render(const Options& o, const Input& in, long total, std::vector<float>& result) {
+  plinrak::PluginModule module;
+  if (!module.Load(o.positional[0])) {
+    std::fprintf(stderr, "vsthost: cannot load %s: %s\n", o.positional[0], module.Error().c_str());
+    return false;
   }
-  AEffect* effect = entry(hostCallback);
+  AEffect* effect = module.Create();
   if (!effect || effect->magic != kEffectMagic) {
     std::fprintf(stderr, "vsthost: the plug-in gave no effect\n");
-    dlclose(lib);
-    return 1;
+    return false;
   }
-
-  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-  effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
-  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-  if (program >= 0) effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
-  for (const auto& p : params)
+  const double rate = o.rateOverride > 0 ? o.rateOverride : in.sampleRate;
+  plinrak::StartEffect(effect, static_cast<float>(rate), static_cast<int32_t>(o.block));
+  if (o.program >= 0) plinrak::Dispatch(effect, effSetProgram, 0, o.program);
+  for (const auto& p : o.params)
     effect->setParameter(effect, static_cast<int32_t>(p.first), static_cast<float>(p.second));
-  if (list) {
-    for (int32_t i = 0; i < effect->numParams; ++i) {
-      char name[65] = {0}, display[65] = {0}, label[65] = {0};
-      effect->dispatcher(effect, effGetParamName, i, 0, name, 0.0f);
-      effect->dispatcher(effect, effGetParamDisplay, i, 0, display, 0.0f);
-      effect->dispatcher(effect, effGetParamLabel, i, 0, label, 0.0f);
-      std::printf("%2d %-14s %10s %s\n", i, name, display, label);
-    }
-  }
+  if (o.list) listParameters(effect);
 
-  std::vector<float> inL(static_cast<size_t>(block)), inR(static_cast<size_t>(block));
-  std::vector<float> outL(static_cast<size_t>(block)), outR(static_cast<size_t>(block));
-  std::vector<float> result(static_cast<size_t>(total) * 2);
-  const int ch = inInfo.channels;
-  for (long pos = 0; pos < total; pos += block) {
-    const long n = total - pos < block ? total - pos : block;
-    for (long i = 0; i < n; ++i) {
-      const long f = pos + i;
-      float l = 0.0f, r = 0.0f;
-      if (f < inFrames) {
-        l = interleaved[static_cast<size_t>(f * ch)];
-        r = ch > 1 ? interleaved[static_cast<size_t>(f * ch + 1)] : l;
-      }
-      inL[static_cast<size_t>(i)] = l;
-      inR[static_cast<size_t>(i)] = r;
-    }
-    float* ins[2] = {inL.data(), inR.data()};
-    float* outs[2] = {outL.data(), outR.data()};
-    effect->processReplacing(effect, ins, outs, static_cast<int32_t>(n));
-    for (long i = 0; i < n; ++i) {
-      result[static_cast<size_t>(pos + i) * 2] = outL[static_cast<size_t>(i)];
-      result[static_cast<size_t>(pos + i) * 2 + 1] = outR[static_cast<size_t>(i)];
-    }
+  // Mono input feeds both channels; past its end comes silence.
+  std::vector<float> inL(static_cast<size_t>(total)), inR(static_cast<size_t>(total));
+  for (long f = 0; f < in.frames; ++f) {
+    inL[static_cast<size_t>(f)] = in.interleaved[static_cast<size_t>(f * in.channels)];
+    inR[static_cast<size_t>(f)] = in.channels > 1 ? in.interleaved[static_cast<size_t>(f * in.channels + 1)]
+                                                  : inL[static_cast<size_t>(f)];
   }
-  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-  dlclose(lib);
+  std::vector<float> outL(static_cast<size_t>(total)), outR(static_cast<size_t>(total));
+  plinrak::RenderStereo(effect, inL.data(), inR.data(), outL.data(), outR.data(), static_cast<size_t>(total),
+                        static_cast<int32_t>(o.block));
+  plinrak::Dispatch(effect, effMainsChanged, 0, 0);
+  plinrak::Dispatch(effect, effClose);
 
-  SF_INFO outInfo;
-  std::memset(&outInfo, 0, sizeof(outInfo));
-  outInfo.samplerate = inInfo.samplerate;
-  outInfo.channels = 2;
-  outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* out = sf_open(positional[2], SFM_WRITE, &outInfo);
-  if (!out) {
-    std::fprintf(stderr, "vsthost: cannot write %s: %s\n", positional[2], sf_strerror(nullptr));
-    return 1;
+  result.assign(static_cast<size_t>(total) * 2, 0.0f);
+  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
+    result[2 * i] = outL[i];
+    result[2 * i + 1] = outR[i];
   }
-  sf_writef_float(out, result.data(), total);
-  sf_close(out);
+  return true;
+}
+
+bool writeOutput(const char* path, int sampleRate, const std::vector<float>& result) {
+  SF_INFO info;
+  std::memset(&info, 0, sizeof(info));
+  info.samplerate = sampleRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path, SFM_WRITE, &info);
+  if (!f) {
+    std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(nullptr));
+    return false;
+  }
+  sf_writef_float(f, result.data(), static_cast<sf_count_t>(result.size() / 2));
+  sf_close(f);
+  return true;
+}
+
+void printSummary(const Options& o, double rate, const std::vector<float>& result) {
+  size_t automations = 0;
+  for (const plinrak::HostCall& c : FakeHost::Get().Calls()) {
+    if (c.opcode != hostOpAutomate) continue;
+    ++automations;
+    if (o.verbose) std::fprintf(stderr, "automate %d = %g\n", c.index, static_cast<double>(c.option));
+  }
   double peak = 0.0, energy = 0.0;
   for (float v : result) {
     peak = std::fmax(peak, std::fabs(static_cast<double>(v)));
     energy += static_cast<double>(v) * v;
   }
-  std::printf("vsthost: %ld frames at %g Hz, peak %.4f, rms %.4f, %ld automation calls -> %s\n", total,
-              rate, peak, total ? std::sqrt(energy / (2.0 * total)) : 0.0, g_host.automations,
-              positional[2]);
+  const long total = static_cast<long>(result.size() / 2);
+  std::printf("vsthost: %ld frames at %g Hz, peak %.4f, rms %.4f, %zu automation calls -> %s\n", total, rate, peak,
+              total ? std::sqrt(energy / (2.0 * total)) : 0.0, automations, o.positional[2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int parsed = parseOptions(argc, argv, o);
+  if (parsed >= 0) return parsed;
+  if (o.makePath) {
+    const long rate = o.rateOverride > 0 ? static_cast<long>(o.rateOverride) : 44100;
+    return makeTestSound(o.makePath, o.seconds, static_cast<int>(rate));
+  }
+  if (o.positional.size() != 3) {
+    usage(stderr);
+    return 2;
+  }
+  Input in;
+  if (!readInput(o.positional[1], in)) return 1;
+  const long total = in.frames + static_cast<long>(o.tail * in.sampleRate);
+  std::vector<float> result;
+  if (!render(o, in, total, result)) return 1;
+  if (!writeOutput(o.positional[2], in.sampleRate, result)) return 1;
+  printSummary(o, o.rateOverride > 0 ? o.rateOverride : in.sampleRate, result);
   return 0;
 }
