@@ -1,11 +1,14 @@
 // processReplacing at 48 kHz stereo, reported as times faster than real time
 // (counter "x_realtime"), beside a plain stereo feedback delay line of the
-// same length processed in the same run.
+// same length measured in the same run ("plain_x_realtime", and the ratio
+// "cost_vs_plain").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "TestHost.h"
 #include "grainDelay.h"
 
 namespace {
@@ -13,9 +16,6 @@ namespace {
 const double kRate = 48000.0;
 const size_t kFrames = 96000;  // two seconds of audio per iteration
 
-intptr_t benchHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-  return opcode == hostOpVersion ? 2400 : 0;
-}
 
 std::vector<float> testSignal(float phaseStep) {
   std::vector<float> s(kFrames);
@@ -47,9 +47,12 @@ void report(benchmark::State& state) {
   state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }
 
+double plainDelaySeconds(int32_t block);
+
 void runPlinrak(benchmark::State& state, bool worst) {
   const int32_t block = static_cast<int32_t>(state.range(0));
-  AudioEffect* effect = createGrainDelay(benchHost);
+  plinrak::FakeHost::Get().SetRecording(false);  // a time request per block need not be kept
+  AudioEffect* effect = createGrainDelay(plinrak::FakeHost::Callback);
   if (!effect) {
     state.SkipWithError("no effect");
     return;
@@ -69,6 +72,7 @@ void runPlinrak(benchmark::State& state, bool worst) {
       float* outs[2] = {&outL[pos], &outR[pos]};
       e->processReplacing(e, ins, outs, blockAt(pos, block));
     }
+  const auto loopStart = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (size_t pos = 0; pos < kFrames; pos += static_cast<size_t>(block)) {
       float* ins[2] = {&inL[pos], &inR[pos]};
@@ -78,7 +82,16 @@ void runPlinrak(benchmark::State& state, bool worst) {
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
   }
+  const auto loopEnd = std::chrono::steady_clock::now();
   report(state);
+  // The plain delay line measured here too, so the ratio comes from one run.
+  const double engineSeconds =
+      std::chrono::duration<double>(loopEnd - loopStart).count() / static_cast<double>(state.iterations());
+  if (state.iterations() > 0 && engineSeconds > 0.0) {
+    const double plainSeconds = plainDelaySeconds(block);
+    state.counters["plain_x_realtime"] = (kFrames / kRate) / plainSeconds;
+    state.counters["cost_vs_plain"] = engineSeconds / plainSeconds;
+  }
   e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }
 
@@ -86,33 +99,51 @@ void BM_PlinrakProgram0(benchmark::State& state) { runPlinrak(state, false); }
 void BM_PlinrakWorstCase(benchmark::State& state) { runPlinrak(state, true); }
 
 // The obvious alternative: a plain stereo feedback delay of the same length.
-void BM_PlainStereoDelay(benchmark::State& state) {
-  const size_t block = static_cast<size_t>(state.range(0));
-  const size_t length = size_t(1) << 21;
-  const size_t mask = length - 1;
-  std::vector<float> lineL(length), lineR(length);
-  const size_t delay = static_cast<size_t>(0.8326 * kRate);
+struct PlainStereoDelay {
+  std::vector<float> lineL, lineR;
   size_t write = 0;
+  PlainStereoDelay() : lineL(size_t(1) << 21), lineR(size_t(1) << 21) {}
+  void process(const float* il, const float* ir, float* ol, float* orr, size_t n) {
+    const size_t mask = lineL.size() - 1;
+    const size_t delay = static_cast<size_t>(0.8326 * kRate);
+    const float feedback = 0.5f, mix = 0.5f;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t read = (write - delay) & mask;
+      const float dl = lineL[read], dr = lineR[read];
+      lineL[write] = il[i] + feedback * dl;
+      lineR[write] = ir[i] + feedback * dr;
+      ol[i] = il[i] + mix * (dl - il[i]);
+      orr[i] = ir[i] + mix * (dr - ir[i]);
+      write = (write + 1) & mask;
+    }
+  }
+};
+
+// Seconds the plain delay takes for the benchmark's frames at this block size.
+double plainDelaySeconds(int32_t block) {
+  PlainStereoDelay d;
   std::vector<float> inL = testSignal(0.031f), inR = testSignal(0.047f);
   std::vector<float> outL(kFrames), outR(kFrames);
-  const float feedback = 0.5f, mix = 0.5f;
+  double best = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t pos = 0; pos < kFrames; pos += static_cast<size_t>(block))
+      d.process(&inL[pos], &inR[pos], &outL[pos], &outR[pos], static_cast<size_t>(blockAt(pos, block)));
+    benchmark::DoNotOptimize(outL.data());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = s < best ? s : best;
+  }
+  return best;
+}
+
+void BM_PlainStereoDelay(benchmark::State& state) {
+  const int32_t block = static_cast<int32_t>(state.range(0));
+  PlainStereoDelay d;
+  std::vector<float> inL = testSignal(0.031f), inR = testSignal(0.047f);
+  std::vector<float> outL(kFrames), outR(kFrames);
   for (auto _ : state) {
-    for (size_t pos = 0; pos < kFrames; pos += block) {
-      const float* il = &inL[pos];
-      const float* ir = &inR[pos];
-      float* ol = &outL[pos];
-      float* orr = &outR[pos];
-      const size_t n = static_cast<size_t>(blockAt(pos, static_cast<int32_t>(block)));
-      for (size_t i = 0; i < n; ++i) {
-        const size_t read = (write - delay) & mask;
-        const float dl = lineL[read], dr = lineR[read];
-        lineL[write] = il[i] + feedback * dl;
-        lineR[write] = ir[i] + feedback * dr;
-        ol[i] = il[i] + mix * (dl - il[i]);
-        orr[i] = ir[i] + mix * (dr - ir[i]);
-        write = (write + 1) & mask;
-      }
-    }
+    for (size_t pos = 0; pos < kFrames; pos += static_cast<size_t>(block))
+      d.process(&inL[pos], &inR[pos], &outL[pos], &outR[pos], static_cast<size_t>(blockAt(pos, block)));
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
   }

@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "AEffEditor.h"
+#include "TestHost.h"
 #include "grainDelay.h"
 
 namespace {
 
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-  return opcode == hostOpVersion ? 2400 : 0;
+// Thousands of blocks ask for the time: the host need not keep the calls.
+HostCallback quietHost() {
+  plinrak::FakeHost::Get().Reset();
+  plinrak::FakeHost::Get().SetRecording(false);
+  return plinrak::FakeHost::Callback;
 }
 
 // An editor that only counts what reaches it, from whichever thread.
@@ -90,7 +94,7 @@ void expectConsistentPitchSet(grainDelay& effect) {
 }
 
 TEST(GrainDelayConcurrency, ParametersProgramsAndMidiWhileProcessing) {
-  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost));
+  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost()));
   ASSERT_NE(effect, nullptr);
   effect->setParameter(kFeedback, 0.9f);
   effect->setParameter(kDensity, 1.0f);
@@ -142,7 +146,7 @@ TEST(GrainDelayConcurrency, ParametersProgramsAndMidiWhileProcessing) {
 }
 
 TEST(GrainDelayConcurrency, ThreadsSwitchingOnePitchNeverListItTwice) {
-  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost));
+  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost()));
   ASSERT_NE(effect, nullptr);
   effect->setParameter(kPitch1, 0.0f);
   std::atomic<bool> stop(false);
@@ -176,7 +180,7 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho) {
   CountingEditor::opens = 0;
   CountingEditor::idles = 0;
   CountingEditor::echoes = 0;
-  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost, &kCountingLink));
+  std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost(), &kCountingLink));
   ASSERT_NE(effect, nullptr);
   ASSERT_NE(effect->getEditor(), nullptr);
   AEffect* e = effect->getAeffect();

@@ -9,30 +9,19 @@
 #include <vector>
 
 #include "AEffEditor.h"
+#include "TestHost.h"
 #include "grainDelay.h"
 
 namespace {
 
-VstTimeInfo g_time;
-bool g_haveTime = false;
-int g_timeRequests = 0;
-intptr_t g_timeFilter = 0;
-
-intptr_t testHost(AEffect*, int32_t opcode, int32_t, intptr_t value, void*, float) {
-  if (opcode == hostOpVersion) return 2400;
-  if (opcode == hostOpGetTime) {
-    ++g_timeRequests;
-    g_timeFilter = value;
-    return g_haveTime ? reinterpret_cast<intptr_t>(&g_time) : 0;
-  }
-  return 0;
-}
+using plinrak::FakeHost;
+const HostCallback testHost = FakeHost::Callback;
 
 void setTempo(bool have, double bpm, int32_t flags = kVstTempoValid) {
-  g_haveTime = have;
-  std::memset(&g_time, 0, sizeof(g_time));
-  g_time.tempo = bpm;
-  g_time.flags = flags;
+  if (have)
+    FakeHost::Get().SetTempo(bpm, flags);
+  else
+    FakeHost::Get().ClearTempo();
 }
 
 std::unique_ptr<grainDelay> makeEffect() {
@@ -91,7 +80,7 @@ std::vector<int32_t> pitchList(grainDelay& e) {
 
 class GrainDelayTest : public ::testing::Test {
  protected:
-  void SetUp() override { setTempo(false, 0); }
+  void SetUp() override { FakeHost::Get().Reset(); }
 };
 
 TEST_F(GrainDelayTest, PitchListFollowsTheOrderOfSwitching) {
@@ -413,13 +402,13 @@ TEST_F(GrainDelayTest, ZeroFrameBlockSettlesTheRamps) {
 TEST_F(GrainDelayTest, OneTempoQueryPerBlockEvenWithoutFrames) {
   auto e = makeEffect();
   std::vector<float> in(1000, 0.0f);
-  g_timeRequests = 0;
+  const size_t before = FakeHost::Get().CountOf(hostOpGetTime);
   render(*e, in, in, 100);
-  EXPECT_EQ(g_timeRequests, 10);
-  EXPECT_EQ(g_timeFilter, kVstTempoValid);
+  EXPECT_EQ(FakeHost::Get().CountOf(hostOpGetTime) - before, 10u);
+  EXPECT_EQ(FakeHost::Get().LastValueOf(hostOpGetTime), kVstTempoValid);
   float* none[2] = {nullptr, nullptr};
   e->processReplacing(none, none, 0);
-  EXPECT_EQ(g_timeRequests, 11);
+  EXPECT_EQ(FakeHost::Get().CountOf(hostOpGetTime) - before, 11u);
 }
 
 TEST_F(GrainDelayTest, DensityZeroLetsRunningGrainsFinish) {
