@@ -26,9 +26,10 @@ CMouseEventResult VGTextButton::onMouseDown(CPoint&, const CButtonState& buttons
 }
 
 void VGTextButton::draw(CDrawContext* context) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect r = getViewSize();
   const int h = static_cast<int>(r.getHeight());
   fillRect(context, r, kWhiteCColor);
 
@@ -82,9 +83,10 @@ CMouseEventResult VGTargetButton::onMouseDown(CPoint&, const CButtonState& butto
 }
 
 void VGTargetButton::draw(CDrawContext* context) {
+  const CRect whole = getViewSize();
+  const ClipTo clip(context, whole);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect whole = getViewSize();
   fillRect(context, whole, kWhiteCColor);
   CRect r(whole);
   r.inset(1, 1);

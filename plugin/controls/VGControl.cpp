@@ -39,6 +39,17 @@ VGControl::VGControl(const VGControl& other)
 
 VGControl::~VGControl() {}
 
+VGControl::ClipTo::ClipTo(CDrawContext* context, const CRect& r)
+    : context_(context), had_(context->hasClipRect()), previous_(context->getClipRect()) {
+  CRect c(r);
+  if (had_) c.bound(previous_);
+  // An empty rectangle would lift the clip: a pixel off the surface keeps it shut.
+  if (c.isEmpty()) c = CRect(-2, -2, -1, -1);
+  context_->setClipRect(c);
+}
+
+VGControl::ClipTo::~ClipTo() { context_->setClipRect(had_ ? previous_ : CRect()); }
+
 void VGControl::copyText(char* to, const char* from) {
   if (from == nullptr) from = "";
   size_t n = strnlen(from, kMaxText);
@@ -91,9 +102,10 @@ void VGControl::adjustFontSize(CDrawContext* context, const char* text, CCoord w
 }
 
 void VGControl::draw(CDrawContext* context) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect r = getViewSize();
   fillRect(context, r, kWhiteCColor);
   const float v = getValue();
   const CColor c(static_cast<uint8_t>(static_cast<int>(v * 255)), static_cast<uint8_t>(static_cast<int>((1 - v) * 255)),
@@ -116,9 +128,10 @@ CMouseEventResult VGControl::toggleOnMouseDown(const CButtonState& buttons) {
 }
 
 void VGControl::drawLabel(CDrawContext* context, const CColor& background, int sizeReduction) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect r = getViewSize();
   fillRect(context, r, background);
   adjustFontSize(context, name, r.getWidth(), r.getHeight());
   fontSize -= sizeReduction;

@@ -37,6 +37,23 @@ class VGControl : public VSTGUI::CControl {
   VSTGUI::CColor dark(int k) const;
 
  protected:
+  // While it lives, drawing stays inside r and inside the clip already set;
+  // then the previous clip comes back. Every control draws inside its own
+  // rectangle this way, texts that outgrow it included, so that redrawing
+  // the rectangle leaves nothing of an older drawing behind.
+  class ClipTo {
+   public:
+    ClipTo(VSTGUI::CDrawContext* context, const VSTGUI::CRect& r);
+    ~ClipTo();
+    ClipTo(const ClipTo&) = delete;
+    ClipTo& operator=(const ClipTo&) = delete;
+
+   private:
+    VSTGUI::CDrawContext* context_;
+    bool had_;
+    VSTGUI::CRect previous_;
+  };
+
   ~VGControl() override;
   // Bounded copy into one of the 256-character text fields.
   static void copyText(char* to, const char* from);

@@ -186,9 +186,12 @@ float wrapDegrees(float a) {
 }  // namespace
 
 void VGGrommetKnob::draw(CDrawContext* context) {
+  const CRect whole = getViewSize();
+  // The value text may be wider than the knob ("10000.0 ms"): it is cut at
+  // the knob's edges rather than left on the neighbours.
+  const ClipTo clip(context, whole);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect whole = getViewSize();
   fillRect(context, whole, kWhiteCColor);
 
   CRect R(whole);

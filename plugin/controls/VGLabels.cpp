@@ -18,9 +18,10 @@ bool VGLogo::isTypeOf(const char* className) const {
 CMouseEventResult VGLogo::onMouseDown(CPoint&, const CButtonState& buttons) { return toggleOnMouseDown(buttons); }
 
 void VGLogo::draw(CDrawContext* context) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
   context->setDrawMode(kAntiAliasing);
   context->setLineWidth(1);
-  const CRect r = getViewSize();
   const int h = static_cast<int>(r.getHeight());
   fillRect(context, r, kWhiteCColor);
 

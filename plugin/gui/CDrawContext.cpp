@@ -193,6 +193,32 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to) {
   finish(kDrawStroked);
 }
 
+namespace {
+
+// Builds the path through the points; false (and no path) when one is not finite.
+bool pointsPath(cairo_t* cr, const CPoint* points, int32_t count) {
+  if (points == nullptr || count < 2) return false;
+  for (int32_t i = 0; i < count; ++i)
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+  cairo_move_to(cr, points[0].x, points[0].y);
+  for (int32_t i = 1; i < count; ++i) cairo_line_to(cr, points[i].x, points[i].y);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  return true;
+}
+
+}  // namespace
+
+void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle style) {
+  if (!pointsPath(cr_, points, count)) return;
+  cairo_close_path(cr_);
+  finish(style);
+}
+
+void CDrawContext::drawPolyLine(const CPoint* points, int32_t count) {
+  if (!pointsPath(cr_, points, count)) return;
+  finish(kDrawStroked);
+}
+
 void CDrawContext::drawString(const char* text, const CRect& r, CHoriTxtAlign align, bool antialias) {
   if (text == nullptr || *text == 0 || !(fontSize_ > 0)) return;
   applyFont(antialias);
@@ -217,7 +243,9 @@ void CDrawContext::setClipRect(const CRect& r) {
     cairo_restore(cr_);
     hasClip_ = false;
   }
+  clip_ = CRect();
   if (r.isEmpty()) return;
+  clip_ = r;
   cairo_save(cr_);
   cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
   cairo_clip(cr_);

@@ -12,6 +12,9 @@
 //   and places it left, centred or right by its advance width. It does not
 //   clip to the rectangle. Font sizes are cairo em sizes in pixels; a size of
 //   zero or below draws nothing and measures zero.
+// - Colours carry their alpha: a colour below 255 blends over what is there.
+// - A polygon is closed, a poly-line is not; both join their corners round,
+//   and a point that is not finite makes either draw nothing.
 // - Virtual drawing methods let a test record what a control draws.
 #pragma once
 
@@ -52,10 +55,15 @@ class CDrawContext {
   virtual void drawEllipse(const CRect& r, CDrawStyle style = kDrawStroked);
   virtual void drawArc(const CRect& r, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
   virtual void drawLine(const CPoint& from, const CPoint& to);
+  virtual void drawPolygon(const CPoint* points, int32_t count, CDrawStyle style = kDrawStroked);
+  virtual void drawPolyLine(const CPoint* points, int32_t count);
   virtual void drawString(const char* text, const CRect& r, CHoriTxtAlign align = kCenterText, bool antialias = true);
 
   // Restricts drawing to r until the next call; an empty rectangle lifts it.
   void setClipRect(const CRect& r);
+  // The rectangle set last, when one is set.
+  bool hasClipRect() const { return hasClip_; }
+  const CRect& getClipRect() const { return clip_; }
   cairo_t* getCairo() const { return cr_; }
 
   // Font faces are kept for the whole process; this drops them (for a
@@ -77,6 +85,7 @@ class CDrawContext {
   CCoord fontSize_ = 12;
   int32_t fontStyle_ = kNormalFace;
   bool hasClip_ = false;
+  CRect clip_;
 };
 
 }  // namespace VSTGUI
