@@ -14,7 +14,10 @@
 #include "GrainEngine.h"
 #include "grainDelayParameters.h"
 
-enum {kNumGrains = plinrak::GrainEngine::kNumGrains};
+enum
+{
+   kNumGrains = plinrak::GrainEngine::kNumGrains
+};
 
 struct grainDelayProgram
 {
@@ -41,7 +44,7 @@ public:
    ~grainDelay() override;
 
    // False when the delay lines or programs could not be allocated.
-   bool isReady() const {return engine.IsReady() && programs != nullptr;}
+   bool isReady() const { return engine.IsReady() && programs != nullptr; }
 
    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
    void resume() override;
@@ -61,28 +64,28 @@ public:
    bool getEffectName(char* name) override;
    bool getVendorString(char* text) override;
    bool getProductString(char* text) override;
-   int32_t getVendorVersion() override {return 1000;}
+   int32_t getVendorVersion() override { return 1000; }
    int32_t canDo(char* text) override;
-   int32_t getPlugCategory() override {return 1;}
+   int32_t getPlugCategory() override { return 1; }
 
-   uint32_t randomULong() {return engine.NextRandom();}
+   uint32_t randomULong() { return engine.NextRandom(); }
    float getMIDIClockPeriod();
 
    // Read-only views of the engine, for tests and tools.
-   const plinrak::GrainEngine& getEngine() const {return engine;}
-   const float* delayLine(int channel) const {return engine.DelayLineChannel(channel);}
-   int32_t getWriteIndex() const {return engine.GetWriteIndex();}
-   int32_t getSampleCounter() const {return engine.GetSampleCounter();}
-   float getEngineSampleRate() const {return engine.GetSampleRate();}
-   float getLastDelaySamples() const {return engine.GetLastDelaySamples();}
-   bool isStereo() const {return engine.IsStereo();}
-   int32_t getActivePitchCount() const {return engine.GetPitches().count;}
-   int32_t getActivePitch(int32_t i) const {return engine.GetPitches().pitches[i];}
-   int32_t getActiveGrainCount() const {return engine.GetActiveGrainCount();}
-   const grainDelayGrain& getGrain(int32_t i) const {return engine.GetGrain(i);}
+   const plinrak::GrainEngine& getEngine() const { return engine; }
+   const float* delayLine(int channel) const { return engine.DelayLineChannel(channel); }
+   int32_t getWriteIndex() const { return engine.GetWriteIndex(); }
+   int32_t getSampleCounter() const { return engine.GetSampleCounter(); }
+   float getEngineSampleRate() const { return engine.GetSampleRate(); }
+   float getLastDelaySamples() const { return engine.GetLastDelaySamples(); }
+   bool isStereo() const { return engine.IsStereo(); }
+   int32_t getActivePitchCount() const { return engine.GetPitches().count; }
+   int32_t getActivePitch(int32_t i) const { return engine.GetPitches().pitches[i]; }
+   int32_t getActiveGrainCount() const { return engine.GetActiveGrainCount(); }
+   const grainDelayGrain& getGrain(int32_t i) const { return engine.GetGrain(i); }
    // Moves the sample clock (and every time on its scale) to n, as if n
    // samples of silence had passed; lets tests reach hours without rendering them.
-   void jumpSampleCounter(int32_t n) {engine.JumpSampleCounter(n);}
+   void jumpSampleCounter(int32_t n) { engine.JumpSampleCounter(n); }
 
 private:
    void echoToEditor(int32_t index, float value);

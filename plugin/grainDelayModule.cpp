@@ -4,7 +4,8 @@
 #include "grainDelay.h"
 #include "grainDelayEditor.h"
 
-namespace {
+namespace
+{
 
 void echoToGuiEditor(AEffEditor* editor, int32_t index, float value)
 {
@@ -13,6 +14,9 @@ void echoToGuiEditor(AEffEditor* editor, int32_t index, float value)
 
 const grainDelayEditorLink kEditorLink = {createEditor, echoToGuiEditor};
 
-}  // namespace
+} // namespace
 
-AudioEffect* createEffectInstance(HostCallback host) {return createGrainDelay(host, &kEditorLink);}
+AudioEffect* createEffectInstance(HostCallback host)
+{
+   return createGrainDelay(host, &kEditorLink);
+}

@@ -3,13 +3,15 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-struct ParameterRow {
+struct ParameterRow
+{
    const char* name;
    const char* label;
    int32_t slot;
-   float initial;  // the engine's value before a program is loaded
+   float initial; // the engine's value before a program is loaded
 };
 
 // Pitch rows carry no name: their names are numbered.
@@ -28,111 +30,122 @@ const ParameterRow kRows[kNumUsedParams] = {
    {"filter freq", "", 11, 1.0f},
    {"resonance", "%", 12, 0.5f},
    {"mix", "%", 13, 1.0f},
-   {"", "", 14, 0.0f}, {"", "", 15, 0.0f}, {"", "", 16, 0.0f}, {"", "", 17, 0.0f},
-   {"", "", 18, 0.0f}, {"", "", 19, 0.0f}, {"", "", 20, 0.0f}, {"", "", 21, 0.0f},
-   {"", "", 22, 0.0f}, {"", "", 23, 0.0f}, {"", "", 24, 0.0f}, {"", "", 25, 0.0f},
+   {"", "", 14, 0.0f},
+   {"", "", 15, 0.0f},
+   {"", "", 16, 0.0f},
+   {"", "", 17, 0.0f},
+   {"", "", 18, 0.0f},
+   {"", "", 19, 0.0f},
+   {"", "", 20, 0.0f},
+   {"", "", 21, 0.0f},
+   {"", "", 22, 0.0f},
+   {"", "", 23, 0.0f},
+   {"", "", 24, 0.0f},
+   {"", "", 25, 0.0f},
    {"tuning", "", 27, 1.0f},
 };
 
-const float kProgramDefaults[kProgramSlots] = {
-   0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 1.0f,
-   1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+const float kProgramDefaults[kProgramSlots] = {0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f, 0.5f, 0.0f, 0.0f,
+                                               0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 const char* const kJustTexts[kNumPitches] = {"1/1", "16/15", "9/8", "6/5", "5/4", "4/3",
-                                             "7/5", "3/2", "8/5", "5/3", "7/4", "15/8"};
-const char* const kCentTexts[kNumPitches] = {"0", "100", "200", "300", "400", "500",
+                                             "7/5", "3/2",   "8/5", "5/3", "7/4", "15/8"};
+const char* const kCentTexts[kNumPitches] = {"0",   "100", "200", "300", "400",  "500",
                                              "600", "700", "800", "900", "1000", "1100"};
 
-void copyText(char* text, size_t size, const char* from) {
+void copyText(char* text, size_t size, const char* from)
+{
    if (size > 0) std::snprintf(text, size, "%s", from);
 }
 
-void writeValue(char* text, size_t size, const char* format, double value) {
+void writeValue(char* text, size_t size, const char* format, double value)
+{
    if (size > 0) std::snprintf(text, size, format, value);
 }
 
 // Whole part toward zero, saturated so a huge value still has a defined integer.
-int32_t saturatingTrunc(float v) {
+int32_t saturatingTrunc(float v)
+{
    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
    if (v >= 2147483648.0f) return INT32_MAX;
    return static_cast<int32_t>(v);
 }
 
-}  // namespace
+} // namespace
 
 const int32_t kProgramLoadOrder[kNumUsedParams] = {
-   kTime, kFeedback, kTimeVari, kGrainSize, kGSizeVari, kGStartVari, kDensity, kOctave, kOctVari,
-   kGReversal, kTimeLock, kFilterFreq, kResonance, kMix, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-   24, 25, kTuning};
+   kTime,      kFeedback, kTimeVari,   kGrainSize, kGSizeVari, kGStartVari, kDensity, kOctave, kOctVari,
+   kGReversal, kTimeLock, kFilterFreq, kResonance, kMix,       14,          15,       16,      17,
+   18,         19,        20,          21,         22,         23,          24,       25,      kTuning};
 
-int32_t programSlotOf(int32_t index) { return isUsedParameter(index) ? kRows[index].slot : -1; }
+int32_t programSlotOf(int32_t index)
+{
+   return isUsedParameter(index) ? kRows[index].slot : -1;
+}
 
-float programDefault(int32_t slot) {
+float programDefault(int32_t slot)
+{
    return slot >= 0 && slot < kProgramSlots ? kProgramDefaults[slot] : 0.0f;
 }
 
-float initialValue(int32_t index) { return isUsedParameter(index) ? kRows[index].initial : 0.0f; }
+float initialValue(int32_t index)
+{
+   return isUsedParameter(index) ? kRows[index].initial : 0.0f;
+}
 
-void parameterName(int32_t index, char* text, size_t size) {
+void parameterName(int32_t index, char* text, size_t size)
+{
    if (!text || !isUsedParameter(index)) return;
-   if (isPitchParameter(index)) {
+   if (isPitchParameter(index))
+   {
       if (size > 0) std::snprintf(text, size, "pitch %d", static_cast<int>(index - kPitch1 + 1));
-   } else {
+   }
+   else
+   {
       copyText(text, size, kRows[index].name);
    }
 }
 
-void parameterLabel(int32_t index, char* text, size_t size) {
+void parameterLabel(int32_t index, char* text, size_t size)
+{
    if (!text || !isUsedParameter(index)) return;
    copyText(text, size, kRows[index].label);
 }
 
-void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t size) {
+void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t size)
+{
    if (!text || !isUsedParameter(index)) return;
-   switch (index) {
-      case kTime:
-         writeValue(text, size, "%3.1f", static_cast<float>(1000.0 * delayTimeSeconds(v)));
-         break;
-      case kTimeVari:
-      case kGSizeVari:
-      case kGStartVari:
-      case kGReversal:
-      case kResonance:
-      case kMix:
-         writeValue(text, size, "%3.1f", 100.0f * v);
-         break;
-      case kFeedback:
-      case kDensity:
-         writeValue(text, size, "%3.1f", 200.0f * v);
-         break;
-      case kGrainSize:
-         writeValue(text, size, "%3.1f", 50.0f * v);
-         break;
-      case kOctave:
-         if (size > 0)
-            std::snprintf(text, size, "%d", static_cast<int>(saturatingTrunc(8.0f * v - 4.0f)));
-         break;
-      case kOctVari:
-         writeValue(text, size, "%3.1f", 2.0f * v);
-         break;
-      case kTimeLock:
-         copyText(text, size, v >= 0.5f ? "On" : "Off");
-         break;
-      case kFilterFreq: {
-         const float f = cutoffHz(v);
-         if (f >= 1000.0f)
-            writeValue(text, size, "%3.1f kHz", f * 0.001f);
-         else
-            writeValue(text, size, "%3.1f Hz", f);
-         break;
-      }
-      case kTuning:
-         copyText(text, size, v >= 0.5f ? "just" : "12tet");
-         break;
-      default: {
-         const int32_t k = index - kPitch1;
-         copyText(text, size, tuning > 0.5f ? kJustTexts[k] : kCentTexts[k]);
-         break;
-      }
+   switch (index)
+   {
+   case kTime: writeValue(text, size, "%3.1f", static_cast<float>(1000.0 * delayTimeSeconds(v))); break;
+   case kTimeVari:
+   case kGSizeVari:
+   case kGStartVari:
+   case kGReversal:
+   case kResonance:
+   case kMix: writeValue(text, size, "%3.1f", 100.0f * v); break;
+   case kFeedback:
+   case kDensity: writeValue(text, size, "%3.1f", 200.0f * v); break;
+   case kGrainSize: writeValue(text, size, "%3.1f", 50.0f * v); break;
+   case kOctave:
+      if (size > 0) std::snprintf(text, size, "%d", static_cast<int>(saturatingTrunc(8.0f * v - 4.0f)));
+      break;
+   case kOctVari: writeValue(text, size, "%3.1f", 2.0f * v); break;
+   case kTimeLock: copyText(text, size, v >= 0.5f ? "On" : "Off"); break;
+   case kFilterFreq:
+   {
+      const float f = cutoffHz(v);
+      if (f >= 1000.0f) writeValue(text, size, "%3.1f kHz", f * 0.001f);
+      else writeValue(text, size, "%3.1f Hz", f);
+      break;
+   }
+   case kTuning: copyText(text, size, v >= 0.5f ? "just" : "12tet"); break;
+   default:
+   {
+      const int32_t k = index - kPitch1;
+      copyText(text, size, tuning > 0.5f ? kJustTexts[k] : kCentTexts[k]);
+      break;
+   }
    }
 }

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-enum grainDelayParameters : int32_t {
+enum grainDelayParameters : int32_t
+{
    kTime = 0,
    kTimeVari,
    kFeedback,
@@ -24,27 +25,33 @@ enum grainDelayParameters : int32_t {
    kFilterFreq,
    kResonance,
    kMix,
-   kPitch1,            // pitch 1 .. pitch 12 are 14 .. 25
-   kPitch12 = kPitch1 + 11,
-   kTuning = 26,
-   kNumUsedParams = 27,  // parameters that carry a value: 0 .. 26
-   kNumParams = 29,      // declared to the host; 27 and 28 carry nothing
+   kPitch1, // pitch 1 .. pitch 12 are 14 .. 25
+   kPitch12       = kPitch1 + 11,
+   kTuning        = 26,
+   kNumUsedParams = 27, // parameters that carry a value: 0 .. 26
+   kNumParams     = 29, // declared to the host; 27 and 28 carry nothing
 };
 
-enum {
-   kNumPrograms = 10,
-   kNumPitches = 12,
-   kProgramSlots = 28,   // slot 26 is never used
+enum
+{
+   kNumPrograms     = 10,
+   kNumPitches      = 12,
+   kProgramSlots    = 28, // slot 26 is never used
    kProgramNameSize = 24,
 };
 
 // True for the indices that hold a value (0 .. 26).
-inline bool isUsedParameter(int32_t index) { return index >= 0 && index < kNumUsedParams; }
-inline bool isPitchParameter(int32_t index) {
+inline bool isUsedParameter(int32_t index)
+{
+   return index >= 0 && index < kNumUsedParams;
+}
+inline bool isPitchParameter(int32_t index)
+{
    return index >= kPitch1 && index < kPitch1 + kNumPitches;
 }
 // The on/off parameters drawn as buttons rather than knobs.
-inline bool isSwitchParameter(int32_t index) {
+inline bool isSwitchParameter(int32_t index)
+{
    return isPitchParameter(index) || index == kTimeLock || index == kTuning;
 }
 
@@ -66,15 +73,18 @@ void parameterDisplay(int32_t index, float value, float tuning, char* text, size
 
 // Value mappings. The exponent is worked out in double and rounded to
 // float before it is raised, so the engine and the texts agree to the bit.
-inline float delayTimeExponent(float v) {
+inline float delayTimeExponent(float v)
+{
    return static_cast<float>(static_cast<double>(v) * 8.965784 - 5.643856);
 }
 // Delay time in seconds, 0.02 .. 10 over 0 .. 1.
-inline double delayTimeSeconds(float v) {
+inline double delayTimeSeconds(float v)
+{
    return std::pow(2.0, static_cast<double>(delayTimeExponent(v)));
 }
 // Low-pass cutoff in Hz, 20 .. 20000 over 0 .. 1.
-inline float cutoffHz(float v) {
+inline float cutoffHz(float v)
+{
    const float e = static_cast<float>(static_cast<double>(v) * 9.965784 + 4.321928);
    return static_cast<float>(std::pow(2.0, static_cast<double>(e)));
 }

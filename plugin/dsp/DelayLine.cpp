@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-namespace plinrak {
+namespace plinrak
+{
 
 DelayLine::DelayLine()
    : _left(new (std::nothrow) float[kLength]())
@@ -36,4 +37,4 @@ void DelayLine::Flush()
    _held = 0;
 }
 
-}  // namespace plinrak
+} // namespace plinrak

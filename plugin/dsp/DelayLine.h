@@ -7,30 +7,35 @@
 #include <cmath>
 #include <cstdint>
 
-namespace plinrak {
+namespace plinrak
+{
 
 class DelayLine
 {
 public:
-   enum {kLength = 1 << 21, kMask = kLength - 1};
+   enum
+   {
+      kLength = 1 << 21,
+      kMask   = kLength - 1
+   };
 
    DelayLine();
    ~DelayLine();
-   DelayLine(const DelayLine&) = delete;
+   DelayLine(const DelayLine&)            = delete;
    DelayLine& operator=(const DelayLine&) = delete;
 
    // False when a line could not be allocated.
-   bool IsReady() const {return _left != nullptr && _right != nullptr;}
+   bool IsReady() const { return _left != nullptr && _right != nullptr; }
 
    // Zeroes both lines; the write index survives, as a resume wants.
    void Clear();
 
-   const float* Channel(int channel) const {return channel == 0 ? _left : _right;}
-   int32_t GetWriteIndex() const {return _writeIndex;}
+   const float* Channel(int channel) const { return channel == 0 ? _left : _right; }
+   int32_t GetWriteIndex() const { return _writeIndex; }
 
    // Four-point cubic through i0-1 .. i0+2 at fraction t past i0.
-   float ReadLeft(int32_t i0, float t) const {return CubicAt(_left, i0, t);}
-   float ReadRight(int32_t i0, float t) const {return CubicAt(_right, i0, t);}
+   float ReadLeft(int32_t i0, float t) const { return CubicAt(_left, i0, t); }
+   float ReadRight(int32_t i0, float t) const { return CubicAt(_right, i0, t); }
 
    // A read of the four samples around i0 must see every write before it:
    // held samples it would touch go out first.
@@ -45,12 +50,19 @@ public:
    {
       _heldLeft[_held]  = left;
       _heldRight[_held] = right;
-      _writeIndex = (_writeIndex + 1) & kMask;
+      _writeIndex       = (_writeIndex + 1) & kMask;
       if (++_held == kHeldCapacity) Flush();
    }
 
    // Whether Write feeds the right line too; set before a block's first write.
-   void SetStereo(bool stereo) {if (stereo != _stereo) {Flush(); _stereo = stereo;}}
+   void SetStereo(bool stereo)
+   {
+      if (stereo != _stereo)
+      {
+         Flush();
+         _stereo = stereo;
+      }
+   }
 
    // Saturates and stores the held samples.
    void Flush();
@@ -62,7 +74,10 @@ public:
    }
 
 private:
-   enum {kHeldCapacity = 32};
+   enum
+   {
+      kHeldCapacity = 32
+   };
 
    static float CubicAt(const float* line, int32_t i0, float t)
    {
@@ -76,7 +91,7 @@ private:
       return ((c3 * t + c2) * t + c1) * t + x0;
    }
 
-   int32_t FirstHeld() const {return (_writeIndex - _held) & kMask;}
+   int32_t FirstHeld() const { return (_writeIndex - _held) & kMask; }
 
    float* _left;
    float* _right;
@@ -87,6 +102,6 @@ private:
    float _heldRight[kHeldCapacity];
 };
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

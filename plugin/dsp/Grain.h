@@ -23,18 +23,19 @@ struct grainDelayGrain
    bool active;
 };
 
-namespace plinrak {
+namespace plinrak
+{
 
 // Everything a grain start reads besides the random numbers.
 struct GrainSpawnContext
 {
-   float now;           // the sample clock
-   float interval;      // samples between grain starts
-   float delay;         // the delay in samples
+   float now;      // the sample clock
+   float interval; // samples between grain starts
+   float delay;    // the delay in samples
    float sampleRate;
    float grainSize, sizeVari, startVari, octave, octaveVari, timeVari, reversal;
    const PitchSet::Snapshot* pitches;
-   const float* ratios;  // 13 ratios of the tuning in use
+   const float* ratios; // 13 ratios of the tuning in use
    int32_t writeIndex;
    int32_t lineLength;
 };
@@ -45,12 +46,12 @@ struct GrainSpawnContext
 void SpawnGrain(grainDelayGrain& g, const GrainSpawnContext& c, Random& random);
 
 // Read positions this far out are folded back before they reach an int.
-const float kGrainFoldAt = 1073741824.0f;  // 2^30
+const float kGrainFoldAt = 1073741824.0f; // 2^30
 
 // Moves a grain's read position on by its rate, wrapped into the line;
 // false when it can no longer be placed in the line.
 bool AdvanceGrain(grainDelayGrain& g, float length);
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

@@ -3,19 +3,22 @@
 #include <cmath>
 #include <cstring>
 
-namespace plinrak {
+namespace plinrak
+{
 
-namespace {
+namespace
+{
 
 // Parameters smoothed over a block; filter freq and resonance jump at once.
-const int32_t kRamped[] = {kFeedback, kMix, kTimeVari, kGrainSize, kGSizeVari, kGStartVari, kDensity, kOctave, kOctVari, kGReversal};
+const int32_t kRamped[] = {kFeedback,   kMix,     kTimeVari, kGrainSize, kGSizeVari,
+                           kGStartVari, kDensity, kOctave,   kOctVari,   kGReversal};
 
 // The sample clock is rebased before times on its float scale turn coarse,
 // so hours without a resume stay defined.
 const int32_t kRebaseAt = 1 << 24;
 const int32_t kRebaseBy = 1 << 23;
 
-const uint64_t kNoTimeRequest = ~uint64_t(0);  // a NaN value, which is never stored
+const uint64_t kNoTimeRequest = ~uint64_t(0); // a NaN value, which is never stored
 
 const float kTwoPi = 6.2831855f;
 
@@ -33,14 +36,18 @@ float FloatOf(uint32_t b)
    return f;
 }
 
-float Clamp01(float v) {return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);}
+float Clamp01(float v)
+{
+   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 inline float MixOut(float sum, float mix, float in)
 {
-   return static_cast<float>(static_cast<double>(sum * mix) + static_cast<double>(in) * (1.0 - static_cast<double>(mix)));
+   return static_cast<float>(static_cast<double>(sum * mix) +
+                             static_cast<double>(in) * (1.0 - static_cast<double>(mix)));
 }
 
-}  // namespace
+} // namespace
 
 GrainEngine::GrainEngine()
    : _timeRequest(kNoTimeRequest)
@@ -60,13 +67,14 @@ GrainEngine::GrainEngine()
    for (int32_t i = 0; i < kNumUsedParams; ++i) _target[i].store(initialValue(i), std::memory_order_relaxed);
    for (int32_t i = 0; i <= kMix; ++i)
    {
-      _current[i] = initialValue(i);
+      _current[i]   = initialValue(i);
       _increment[i] = 0.0f;
    }
-   static const double just[13] = {1.0, 16.0 / 15, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5, 3.0 / 2.0, 8.0 / 5, 5.0 / 3, 7.0 / 4, 15.0 / 8, 2.0};
+   static const double just[13] = {1.0,       16.0 / 15, 9.0 / 8, 6.0 / 5, 5.0 / 4,  4.0 / 3, 7.0 / 5,
+                                   3.0 / 2.0, 8.0 / 5,   5.0 / 3, 7.0 / 4, 15.0 / 8, 2.0};
    for (int i = 0; i <= 12; ++i)
    {
-      _ratio12[i] = static_cast<float>(std::pow(2.0, i / 12.0));
+      _ratio12[i]   = static_cast<float>(std::pow(2.0, i / 12.0));
       _ratioJust[i] = static_cast<float>(just[i]);
    }
 }
@@ -143,8 +151,8 @@ void GrainEngine::RebaseClock(int32_t by)
 void GrainEngine::JumpSampleCounter(int32_t n)
 {
    if (n < 0) n = 0;
-   const int32_t by = _sampleCounter - n;  // negative moves forward
-   _sampleCounter = n;
+   const int32_t by = _sampleCounter - n; // negative moves forward
+   _sampleCounter   = n;
    _lastSpawnTime -= by;
    for (grainDelayGrain& g : _grains) g.active = false;
    while (_sampleCounter >= kRebaseAt) RebaseClock(kRebaseBy);
@@ -153,7 +161,8 @@ void GrainEngine::JumpSampleCounter(int32_t n)
 // A missing second channel makes this block mono; a layout the host fixed stays.
 bool GrainEngine::DecideChannelMode(const float* inR, const float* outL, const float* outR)
 {
-   if (!_layoutFixed.load(std::memory_order_relaxed)) _stereoMode.store((inR && outR && outL != outR) ? 1 : 0, std::memory_order_relaxed);
+   if (!_layoutFixed.load(std::memory_order_relaxed))
+      _stereoMode.store((inR && outR && outL != outR) ? 1 : 0, std::memory_order_relaxed);
    return _stereoMode.load(std::memory_order_relaxed) == 1 && inR && outR;
 }
 
@@ -165,10 +174,11 @@ void GrainEngine::BeginBlock(Block& b, float clockPeriod)
    const uint64_t request = _timeRequest.exchange(kNoTimeRequest, std::memory_order_acquire);
    if (request != kNoTimeRequest)
    {
-      const float value = FloatOf(static_cast<uint32_t>(request >> 32));
+      const float value    = FloatOf(static_cast<uint32_t>(request >> 32));
       const float rateThen = FloatOf(static_cast<uint32_t>(request));
-      _glideTarget = value;
-      _glideStep = static_cast<float>(static_cast<double>(value - _current[kTime]) / (0.1 * static_cast<double>(rateThen)));
+      _glideTarget         = value;
+      _glideStep =
+         static_cast<float>(static_cast<double>(value - _current[kTime]) / (0.1 * static_cast<double>(rateThen)));
    }
    b.timeTarget = _glideTarget;
 
@@ -182,20 +192,20 @@ void GrainEngine::BeginBlock(Block& b, float clockPeriod)
       for (int32_t p : kRamped) _increment[p] = (target[p] - _current[p]) * inv;
    }
    _current[kFilterFreq] = target[kFilterFreq];
-   _current[kResonance] = target[kResonance];
-   b.ramping = false;
+   _current[kResonance]  = target[kResonance];
+   b.ramping             = false;
    for (int32_t p = kTimeVari; p <= kMix; ++p) b.ramping = b.ramping || _increment[p] != 0.0f;
 
    // One beat in samples; a unit that is not a finite number of samples counts as no tempo.
    b.lockUnit = clockPeriod * sr;
    if (!(b.lockUnit >= 1.0f) || !std::isfinite(b.lockUnit)) b.lockUnit = sr;
    b.timeLock = _target[kTimeLock].load(std::memory_order_relaxed) >= 0.5f;
-   b.tuning = _target[kTuning].load(std::memory_order_relaxed);
+   b.tuning   = _target[kTuning].load(std::memory_order_relaxed);
 
-   b.pole = DCBlockerPole(sr);
+   b.pole    = DCBlockerPole(sr);
    b.lowPass = LowPassFor(_current[kFilterFreq], _current[kResonance], sr);
    _lines.SetStereo(b.stereo);
-   _cachedTime = _current[kTime];
+   _cachedTime  = _current[kTime];
    _cachedDelay = static_cast<float>(static_cast<double>(sr) * delayTimeSeconds(_cachedTime) + 2.0);
 }
 
@@ -204,9 +214,9 @@ inline float GrainEngine::DelayNow(const Block& b)
 {
    if (_current[kTime] != _cachedTime)
    {
-      _cachedTime = _current[kTime];
+      _cachedTime     = _current[kTime];
       const double sr = static_cast<double>(_sampleRate.load(std::memory_order_relaxed));
-      _cachedDelay = static_cast<float>(sr * delayTimeSeconds(_cachedTime) + 2.0);
+      _cachedDelay    = static_cast<float>(sr * delayTimeSeconds(_cachedTime) + 2.0);
    }
    float w = _cachedDelay;
    if (b.timeLock)
@@ -235,24 +245,24 @@ inline float GrainEngine::SpawnInterval(float delay)
 inline void GrainEngine::SpawnWhenDue(float now, float interval, float delay, const Block& b, uint32_t& live)
 {
    if (!(now > static_cast<float>(_lastSpawnTime) + interval) || live == (1u << kNumGrains) - 1) return;
-   const int gi = __builtin_ctz(~live);
+   const int gi                     = __builtin_ctz(~live);
    const PitchSet::Snapshot pitches = _pitches.Get();
    GrainSpawnContext c;
-   c.now = now;
-   c.interval = interval;
-   c.delay = delay;
-   c.sampleRate = _sampleRate.load(std::memory_order_relaxed);
-   c.grainSize = _current[kGrainSize];
-   c.sizeVari = _current[kGSizeVari];
-   c.startVari = _current[kGStartVari];
-   c.octave = _current[kOctave];
-   c.octaveVari = _current[kOctVari];
-   c.timeVari = _current[kTimeVari];
-   c.reversal = _current[kGReversal];
-   c.pitches = &pitches;
-   c.ratios = b.tuning > 0.5f ? _ratioJust : _ratio12;
-   c.writeIndex = _lines.GetWriteIndex();
-   c.lineLength = DelayLine::kLength;
+   c.now          = now;
+   c.interval     = interval;
+   c.delay        = delay;
+   c.sampleRate   = _sampleRate.load(std::memory_order_relaxed);
+   c.grainSize    = _current[kGrainSize];
+   c.sizeVari     = _current[kGSizeVari];
+   c.startVari    = _current[kGStartVari];
+   c.octave       = _current[kOctave];
+   c.octaveVari   = _current[kOctVari];
+   c.timeVari     = _current[kTimeVari];
+   c.reversal     = _current[kGReversal];
+   c.pitches      = &pitches;
+   c.ratios       = b.tuning > 0.5f ? _ratioJust : _ratio12;
+   c.writeIndex   = _lines.GetWriteIndex();
+   c.lineLength   = DelayLine::kLength;
    _lastSpawnTime = _sampleCounter;
    SpawnGrain(_grains[gi], c, _random);
    if (_grains[gi].active) live |= 1u << gi;
@@ -262,14 +272,14 @@ inline void GrainEngine::SpawnWhenDue(float now, float interval, float delay, co
 // read a grain at the same position; it advances after its last read.
 inline void GrainEngine::SumGrains(float now, bool stereo, uint32_t& live, float& sumL, float& sumR)
 {
-   const float length = static_cast<float>(DelayLine::kLength);
+   const float length       = static_cast<float>(DelayLine::kLength);
    const double fadeSamples = 0.05 * static_cast<double>(_sampleRate.load(std::memory_order_relaxed));
-   uint32_t ending = 0;
-   sumL = 0.0f;
-   sumR = 0.0f;
+   uint32_t ending          = 0;
+   sumL                     = 0.0f;
+   sumR                     = 0.0f;
    for (uint32_t bits = live; bits; bits &= bits - 1)
    {
-      const int gi = __builtin_ctz(bits);
+      const int gi       = __builtin_ctz(bits);
       grainDelayGrain& g = _grains[gi];
       if (g.end < now) ending |= 1u << gi;
       if (!(g.start <= now)) continue;
@@ -278,7 +288,7 @@ inline void GrainEngine::SumGrains(float now, bool stereo, uint32_t& live, float
       if (g.fadeInEnd == g.fadeOutStart || now <= g.fadeInEnd)
       {
          const float tau = now - g.start;
-         e = _window.At(tau * kTwoPi * g.invLength, tau, g.invLength);
+         e               = _window.At(tau * kTwoPi * g.invLength, tau, g.invLength);
       }
       else if (now >= g.fadeOutStart)
       {
@@ -289,11 +299,11 @@ inline void GrainEngine::SumGrains(float now, bool stereo, uint32_t& live, float
       else e = 1.0f;
       const float half = 0.5f * e;
 
-      const float p = g.readPos;
-      const int32_t i0 = static_cast<int32_t>(p);  // toward zero; |p| < 2^30 is kept
+      const float p    = g.readPos;
+      const int32_t i0 = static_cast<int32_t>(p); // toward zero; |p| < 2^30 is kept
       _lines.PrepareRead(i0);
       const float t = p - static_cast<float>(i0);
-      sumL = sumL + half * _lines.ReadLeft(i0, t);
+      sumL          = sumL + half * _lines.ReadLeft(i0, t);
       if (stereo) sumR = sumR + half * _lines.ReadRight(i0, t);
       if (!AdvanceGrain(g, length))
       {
@@ -320,13 +330,13 @@ inline void GrainEngine::StepParameters(const Block& b, int32_t i)
 
    // The time glides toward its target and stops on it.
    const float next = _current[kTime] + _glideStep;
-   const float a = next - b.timeTarget;
-   const float c = _current[kTime] - b.timeTarget;
+   const float a    = next - b.timeTarget;
+   const float c    = _current[kTime] - b.timeTarget;
    if ((a > 0.0f && c > 0.0f) || (a < 0.0f && c < 0.0f)) _current[kTime] = next;
    else
    {
       _current[kTime] = b.timeTarget;
-      _glideStep = 0.0f;
+      _glideStep      = 0.0f;
    }
 }
 
@@ -340,11 +350,12 @@ void GrainEngine::EndBlock(const Block& b)
 {
    _lines.Flush();
    // Ramped values land exactly on their targets whatever the rounding on the way.
-   (void)b;
+   (void) b;
    for (int32_t p : kRamped) _current[p] = _target[p].load(std::memory_order_relaxed);
 }
 
-void GrainEngine::Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames, float clockPeriod)
+void GrainEngine::Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+                          float clockPeriod)
 {
    Block b;
    b.frames = inL && outL && frames > 0 ? frames : 0;
@@ -358,11 +369,11 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
 
    for (int32_t i = 0; i < b.frames; ++i)
    {
-      const float now = static_cast<float>(_sampleCounter);
-      const float delay = DelayNow(b);
+      const float now      = static_cast<float>(_sampleCounter);
+      const float delay    = DelayNow(b);
       const float interval = SpawnInterval(delay);
-      _lastDelay = delay;
-      _spawnInterval = interval;
+      _lastDelay           = delay;
+      _spawnInterval       = interval;
       SpawnWhenDue(now, interval, delay, b, live);
 
       float sumL, sumR;
@@ -370,14 +381,14 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
 
       // Each input is read before its output is written: the host may pass one buffer for both.
       const float inLeft = inL[i];
-      const float dL = _filterL.Step(sumL, _current[kFeedback], inLeft, b.lowPass, b.pole);
-      outL[i] = MixOut(sumL, _current[kMix], inLeft);
-      float dR = 0.0f;
+      const float dL     = _filterL.Step(sumL, _current[kFeedback], inLeft, b.lowPass, b.pole);
+      outL[i]            = MixOut(sumL, _current[kMix], inLeft);
+      float dR           = 0.0f;
       if (b.stereo)
       {
          const float inRight = inR[i];
-         dR = _filterR.Step(sumR, _current[kFeedback], inRight, b.lowPass, b.pole);
-         outR[i] = MixOut(sumR, _current[kMix], inRight);
+         dR                  = _filterR.Step(sumR, _current[kFeedback], inRight, b.lowPass, b.pole);
+         outR[i]             = MixOut(sumR, _current[kMix], inRight);
       }
       _lines.Write(dL, dR);
 
@@ -387,4 +398,4 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
    EndBlock(b);
 }
 
-}  // namespace plinrak
+} // namespace plinrak

@@ -20,17 +20,21 @@
 #include "Random.h"
 #include "grainDelayParameters.h"
 
-namespace plinrak {
+namespace plinrak
+{
 
 class GrainEngine
 {
 public:
-   enum {kNumGrains = 8};
+   enum
+   {
+      kNumGrains = 8
+   };
 
    GrainEngine();
 
    // False when the delay lines could not be allocated.
-   bool IsReady() const {return _lines.IsReady();}
+   bool IsReady() const { return _lines.IsReady(); }
 
    // ---- parameters, from any thread ----
    // Stores a target. For the pitches it switches the pitch class and says
@@ -38,7 +42,7 @@ public:
    PitchSet::Change SetParameter(int32_t index, float value);
    // The target; a pitch reads 1 or 0.
    float GetParameter(int32_t index) const;
-   PitchSet::Snapshot GetPitches() const {return _pitches.Get();}
+   PitchSet::Snapshot GetPitches() const { return _pitches.Get(); }
 
    // ---- the audio thread ----
    // Takes the rate (outside 44100 .. 192000 it runs at 44100) and clears
@@ -47,19 +51,18 @@ public:
    // A host's fixed layout: both sides mono or both stereo set the mode.
    void SetLayout(int32_t inputs, int32_t outputs);
    // One block. clockPeriod is the host's beats per second (1 without a tempo).
-   void Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
-                float clockPeriod);
-   uint32_t NextRandom() {return _random.Next();}
+   void Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames, float clockPeriod);
+   uint32_t NextRandom() { return _random.Next(); }
 
    // ---- read-only views, for the effect's tests and tools ----
-   const float* DelayLineChannel(int channel) const {return _lines.Channel(channel);}
-   int32_t GetWriteIndex() const {return _lines.GetWriteIndex();}
-   int32_t GetSampleCounter() const {return _sampleCounter;}
-   float GetSampleRate() const {return _sampleRate.load(std::memory_order_relaxed);}
-   float GetLastDelaySamples() const {return _lastDelay;}
-   bool IsStereo() const {return _stereoMode.load(std::memory_order_relaxed) == 1;}
+   const float* DelayLineChannel(int channel) const { return _lines.Channel(channel); }
+   int32_t GetWriteIndex() const { return _lines.GetWriteIndex(); }
+   int32_t GetSampleCounter() const { return _sampleCounter; }
+   float GetSampleRate() const { return _sampleRate.load(std::memory_order_relaxed); }
+   float GetLastDelaySamples() const { return _lastDelay; }
+   bool IsStereo() const { return _stereoMode.load(std::memory_order_relaxed) == 1; }
    int32_t GetActiveGrainCount() const;
-   const grainDelayGrain& GetGrain(int32_t i) const {return _grains[i];}
+   const grainDelayGrain& GetGrain(int32_t i) const { return _grains[i]; }
    // Moves the sample clock to n as if n samples of silence had passed.
    void JumpSampleCounter(int32_t n);
 
@@ -69,7 +72,7 @@ private:
    {
       int32_t frames;
       bool stereo;
-      float lockUnit;  // samples per beat, for the time lock
+      float lockUnit; // samples per beat, for the time lock
       bool timeLock;
       float timeTarget;
       float tuning;
@@ -109,16 +112,16 @@ private:
    float _current[kMix + 1];
    float _increment[kMix + 1];
    float _glideStep;
-   float _glideTarget;  // the time target the glide heads for
+   float _glideTarget; // the time target the glide heads for
    float _spawnInterval;
    int32_t _lastSpawnTime;
    int32_t _sampleCounter;
    float _lastDelay;
-   float _cachedTime, _cachedDelay;  // the last delay time and its samples
+   float _cachedTime, _cachedDelay; // the last delay time and its samples
    float _ratio12[13];
    float _ratioJust[13];
 };
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

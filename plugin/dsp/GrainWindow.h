@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace plinrak {
+namespace plinrak
+{
 
 class GrainWindow
 {
@@ -17,10 +18,10 @@ public:
    // The fall-off phases (negative steps) sit this far up in a table.
    static constexpr float kFallOffBase = 8192.0f;
 
-   GrainWindow() {Clear();}
+   GrainWindow() { Clear(); }
 
    // Key 0 is x = 0, whose window value 0 is right from the start.
-   void Clear() {std::memset(_tables, 0, sizeof(_tables));}
+   void Clear() { std::memset(_tables, 0, sizeof(_tables)); }
 
    // The window at phase x = step x 2 pi x invLength of a grain whose
    // inverse length is invLength.
@@ -30,18 +31,22 @@ public:
       std::memcpy(&bits, &x, sizeof(bits));
       std::memcpy(&lengthBits, &invLength, sizeof(lengthBits));
       const uint32_t table = (lengthBits * 0x9E3779B1u) >> (32 - kTableBits);
-      const int32_t at = step > -kFoldAt && step < kFoldAt ? static_cast<int32_t>(step) : 0;
-      Entry& entry = _tables[table][static_cast<uint32_t>(at) & (kEntries - 1)];
+      const int32_t at     = step > -kFoldAt && step < kFoldAt ? static_cast<int32_t>(step) : 0;
+      Entry& entry         = _tables[table][static_cast<uint32_t>(at) & (kEntries - 1)];
       if (entry.key == bits) return entry.value;
       const float e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(x)));
-      entry.key = bits;
-      entry.value = e;
+      entry.key     = bits;
+      entry.value   = e;
       return e;
    }
 
 private:
    static constexpr float kFoldAt = 1073741824.0f;
-   enum {kTableBits = 2, kEntries = 1 << 14};
+   enum
+   {
+      kTableBits = 2,
+      kEntries   = 1 << 14
+   };
 
    // Key and value side by side: a lookup touches one cache line, not two.
    struct Entry
@@ -52,6 +57,6 @@ private:
    Entry _tables[1 << kTableBits][kEntries];
 };
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

@@ -1,6 +1,7 @@
 #include "PitchSet.h"
 
-namespace plinrak {
+namespace plinrak
+{
 
 bool PitchSet::Contains(uint64_t p, int32_t k)
 {
@@ -22,14 +23,14 @@ PitchSet::Change PitchSet::Set(int32_t k, float value)
       if (!on && value > 0.5f)
       {
          const int32_t count = CountOf(seen);
-         next = (seen & ~(uint64_t(0xF) << 60)) | (uint64_t(k) << (4 * count)) | (uint64_t(count + 1) << 60);
+         next   = (seen & ~(uint64_t(0xF) << 60)) | (uint64_t(k) << (4 * count)) | (uint64_t(count + 1) << 60);
          change = kSwitchedOn;
       }
       else if (on && value < 0.5f)
       {
          const int32_t count = CountOf(seen);
-         next = 0;
-         int32_t w = 0;
+         next                = 0;
+         int32_t w           = 0;
          for (int32_t r = 0; r < count; ++r)
          {
             const int32_t e = EntryOf(seen, r);
@@ -39,7 +40,8 @@ PitchSet::Change PitchSet::Set(int32_t k, float value)
          change = kSwitchedOff;
       }
       else return kUnchanged;
-      if (_packed.compare_exchange_weak(seen, next, std::memory_order_acq_rel, std::memory_order_acquire)) return change;
+      if (_packed.compare_exchange_weak(seen, next, std::memory_order_acq_rel, std::memory_order_acquire))
+         return change;
    }
 }
 
@@ -52,4 +54,4 @@ PitchSet::Snapshot PitchSet::Get() const
    return s;
 }
 
-}  // namespace plinrak
+} // namespace plinrak

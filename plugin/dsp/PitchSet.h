@@ -8,13 +8,22 @@
 #include <atomic>
 #include <cstdint>
 
-namespace plinrak {
+namespace plinrak
+{
 
 class PitchSet
 {
 public:
-   enum {kNumPitchClasses = 12};
-   enum Change {kUnchanged, kSwitchedOn, kSwitchedOff};
+   enum
+   {
+      kNumPitchClasses = 12
+   };
+   enum Change
+   {
+      kUnchanged,
+      kSwitchedOn,
+      kSwitchedOff
+   };
 
    struct Snapshot
    {
@@ -22,24 +31,27 @@ public:
       int32_t pitches[kNumPitchClasses];
    };
 
-   PitchSet() : _packed(0) {}
+   PitchSet()
+      : _packed(0)
+   {
+   }
 
    // Above 0.5 switches pitch class k on (appended last), below 0.5 off (the
    // later ones move down); exactly 0.5 or the state it already has changes nothing.
    Change Set(int32_t k, float value);
 
-   bool IsOn(int32_t k) const {return Contains(_packed.load(std::memory_order_acquire), k);}
+   bool IsOn(int32_t k) const { return Contains(_packed.load(std::memory_order_acquire), k); }
    Snapshot Get() const;
 
 private:
    // Four bits per entry from the bottom, the count in the top four bits.
-   static int32_t CountOf(uint64_t p) {return static_cast<int32_t>(p >> 60);}
-   static int32_t EntryOf(uint64_t p, int32_t i) {return static_cast<int32_t>((p >> (4 * i)) & 0xF);}
+   static int32_t CountOf(uint64_t p) { return static_cast<int32_t>(p >> 60); }
+   static int32_t EntryOf(uint64_t p, int32_t i) { return static_cast<int32_t>((p >> (4 * i)) & 0xF); }
    static bool Contains(uint64_t p, int32_t k);
 
    std::atomic<uint64_t> _packed;
 };
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
-namespace plinrak {
+namespace plinrak
+{
 
 class Random
 {
 public:
-   Random() : _state(0) {}
+   Random()
+      : _state(0)
+   {
+   }
 
    uint32_t Next()
    {
@@ -18,12 +22,12 @@ public:
    }
 
    // A draw scaled to 0 .. 1; the float conversion may round up to exactly 1.
-   float NextUnit() {return static_cast<float>(Next()) * 2.3283064e-10f;}
+   float NextUnit() { return static_cast<float>(Next()) * 2.3283064e-10f; }
 
 private:
    uint32_t _state;
 };
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif

@@ -9,36 +9,41 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
-int run(const std::string& args) {
-  const std::string command = std::string(PLINRAK_VSTHOST) + " " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int run(const std::string& args)
+{
+   const std::string command = std::string(PLINRAK_VSTHOST) + " " + args + " >/dev/null 2>&1";
+   const int status          = std::system(command.c_str());
+   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-long fileSize(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+long fileSize(const std::string& path)
+{
+   struct stat st;
+   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-TEST(VstHost, RendersAndRefuses) {
-  char dir[] = "/tmp/vsthost_testXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
-  const std::string plugin = PLINRAK_MODULE;
-  EXPECT_EQ(run("--make-test-sound " + d + "/in.wav --seconds 0.5"), 0);
-  // 0.5 s stereo float: 44100 frames x 8 bytes, plus the header.
-  EXPECT_GT(fileSize(d + "/in.wav"), 22050L * 8);
-  EXPECT_EQ(run("--program 1 --param 2=0.4 --tempo 120 --block 100 --tail 0.25 " + plugin + " " + d +
-                "/in.wav " + d + "/out.wav"),
-            0);
-  EXPECT_GT(fileSize(d + "/out.wav"), (22050L + 11025L) * 8);
+TEST(VstHost, RendersAndRefuses)
+{
+   char dir[] = "/tmp/vsthost_testXXXXXX";
+   ASSERT_NE(mkdtemp(dir), nullptr);
+   const std::string d      = dir;
+   const std::string plugin = PLINRAK_MODULE;
+   EXPECT_EQ(run("--make-test-sound " + d + "/in.wav --seconds 0.5"), 0);
+   // 0.5 s stereo float: 44100 frames x 8 bytes, plus the header.
+   EXPECT_GT(fileSize(d + "/in.wav"), 22050L * 8);
+   EXPECT_EQ(run("--program 1 --param 2=0.4 --tempo 120 --block 100 --tail 0.25 " + plugin + " " + d + "/in.wav " + d +
+                 "/out.wav"),
+             0);
+   EXPECT_GT(fileSize(d + "/out.wav"), (22050L + 11025L) * 8);
 
-  struct Case {
-    std::string args;
-    int code;
-  } cases[] = {
+   struct Case
+   {
+      std::string args;
+      int code;
+   } cases[] = {
       {"--help", 0},
       {"", 2},
       {"--block 0 " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
@@ -46,13 +51,13 @@ TEST(VstHost, RendersAndRefuses) {
       {"--tempo nan " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {"--bogus " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {plugin + " " + d + "/missing.wav " + d + "/x.wav", 1},
-      {d + "/in.wav " + d + "/in.wav " + d + "/x.wav", 1},  // not a plug-in
-  };
-  for (const Case& c : cases) EXPECT_EQ(run(c.args), c.code) << c.args;
-  std::remove((d + "/in.wav").c_str());
-  std::remove((d + "/out.wav").c_str());
-  std::remove((d + "/x.wav").c_str());
-  rmdir(dir);
+      {d + "/in.wav " + d + "/in.wav " + d + "/x.wav", 1}, // not a plug-in
+   };
+   for (const Case& c : cases) EXPECT_EQ(run(c.args), c.code) << c.args;
+   std::remove((d + "/in.wav").c_str());
+   std::remove((d + "/out.wav").c_str());
+   std::remove((d + "/x.wav").c_str());
+   rmdir(dir);
 }
 
-}  // namespace
+} // namespace

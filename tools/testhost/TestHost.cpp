@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace plinrak {
+namespace plinrak
+{
 
 FakeHost& FakeHost::Get()
 {
@@ -13,7 +14,10 @@ FakeHost& FakeHost::Get()
    return *host;
 }
 
-FakeHost::FakeHost() : _versionAnswer(2400), _haveTempo(false), _recording(true)
+FakeHost::FakeHost()
+   : _versionAnswer(2400)
+   , _haveTempo(false)
+   , _recording(true)
 {
    std::memset(&_time, 0, sizeof(_time));
 }
@@ -29,9 +33,9 @@ intptr_t FakeHost::Answer(int32_t opcode, int32_t index, intptr_t value, float o
    if (_recording) _calls.push_back({opcode, index, value, option});
    switch (opcode)
    {
-      case hostOpVersion: return _versionAnswer;
-      case hostOpGetTime: return _haveTempo ? reinterpret_cast<intptr_t>(&_time) : 0;
-      default: return 0;
+   case hostOpVersion: return _versionAnswer;
+   case hostOpGetTime: return _haveTempo ? reinterpret_cast<intptr_t>(&_time) : 0;
+   default: return 0;
    }
 }
 
@@ -39,8 +43,8 @@ void FakeHost::Reset()
 {
    std::lock_guard<std::mutex> guard(_lock);
    _versionAnswer = 2400;
-   _haveTempo = false;
-   _recording = true;
+   _haveTempo     = false;
+   _recording     = true;
    std::memset(&_time, 0, sizeof(_time));
    _calls.clear();
 }
@@ -101,10 +105,10 @@ bool PluginModule::Load(const char* path, bool keepMapped)
    if (_library == nullptr)
    {
       const char* why = dlerror();
-      _error = why ? why : "dlopen failed";
+      _error          = why ? why : "dlopen failed";
       return false;
    }
-   _entry = reinterpret_cast<AEffect* (*)(HostCallback)>(dlsym(_library, "VSTPluginMain"));
+   _entry = reinterpret_cast<AEffect* (*) (HostCallback)>(dlsym(_library, "VSTPluginMain"));
    if (_entry == nullptr)
    {
       _error = std::string(path) + " has no VSTPluginMain";
@@ -118,12 +122,18 @@ void PluginModule::Unload()
 {
    if (_library) dlclose(_library);
    _library = nullptr;
-   _entry = nullptr;
+   _entry   = nullptr;
 }
 
-void* PluginModule::Symbol(const char* name) const {return _library ? dlsym(_library, name) : nullptr;}
+void* PluginModule::Symbol(const char* name) const
+{
+   return _library ? dlsym(_library, name) : nullptr;
+}
 
-AEffect* PluginModule::Create(HostCallback host) const {return _entry ? _entry(host) : nullptr;}
+AEffect* PluginModule::Create(HostCallback host) const
+{
+   return _entry ? _entry(host) : nullptr;
+}
 
 intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float option)
 {
@@ -147,16 +157,17 @@ std::string TextOf(AEffect* effect, int32_t opcode, int32_t index)
    return buf;
 }
 
-void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames, int32_t blockSize)
+void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames,
+                  int32_t blockSize)
 {
    for (size_t pos = 0; pos < frames; pos += static_cast<size_t>(blockSize))
    {
       const size_t left = frames - pos;
-      const int32_t n = left < static_cast<size_t>(blockSize) ? static_cast<int32_t>(left) : blockSize;
-      float* ins[2] = {const_cast<float*>(inL + pos), const_cast<float*>(inR + pos)};
-      float* outs[2] = {outL + pos, outR + pos};
+      const int32_t n   = left < static_cast<size_t>(blockSize) ? static_cast<int32_t>(left) : blockSize;
+      float* ins[2]     = {const_cast<float*>(inL + pos), const_cast<float*>(inR + pos)};
+      float* outs[2]    = {outL + pos, outR + pos};
       effect->processReplacing(effect, ins, outs, n);
    }
 }
 
-}  // namespace plinrak
+} // namespace plinrak

@@ -13,7 +13,8 @@
 
 #include "VstInterface.h"
 
-namespace plinrak {
+namespace plinrak
+{
 
 // One call a plug-in made to its host.
 struct HostCall
@@ -51,7 +52,7 @@ private:
    FakeHost();
    intptr_t Answer(int32_t opcode, int32_t index, intptr_t value, float option);
 
-   mutable std::mutex _lock;  // the host's, not the plug-in's: tests may lock
+   mutable std::mutex _lock; // the host's, not the plug-in's: tests may lock
    intptr_t _versionAnswer;
    bool _haveTempo;
    bool _recording;
@@ -63,17 +64,21 @@ private:
 class PluginModule
 {
 public:
-   PluginModule() : _library(nullptr), _entry(nullptr) {}
-   ~PluginModule() {Unload();}
-   PluginModule(const PluginModule&) = delete;
+   PluginModule()
+      : _library(nullptr)
+      , _entry(nullptr)
+   {
+   }
+   ~PluginModule() { Unload(); }
+   PluginModule(const PluginModule&)            = delete;
    PluginModule& operator=(const PluginModule&) = delete;
 
    // Keeps the module mapped after dlclose unless told otherwise: libraries an
    // editor pulls in (pixman through cairo) keep start-up allocations an unload would orphan.
    bool Load(const char* path, bool keepMapped = true);
    void Unload();
-   const std::string& Error() const {return _error;}
-   bool IsLoaded() const {return _library != nullptr;}
+   const std::string& Error() const { return _error; }
+   bool IsLoaded() const { return _library != nullptr; }
    void* Symbol(const char* name) const;
 
    // VSTPluginMain with the given callback; null when the module refuses.
@@ -86,14 +91,16 @@ private:
 };
 
 // The dispatcher with zeros where a call takes nothing.
-intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float option = 0.0f);
+intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                  float option = 0.0f);
 // What every host does before the first block: open, rate, block size, resume.
 void StartEffect(AEffect* effect, float sampleRate, int32_t blockSize);
 // A text opcode (name, label, display) into a roomy buffer.
 std::string TextOf(AEffect* effect, int32_t opcode, int32_t index);
 // Renders stereo frames through the effect in blocks of at most blockSize.
-void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames, int32_t blockSize);
+void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames,
+                  int32_t blockSize);
 
-}  // namespace plinrak
+} // namespace plinrak
 
 #endif
