@@ -28,10 +28,10 @@ grainDelay* createGrainDelay(HostCallback host, const grainDelayEditorLink* edit
 
 grainDelay::grainDelay(HostCallback host, const grainDelayEditorLink* link)
    : AudioEffectX(host, kNumPrograms, kNumParams)
-   , programs(nullptr)
-   , editorLink(link)
+   , _programs(nullptr)
+   , _editorLink(link)
 {
-   programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
+   _programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
    if (!isReady()) return; // the factory discards us
 
    resume();
@@ -39,24 +39,24 @@ grainDelay::grainDelay(HostCallback host, const grainDelayEditorLink* link)
    setNumInputs(2);
    setNumOutputs(2);
    setUniqueID(vstFourCC('+', 'p', 'l', 'n'));
-   if (editorLink && editorLink->create) setEditor(editorLink->create(this));
+   if (_editorLink && _editorLink->create) setEditor(_editorLink->create(this));
 }
 
 grainDelay::~grainDelay()
 {
-   delete[] programs;
+   delete[] _programs;
 }
 
 // Every parameter change reaches the open editor through here.
 void grainDelay::echoToEditor(int32_t index, float value)
 {
-   if (editor && editorLink && editorLink->echo) editorLink->echo(editor, index, value);
+   if (editor && _editorLink && _editorLink->echo) _editorLink->echo(editor, index, value);
 }
 
 void grainDelay::storeInProgram(int32_t index, float value)
 {
-   programs[curProgram.load(std::memory_order_relaxed)].values[programSlotOf(index)].store(value,
-                                                                                           std::memory_order_relaxed);
+   _programs[curProgram.load(std::memory_order_relaxed)].values[programSlotOf(index)].store(value,
+                                                                                            std::memory_order_relaxed);
 }
 
 void grainDelay::setParameter(int32_t index, float value)
@@ -67,7 +67,7 @@ void grainDelay::setParameter(int32_t index, float value)
       if (!std::isfinite(value)) return;
       // A VST value is 0..1; further out the filter turns unstable and the mix unbounded.
       value                                  = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-      const plinrak::PitchSet::Change change = engine.SetParameter(index, value);
+      const plinrak::PitchSet::Change change = _engine.SetParameter(index, value);
       // A pitch's slot keeps its flag, which only moves when the set changes.
       if (!isPitchParameter(index)) storeInProgram(index, value);
       else if (change == plinrak::PitchSet::kSwitchedOn) storeInProgram(index, 1.0f);
@@ -78,7 +78,7 @@ void grainDelay::setParameter(int32_t index, float value)
 
 float grainDelay::getParameter(int32_t index)
 {
-   return engine.GetParameter(index);
+   return _engine.GetParameter(index);
 }
 
 void grainDelay::setProgram(int32_t program)
@@ -86,19 +86,19 @@ void grainDelay::setProgram(int32_t program)
    if (program < 0 || program >= kNumPrograms) return;
    curProgram = program;
    for (int32_t index : kProgramLoadOrder)
-      setParameter(index, programs[program].values[programSlotOf(index)].load(std::memory_order_relaxed));
+      setParameter(index, _programs[program].values[programSlotOf(index)].load(std::memory_order_relaxed));
 }
 
 void grainDelay::setProgramName(char* name)
 {
    if (!name) return;
-   vstCopyText(programs[curProgram].name, name, kVstProgramNameCapacity - 1);
+   vstCopyText(_programs[curProgram].name, name, kVstProgramNameCapacity - 1);
 }
 
 void grainDelay::getProgramName(char* name)
 {
    if (!name) return;
-   const char* stored = programs[curProgram].name;
+   const char* stored = _programs[curProgram].name;
    char numbered[48];
    if (std::strcmp(stored, "Init") == 0)
    {
@@ -111,7 +111,7 @@ void grainDelay::getProgramName(char* name)
 bool grainDelay::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
    if (index < 0 || index >= kNumPrograms || !text) return false;
-   vstCopyText(text, programs[index].name, kVstProgramNameCapacity - 1);
+   vstCopyText(text, _programs[index].name, kVstProgramNameCapacity - 1);
    return true;
 }
 
@@ -205,7 +205,7 @@ float grainDelay::getMIDIClockPeriod()
 
 void grainDelay::resume()
 {
-   engine.Reset(getSampleRate());
+   _engine.Reset(getSampleRate());
    AudioEffectX::resume();
 }
 
@@ -214,7 +214,7 @@ void grainDelay::suspend() {}
 bool grainDelay::setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput)
 {
    if (!pluginInput || !pluginOutput) return false;
-   engine.SetLayout(pluginInput->numChannels, pluginOutput->numChannels);
+   _engine.SetLayout(pluginInput->numChannels, pluginOutput->numChannels);
    return true;
 }
 
@@ -222,6 +222,6 @@ void grainDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
 {
    // The tempo is the block's one host call; the engine itself knows no host.
    const float clockPeriod = getMIDIClockPeriod();
-   engine.Process(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, outputs ? outputs[0] : nullptr,
-                  outputs ? outputs[1] : nullptr, sampleFrames, clockPeriod);
+   _engine.Process(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, outputs ? outputs[0] : nullptr,
+                   outputs ? outputs[1] : nullptr, sampleFrames, clockPeriod);
 }

@@ -44,7 +44,7 @@ public:
    ~grainDelay() override;
 
    // False when the delay lines or programs could not be allocated.
-   bool isReady() const { return engine.IsReady() && programs != nullptr; }
+   bool isReady() const { return _engine.IsReady() && _programs != nullptr; }
 
    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
    void resume() override;
@@ -68,32 +68,32 @@ public:
    int32_t canDo(char* text) override;
    int32_t getPlugCategory() override { return 1; }
 
-   uint32_t randomULong() { return engine.NextRandom(); }
+   uint32_t randomULong() { return _engine.NextRandom(); }
    float getMIDIClockPeriod();
 
    // Read-only views of the engine, for tests and tools.
-   const plinrak::GrainEngine& getEngine() const { return engine; }
-   const float* delayLine(int channel) const { return engine.DelayLineChannel(channel); }
-   int32_t getWriteIndex() const { return engine.GetWriteIndex(); }
-   int32_t getSampleCounter() const { return engine.GetSampleCounter(); }
-   float getEngineSampleRate() const { return engine.GetSampleRate(); }
-   float getLastDelaySamples() const { return engine.GetLastDelaySamples(); }
-   bool isStereo() const { return engine.IsStereo(); }
-   int32_t getActivePitchCount() const { return engine.GetPitches().count; }
-   int32_t getActivePitch(int32_t i) const { return engine.GetPitches().pitches[i]; }
-   int32_t getActiveGrainCount() const { return engine.GetActiveGrainCount(); }
-   const grainDelayGrain& getGrain(int32_t i) const { return engine.GetGrain(i); }
+   const plinrak::GrainEngine& getEngine() const { return _engine; }
+   const float* delayLine(int channel) const { return _engine.DelayLineChannel(channel); }
+   int32_t getWriteIndex() const { return _engine.GetWriteIndex(); }
+   int32_t getSampleCounter() const { return _engine.GetSampleCounter(); }
+   float getEngineSampleRate() const { return _engine.GetSampleRate(); }
+   float getLastDelaySamples() const { return _engine.GetLastDelaySamples(); }
+   bool isStereo() const { return _engine.IsStereo(); }
+   int32_t getActivePitchCount() const { return _engine.GetPitches().count; }
+   int32_t getActivePitch(int32_t i) const { return _engine.GetPitches().pitches[i]; }
+   int32_t getActiveGrainCount() const { return _engine.GetActiveGrainCount(); }
+   const grainDelayGrain& getGrain(int32_t i) const { return _engine.GetGrain(i); }
    // Moves the sample clock (and every time on its scale) to n, as if n
    // samples of silence had passed; lets tests reach hours without rendering them.
-   void jumpSampleCounter(int32_t n) { engine.JumpSampleCounter(n); }
+   void jumpSampleCounter(int32_t n) { _engine.JumpSampleCounter(n); }
 
 private:
    void echoToEditor(int32_t index, float value);
    void storeInProgram(int32_t index, float value);
 
-   plinrak::GrainEngine engine;
-   grainDelayProgram* programs;
-   const grainDelayEditorLink* editorLink;
+   plinrak::GrainEngine _engine;
+   grainDelayProgram* _programs;
+   const grainDelayEditorLink* _editorLink;
 };
 
 // The effect with no editor, for tests, tools and benchmarks; null when out of memory.
