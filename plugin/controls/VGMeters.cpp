@@ -1,0 +1,178 @@
+#include "VGMeters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace VSTGUI;
+
+namespace {
+
+const float kVUdB[VGVUBitMeter::kLamps + 1] = {1,   0,   -1,  -2,  -3,  -4,  -6,  -8,  -10, -12, -14, -16, -20,
+                                               -24, -28, -32, -40, -48, -56, -64, -80, -96, -116, -128, -144};
+const float kVertdB[VGVertMeter::kLamps + 1] = {6, 0, -3, -6, -9, -12, -15, -18, -24, -36, -48, -60, -120};
+
+// Silence for anything that is not a level.
+float shownLevel(float v) { return v > 0 ? v : 0; }
+
+uint8_t mix(uint8_t a, uint8_t b, float o) { return static_cast<uint8_t>(std::lround((1 - o) * a + o * b)); }
+
+CColor blend(const CColor& a, const CColor& b, float o) {
+  return CColor(mix(a.red, b.red, o), mix(a.green, b.green, o), mix(a.blue, b.blue, o), 255);
+}
+
+// The channel that is strongest: 0 red, 1 green, 2 blue.
+int strongest(const CColor& c) {
+  if (c.red >= c.green && c.red >= c.blue) return 0;
+  return c.green >= c.blue ? 1 : 2;
+}
+
+// Full strongest channel; the others divided by `divisor`, or gone when it is 0.
+CColor overColour(const CColor& c, int divisor) {
+  const int s = strongest(c);
+  auto part = [&](int channel, uint8_t v) -> uint8_t {
+    if (channel == s) return 255;
+    return divisor ? static_cast<uint8_t>(v / divisor) : 0;
+  };
+  return CColor(part(0, c.red), part(1, c.green), part(2, c.blue), 255);
+}
+
+// A lamp between the linear boundaries lower and upper for level v.
+CColor lamp(const CColor& unlit, const CColor& lit, float v, float upper, float lower, bool blendOver) {
+  if (v < lower) return unlit;
+  if (v > upper) return v > 1 ? overColour(lit, 8) : lit;
+  if (blendOver && v > 1) return overColour(lit, 0);
+  return blend(unlit, lit, (v - lower) / (upper - lower));
+}
+
+void linearOf(const float* dB, float* linear, int n) {
+  for (int i = 0; i < n; ++i) linear[i] = static_cast<float>(std::pow(10.0f, 0.05f * dB[i]));
+}
+
+}  // namespace
+
+VGVUBitMeter::VGVUBitMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
+    : VGControl(size, listener, tag, palette_), decibels(true), showLabels(false) {
+  std::memcpy(dB, kVUdB, sizeof(dB));
+  linearOf(dB, linear, kLamps + 1);
+  for (float& b : bitLevels) b = 0;
+  setValue(0);
+}
+
+VGVUBitMeter::VGVUBitMeter(const VGVUBitMeter& other) = default;
+
+VGVUBitMeter::~VGVUBitMeter() {}
+
+bool VGVUBitMeter::isTypeOf(const char* className) const {
+  return (className && std::strcmp(className, "VGVUBitMeter") == 0) || VGControl::isTypeOf(className);
+}
+
+void VGVUBitMeter::setBitLevels(const float* levels) {
+  if (levels == nullptr) return;
+  std::memcpy(bitLevels, levels, sizeof(bitLevels));
+  setDirty(true);
+}
+
+CColor VGVUBitMeter::lampColour(int i) const {
+  if (i < 0 || i >= kLamps) return light(0);
+  if (!decibels) {
+    // Bit mode: lamp 0 shows the last bit level, the bottom lamp the first.
+    float o = bitLevels[kBits - 1 - i];
+    if (!(o > 0)) o = 0;
+    if (o > 1) o = 1;
+    return blend(light(0), colour(2), o);
+  }
+  return lamp(light(0), colour(2), shownLevel(getValue()), linear[i], linear[i + 1], true);
+}
+
+CMouseEventResult VGVUBitMeter::onMouseDown(CPoint&, const CButtonState& buttons) {
+  const CMouseEventResult result = toggleOnMouseDown(buttons);
+  showLabels = getValue() == getMax();
+  return result;
+}
+
+void VGVUBitMeter::draw(CDrawContext* context) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
+  context->setDrawMode(kAntiAliasing);
+  context->setLineWidth(1);
+  fillRect(context, r, kWhiteCColor);
+  CRect inner(r);
+  inner.inset(1, 1);
+  const double side = inner.getWidth();
+  const double unit = inner.getHeight() / 72.0;
+  for (int i = 0; i < kLamps; ++i) {
+    const double top = inner.top + static_cast<int>(i * 3 * unit);
+    const CRect square(inner.left, top, inner.left + side, top + side);
+    CRect shape(square);
+    shape.inset(2, 2);
+    const CColor c = lampColour(i);
+    fillEllipse(context, shape, c, c);
+    if (!showLabels) continue;
+    char text[16];
+    if (decibels)
+      std::snprintf(text, sizeof(text), "%3.0f", dB[i]);
+    else
+      std::snprintf(text, sizeof(text), "%2d", kBits - i);
+    adjustFontSize(context, "0123", square.getWidth(), square.getHeight());
+    fontSize += 3;
+    context->setFont(font, fontSize, fontStyle);
+    context->setFontColor(colour(3));
+    context->drawString(text, square, kCenterText);
+  }
+  setDirty(false);
+}
+
+VGVertMeter::VGVertMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
+    : VGControl(size, listener, tag, palette_), showLabels(0) {
+  std::memcpy(dB, kVertdB, sizeof(dB));
+  linearOf(dB, linear, kLamps + 1);
+}
+
+VGVertMeter::VGVertMeter(const VGVertMeter& other) = default;
+
+VGVertMeter::~VGVertMeter() {}
+
+bool VGVertMeter::isTypeOf(const char* className) const {
+  return (className && std::strcmp(className, "VGVertMeter") == 0) || VGControl::isTypeOf(className);
+}
+
+CColor VGVertMeter::lampColour(int i) const {
+  if (i < 0 || i >= kLamps) return light(0);
+  return lamp(light(0), colour(2), shownLevel(getValue()), linear[i], linear[i + 1], false);
+}
+
+CMouseEventResult VGVertMeter::onMouseDown(CPoint&, const CButtonState& buttons) {
+  const CMouseEventResult result = toggleOnMouseDown(buttons);
+  showLabels = getValue() == getMax() ? 1 : 0;
+  return result;
+}
+
+void VGVertMeter::draw(CDrawContext* context) {
+  const CRect r = getViewSize();
+  const ClipTo clip(context, r);
+  context->setDrawMode(kAntiAliasing);
+  context->setLineWidth(1);
+  fillRect(context, r, kWhiteCColor);
+  CRect inner(r);
+  inner.inset(1, 1);
+  const double side = inner.getWidth();
+  const double unit = inner.getHeight() / 36.0;
+  for (int i = 0; i < kLamps; ++i) {
+    const double top = inner.top + static_cast<int>(i * 3 * unit);
+    const CRect square(inner.left, top, inner.left + side, top + side);
+    CRect shape(square);
+    shape.inset(2, 2);
+    const CColor c = lampColour(i);
+    fillEllipse(context, shape, c, c);
+    if (!showLabels) continue;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%3.0f", dB[i]);
+    adjustFontSize(context, "0123", square.getWidth(), square.getHeight());
+    fontSize += 3;
+    context->setFont(font, fontSize, fontStyle);
+    context->setFontColor(colour(3));
+    context->drawString(text, square, kCenterText);
+  }
+  setDirty(false);
+}

@@ -1,0 +1,53 @@
+// A horizontal slider: a rounded track with a thumb, the name on the left and
+// the value on the right. Dragging sets the value from the pointer's place
+// on the track; with Shift held it moves a tenth as fast.
+//
+// Drawing choices: the thumb is a circle as high as the control less an
+// eighth at top and bottom. The invert flag runs the track from right to
+// left, for the drag and the thumb alike.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "VGControl.h"
+
+class VGSlider : public VGControl {
+ public:
+  VGSlider(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
+  VGSlider(const VGSlider& other);
+
+  void draw(VSTGUI::CDrawContext* context) override;
+  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSlider(*this); }
+  bool isTypeOf(const char* className) const override;
+
+  void setInvertValue(bool state) { invert = state; }
+  void setInteger(bool state) { integer = state; }
+  void setLog(bool state) { logarithmic = state; }
+  float getWheelStep() const { return wheelStep; }
+  VSTGUI::CCoord getTrackStart() const { return trackStart; }
+  VSTGUI::CCoord getTrackEnd() const { return trackEnd; }
+  // The value text: "%4.2f %s" of the value on the display range, and the label.
+  void valueText(char* text, size_t size) const;
+
+ protected:
+  ~VGSlider() override;
+  // The pointer's place on the track, 0 at its start and 1 at its end.
+  float positionOf(const VSTGUI::CPoint& where) const;
+
+  VSTGUI::CCoord trackStart;
+  VSTGUI::CCoord trackEnd;
+  bool invert;
+  bool integer;
+  bool logarithmic;
+  // Drag state: the value and the track position where the fine mode began.
+  float startValue;
+  float startPosition;
+  VSTGUI::CButtonState oldButton;
+  VSTGUI::CPoint startPoint;
+  float wheelStep;
+  bool dragging;
+};
