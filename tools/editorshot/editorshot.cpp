@@ -7,22 +7,18 @@
 #include <cstring>
 
 #include "AEffGUIEditor.h"
+#include "TestHost.h"
 #include "grainDelay.h"
 #include "grainDelayEditor.h"
 #include "grainDelayParameters.h"
-
-namespace {
-
-intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) { return opcode == 1 ? 2400 : 0; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: editorshot out.png [index=value ...]\n");
     return 2;
   }
-  AudioEffect* effect = createEffectInstance(host);
+  plinrak::FakeHost::Get().SetRecording(false);
+  AudioEffect* effect = createEffectInstance(plinrak::FakeHost::Callback);
   if (effect == nullptr) {
     std::fprintf(stderr, "editorshot: the effect could not be created\n");
     return 1;

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "VstInterface.h"
+#include "TestHost.h"
 
 using guitest::XvfbServer;
 
@@ -33,12 +33,6 @@ std::atomic<int> gHostErrors(0);
 
 int hostErrorHandler(Display*, XErrorEvent*) {
   ++gHostErrors;
-  return 0;
-}
-
-intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-  if (opcode == 1) return 2400;         // version
-  if (opcode == 37) return 1;           // can do "sizeWindow"
   return 0;
 }
 
@@ -66,11 +60,9 @@ void runHost(const char* displayName) {
   HOST_CHECK(d != nullptr, 2);
   XSetErrorHandler(hostErrorHandler);
 
-  void* lib = dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_LOCAL);
-  HOST_CHECK(lib != nullptr, 3);
-  typedef AEffect* (*Entry)(HostCallback);
-  Entry entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
-  HOST_CHECK(entry != nullptr, 4);
+  // Really unloaded at the end: whatever the module left behind would then point nowhere.
+  plinrak::PluginModule module;
+  HOST_CHECK(module.Load(PLINRAK_MODULE, false), 3);
 
   // The host's Xlib calls stay on this thread; the plug-in's run in the others.
   Window windows[kInstances];
@@ -78,7 +70,7 @@ void runHost(const char* displayName) {
   for (int i = 0; i < kInstances; ++i) {
     windows[i] = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 425, 290, 0, 0, 0);
     XMapWindow(d, windows[i]);
-    effects[i] = entry(hostCallback);
+    effects[i] = module.Create(plinrak::FakeHost::Callback);
     HOST_CHECK(effects[i] != nullptr, 5);
   }
   XSync(d, False);
@@ -130,7 +122,8 @@ void runHost(const char* displayName) {
   // The host's handler is still the one in place.
   HOST_CHECK(XSetErrorHandler(hostErrorHandler) == hostErrorHandler, 9);
 
-  HOST_CHECK(dlclose(lib) == 0, 10);
+  module.Unload();
+  HOST_CHECK(dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_NOLOAD) == nullptr, 10);  // gone, not just closed
   // An X error of the host's own, after the module is gone, reaches the host's handler.
   XMapWindow(d, static_cast<Window>(kNoWindow));
   XSync(d, False);

@@ -31,7 +31,7 @@ class EditorX11Test : public ::testing::Test {
     host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 425, 290, 0, 0, 0);
     XMapWindow(dpy, host);
     XSync(dpy, False);
-    hostEvents().clear();
+    guitest::resetHost();
   }
   void TearDown() override {
     if (dpy) {

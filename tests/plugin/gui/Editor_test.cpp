@@ -15,7 +15,6 @@
 
 using namespace VSTGUI;
 using guitest::FakeDelay;
-using guitest::HostEvent;
 using guitest::hostEvents;
 
 namespace {
@@ -23,7 +22,7 @@ namespace {
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostEvents().clear();
+    guitest::resetHost();
     effect.reset(new FakeDelay());
     ERect* r = nullptr;
     ASSERT_EQ(1, effect->dispatcher(13, 0, 0, &r, 0));
@@ -190,7 +189,7 @@ TEST_F(EditorTest, DragOf66PixelsMovesAKnobFromZeroToOneAsAutomation) {
     EXPECT_EQ(0, hostEvents()[i].opcode);
     EXPECT_EQ(13, hostEvents()[i].index);
   }
-  EXPECT_FLOAT_EQ(1.0f, hostEvents()[hostEvents().size() - 2].opt);
+  EXPECT_FLOAT_EQ(1.0f, hostEvents()[hostEvents().size() - 2].option);
 }
 
 TEST_F(EditorTest, ShiftDragAdjustsFinely) {
@@ -221,20 +220,20 @@ TEST_F(EditorTest, ClicksReachTheHostInOneEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    hostEvents().clear();
+    guitest::resetHost();
     click(c.x, c.y);
     ASSERT_EQ(3u, hostEvents().size());
     EXPECT_EQ(43, hostEvents()[0].opcode);
     EXPECT_EQ(0, hostEvents()[1].opcode);
     EXPECT_EQ(44, hostEvents()[2].opcode);
-    for (const HostEvent& e : hostEvents()) EXPECT_EQ(c.tag, e.index);
-    EXPECT_FLOAT_EQ(c.expected, hostEvents()[1].opt);
+    for (const plinrak::HostCall& e : hostEvents()) EXPECT_EQ(c.tag, e.index);
+    EXPECT_FLOAT_EQ(c.expected, hostEvents()[1].option);
     if (c.tag < 27) {
       EXPECT_FLOAT_EQ(c.expected, effect->getParameter(c.tag));
     }
   }
   // A right click does nothing.
-  hostEvents().clear();
+  guitest::resetHost();
   click(270, 150, kRButton);
   EXPECT_TRUE(hostEvents().empty());
 }
@@ -244,7 +243,7 @@ TEST_F(EditorTest, TuningClickAutomatesAndRelabels) {
   click(30, 260);
   ASSERT_EQ(3u, hostEvents().size());
   EXPECT_EQ(26, hostEvents()[1].index);
-  EXPECT_FLOAT_EQ(0.0f, hostEvents()[1].opt);
+  EXPECT_FLOAT_EQ(0.0f, hostEvents()[1].option);
   EXPECT_STREQ("0", effect->gui()->getControl(14)->getName());
   EXPECT_STREQ("1100", effect->gui()->getControl(25)->getName());
   click(30, 260);
@@ -275,7 +274,7 @@ TEST_F(EditorTest, ColourSchemeRecoloursWithoutAutomation) {
     EXPECT_LT(palette[i].blue, 255);
   }
   EXPECT_EQ(CColor(0, 0, 0, 255), palette[3]);
-  for (const HostEvent& e : hostEvents()) EXPECT_NE(0, e.opcode);
+  for (const plinrak::HostCall& e : hostEvents()) EXPECT_NE(0, e.opcode);
   // The next open starts from the default palette.
   effect->dispatcher(15, 0, 0, nullptr, 0);
   effect->dispatcher(14, 0, 0, nullptr, 0);

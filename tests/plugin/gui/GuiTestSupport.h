@@ -1,5 +1,5 @@
 // Helpers for the editor tests: a draw context that records what a control
-// draws, a host that records what the plug-in tells it, and a small effect
+// draws, the shared test host's record of what the plug-in tells it, and a small effect
 // with the parameter model of the granular delay (names, labels, texts,
 // tuning-dependent key texts and echoes to the editor).
 #pragma once
@@ -16,6 +16,7 @@
 
 #include "AudioEffectX.h"
 #include "CDrawContext.h"
+#include "TestHost.h"
 #include "grainDelayEditor.h"
 #include "grainDelayParameters.h"
 
@@ -106,22 +107,18 @@ struct Canvas {
   cairo_t* cr;
 };
 
-struct HostEvent {
-  int32_t opcode;
-  int32_t index;
-  float opt;
-};
+// The shared test host answers the plug-in and records every call it makes.
+inline const HostCallback recordingHost = plinrak::FakeHost::Callback;
 
-// The host's record of what the plug-in sent (automation, begin/end edit).
-inline std::vector<HostEvent>& hostEvents() {
-  static std::vector<HostEvent> events;
-  return events;
-}
+inline void resetHost() { plinrak::FakeHost::Get().Reset(); }
 
-inline intptr_t recordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
-  if (opcode == 1) return 2400;  // version
-  if (opcode == 0 || opcode == 43 || opcode == 44) hostEvents().push_back({opcode, index, opt});
-  return 0;
+// What the editor tells the host about the user's edits: automation and the
+// begin and end of each edit, in order.
+inline std::vector<plinrak::HostCall> hostEvents() {
+  std::vector<plinrak::HostCall> out;
+  for (const plinrak::HostCall& c : plinrak::FakeHost::Get().Calls())
+    if (c.opcode == 0 || c.opcode == 43 || c.opcode == 44) out.push_back(c);
+  return out;
 }
 
 // The parameter model of the granular delay, without the engine: the texts

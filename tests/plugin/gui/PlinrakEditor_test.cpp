@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +26,7 @@ const int32_t kPitch8 = kPitch1 + 7;
 class PlinrakEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostEvents().clear();
+    guitest::resetHost();
     effect = createEffectInstance(recordingHost);
     ASSERT_NE(nullptr, effect);
     record = effect->getAeffect();
@@ -107,7 +106,7 @@ TEST_F(PlinrakEditorTest, PitchKeyClickIsAutomationWithinAnEdit) {
   EXPECT_EQ(0, hostEvents()[1].opcode);
   EXPECT_EQ(44, hostEvents()[2].opcode);
   EXPECT_EQ(kPitch8, hostEvents()[1].index);
-  EXPECT_FLOAT_EQ(1.0f, hostEvents()[1].opt);
+  EXPECT_FLOAT_EQ(1.0f, hostEvents()[1].option);
   EXPECT_FLOAT_EQ(1.0f, record->getParameter(record, kPitch8));
 }
 
@@ -153,15 +152,13 @@ TEST_F(PlinrakEditorTest, RenderingMatchesTheReviewedReference) {
   EXPECT_EQ(CColor(239, 232, 229, 255), px(2, 282));
 }
 
-#ifdef PLINRAK_MODULE
 // The shipped module, loaded as a host loads it, opens its editor offscreen.
 TEST(PlinrakModuleEditorTest, EditorOpcodesThroughTheLoadedModule) {
-  void* lib = dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(nullptr, lib) << dlerror();
-  typedef AEffect* (*Entry)(HostCallback);
-  Entry entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
-  ASSERT_NE(nullptr, entry);
-  AEffect* e = entry(recordingHost);
+  plinrak::PluginModule module;
+  // Unloaded at the end, so the module's own font faces go back to cairo
+  // before the test program resets cairo's caches.
+  ASSERT_TRUE(module.Load(PLINRAK_MODULE, false)) << module.Error();
+  AEffect* e = module.Create(recordingHost);
   ASSERT_NE(nullptr, e);
   EXPECT_TRUE(e->flags & effFlagsHasEditor);
   ERect* r = nullptr;
@@ -177,8 +174,6 @@ TEST(PlinrakModuleEditorTest, EditorOpcodesThroughTheLoadedModule) {
   }
   e->setParameter(e, kTime, 0.5f);  // echo while closed
   e->dispatcher(e, 1, 0, 0, nullptr, 0);
-  dlclose(lib);
 }
-#endif
 
 }  // namespace
