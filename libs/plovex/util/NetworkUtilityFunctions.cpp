@@ -1,6 +1,7 @@
 #include "util/NetworkUtilityFunctions.h"
 
 #include <arpa/inet.h>
+#include <endian.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -77,8 +78,9 @@ void ip_address::WriteToNetworkArray(uint8* networkBuf, uint32* optInterfaceInde
 {
    if (networkBuf)
    {
-      for (int i = 0; i < 8; i++) networkBuf[i]   = static_cast<uint8>(_highBits >> (8*(7-i)));
-      for (int i = 0; i < 8; i++) networkBuf[8+i] = static_cast<uint8>(_lowBits  >> (8*(7-i)));
+      const uint64 high = htobe64(_highBits), low = htobe64(_lowBits);
+      memcpy(networkBuf,     &high, sizeof(high));
+      memcpy(networkBuf + 8, &low,  sizeof(low));
    }
    if (optInterfaceIndex) *optInterfaceIndex = _interfaceIndex;
 }
@@ -87,11 +89,11 @@ void ip_address::ReadFromNetworkArray(const uint8* networkBuf, const uint32* opt
 {
    if (networkBuf)
    {
-      uint64 high = 0, low = 0;
-      for (int i = 0; i < 8; i++) high = (high << 8) | networkBuf[i];
-      for (int i = 0; i < 8; i++) low  = (low  << 8) | networkBuf[8+i];
-      _highBits = high;
-      _lowBits  = low;
+      uint64 high, low;
+      memcpy(&high, networkBuf,     sizeof(high));
+      memcpy(&low,  networkBuf + 8, sizeof(low));
+      _highBits = be64toh(high);
+      _lowBits  = be64toh(low);
    }
    if (optInterfaceIndex) _interfaceIndex = *optInterfaceIndex;
 }
@@ -133,70 +135,84 @@ bool IsStandardLoopbackDeviceAddress(const ip_address& ip)
 static bool Inet_PtoN(const char* buf, uint8* networkBuf) {return (inet_pton(AF_INET6, buf, networkBuf) > 0);}
 static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize) {return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != NULL);}
 
-// The dotted-decimal check: exactly three dots, groups of one to three digits worth no more than
-// 255 (an empty group after the third dot passes and reads as 0).
+// The dotted-decimal check and the conversion in one pass: exactly three dots, groups of one to
+// three digits worth no more than 255 (an empty group after the third dot passes and reads as 0).
+// A group's digit run is read only as far as the check needs, so no run can overflow; that gives
+// the same answer as reading the whole run and failing it for its value or for its length.
+static bool Inet4_AtoN(const char* s, uint32& retAddr)
+{
+   uint32 dotCount = 0, addr = 0;
+   const char* p = s;
+   while (true)
+   {
+      if (*p == '\0')
+      {
+         // Ended at a group start: passes only after the third dot, the empty group reading as 0.
+         retAddr = addr << 8;
+         return (dotCount == 3);
+      }
+      uint32 value = 0, digitCount = 0;
+      while (IsDecimalDigit(*p))
+      {
+         if (++digitCount > 3) return false;
+         value = (value * 10) + static_cast<uint32>(*p++ - '0');
+      }
+      if ((digitCount == 0) || (value > 255)) return false;  // a dot at group start, or not a digit
+      addr = (addr << 8) | value;
+      if (*p == '\0')
+      {
+         retAddr = addr;
+         return (dotCount == 3);
+      }
+      if ((*p != '.') || (++dotCount > 3)) return false;
+      p++;
+   }
+}
+
 static bool IsIP4Address(const char* s)
 {
-   uint32 dotCount = 0, digitCount = 0;
-   bool atGroupStart = true;
-   for (const char* p = s; *p; p++)
-   {
-      if (*p == '.')
-      {
-         if (atGroupStart) return false;
-         if (++dotCount > 3) return false;
-         digitCount   = 0;
-         atGroupStart = true;
-      }
-      else
-      {
-         if ((atGroupStart) && (ParseDecimal(p) > 255)) return false;
-         if (IsDecimalDigit(*p) == false) return false;
-         if (++digitCount > 3) return false;
-         atGroupStart = false;
-      }
-   }
-   return (dotCount == 3);
+   uint32 unused;
+   return Inet4_AtoN(s, unused);
 }
 
-static uint32 Inet4_AtoN(const char* buf)
-{
-   uint32 ret = 0;
-   int shift = 24;
-   const char* p = buf;
-   while ((shift >= 0) && (p))
-   {
-      ret |= (static_cast<uint32>(ParseDecimal(p)) & 0xFF) << shift;
-      shift -= 8;
-      p = strchr(p, '.');
-      if (p) p++;
-   }
-   return ret;
-}
-
+// The same text as "%i.%i.%i.%i" of the four bytes, most significant first, without the cost of
+// a formatted print.
 static void Inet4_NtoA(uint32 addr, char* outBuf)
 {
-   snprintf(outBuf, IP_ADDRESS_TEXT_BUFFER_SIZE, "%i.%i.%i.%i", (int)((addr>>24)&0xFF), (int)((addr>>16)&0xFF), (int)((addr>>8)&0xFF), (int)(addr&0xFF));
+   char* p = outBuf;
+   for (int shift = 24; shift >= 0; shift -= 8)
+   {
+      const uint32 b = (addr >> shift) & 0xFF;
+      if (b >= 100) *p++ = static_cast<char>('0' + (b / 100));
+      if (b >= 10)  *p++ = static_cast<char>('0' + ((b / 10) % 10));
+      *p++ = static_cast<char>('0' + (b % 10));
+      if (shift > 0) *p++ = '.';
+   }
+   *p = '\0';
 }
 
-static ip_address Inet6_AtoN(const char* buf, uint32 interfaceIndex)
+// (mayBeIPv6) false says the text holds no ':', which every IPv6 text does.
+static ip_address Inet6_AtoN(const char* buf, uint32 interfaceIndex, bool mayBeIPv6 = true)
 {
    uint8 bytes[16];
-   if (Inet_PtoN(buf, bytes))
+   if ((mayBeIPv6) && (Inet_PtoN(buf, bytes)))
    {
       ip_address ret;
       ret.ReadFromNetworkArray(bytes, &interfaceIndex);
       return ret;
    }
-   if (IsIP4Address(buf)) return ip_address(Inet4_AtoN(buf), 0, 0);
+   uint32 v4;
+   if (Inet4_AtoN(buf, v4)) return ip_address(v4, 0, 0);
    return invalidIP;
 }
 
 ip_address Inet_AtoN(const char* buf)
 {
    if (buf == NULL) buf = "";
-   const char* at = strchr(buf, '@');
-   if (at == NULL) return Inet6_AtoN(buf, 0);
+   const char* at = buf;
+   bool sawColon = false;
+   for (; (*at != '\0') && (*at != '@'); at++) if (*at == ':') sawColon = true;
+   if (*at == '\0') return Inet6_AtoN(buf, 0, sawColon);
 
    const size_t len = static_cast<size_t>(at - buf);
    char* addrText = new (std::nothrow) char[len + 1];
@@ -207,7 +223,7 @@ ip_address Inet_AtoN(const char* buf)
    }
    memcpy(addrText, buf, len);
    addrText[len] = '\0';
-   const ip_address ret = Inet6_AtoN(addrText, ParseInterfaceIndex(at + 1));
+   const ip_address ret = Inet6_AtoN(addrText, ParseInterfaceIndex(at + 1), sawColon);
    delete [] addrText;
    return ret;
 }
@@ -216,7 +232,7 @@ bool IsIPAddress(const char* buf)
 {
    if (buf == NULL) buf = "";
    uint8 bytes[16];
-   if (Inet_PtoN(buf, bytes)) return true;
+   if ((strchr(buf, ':') != NULL) && (Inet_PtoN(buf, bytes))) return true;
    if (Inet_AtoN(buf) != invalidIP) return true;
    return IsIP4Address(buf);  // so that "0.0.0.0" counts
 }
@@ -350,11 +366,28 @@ HostCache& GetHostCache()
    return *cache;
 }
 
-String GetHostByNameKey(const char* name, bool expandLocalhost)
+char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;}
+
+// The cache key of a name: lower-cased, with "!" when the lookup expands local host, so that the
+// two kinds of result are cached apart.  Written into (key), whose buffer each thread keeps from
+// one lookup to the next, so that a cache hit allocates nothing.
+void GetHostByNameKey(const char* name, bool expandLocalhost, String& key)
 {
-   String ret = String(name).ToLowerCase();
-   if (expandLocalhost) ret += '!';
-   return ret;
+   char buf[128];
+   const size_t len = strlen(name);
+   if (len + 2 > sizeof(buf))
+   {
+      String folded;
+      for (size_t i = 0; i < len; i++) folded += FoldCase(name[i]);
+      if (expandLocalhost) folded += '!';
+      key = folded;
+      return;
+   }
+   for (size_t i = 0; i < len; i++) buf[i] = FoldCase(name[i]);
+   size_t keyLen = len;
+   if (expandLocalhost) buf[keyLen++] = '!';
+   buf[keyLen] = '\0';
+   (void) key.SetCstr(buf, static_cast<uint32>(keyLen));
 }
 
 // Call with _hostCacheMutex held.
@@ -413,12 +446,12 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       return ret;
    }
 
-   String key;
+   static thread_local String key;
+   GetHostByNameKey(name, expandLocalhost, key);
    {
       PthreadLock lock(_hostCacheMutex);
       if (_maxHostCacheSize > 0)
       {
-         key = GetHostByNameKey(name, expandLocalhost);
          HostCache& cache = GetHostCache();
          const DNSRecord* rec = cache.Get(key);
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
@@ -438,7 +471,6 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    PthreadLock lock(_hostCacheMutex);
    if (_maxHostCacheSize > 0)
    {
-      if (key.IsEmpty()) key = GetHostByNameKey(name, expandLocalhost);  // the cache came on meanwhile
       uint64 expiration = TIME_NEVER;
       if (_hostCacheEntryLifespan != TIME_NEVER)
       {
