@@ -5,7 +5,7 @@
 //
 // Threads: the host may echo parameter changes into setParameter from any
 // thread, the audio thread included, while the user interface thread opens,
-// idles or closes the editor. The controls are only touched under guiLock;
+// idles or closes the editor. The controls are only touched under _guiLock;
 // an echo that cannot take the lock at once is left for the next idle, so
 // the audio thread never waits and never reaches a control being released.
 #pragma once
@@ -25,50 +25,51 @@ class VGLogo;
 class VGSimpleLabel;
 class VGBottomLabel;
 
-class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener {
- public:
-  // Tags of the controls that change no stored value: the colour-scheme
-  // button, and the title, name labels and credit line, whose clicks reach
-  // the host as the blank last parameter.
-  static const int32_t kColourTag = kNumUsedParams;
-  static const int32_t kBlankTag = kNumParams - 1;
+class grainDelayEditor : public AEffGUIEditor, public VSTGUI::CControlListener
+{
+public:
+   // Tags of the controls that change no stored value: the colour-scheme
+   // button, and the title, name labels and credit line, whose clicks reach
+   // the host as the blank last parameter.
+   static const int32_t kColourTag = kNumUsedParams;
+   static const int32_t kBlankTag  = kNumParams - 1;
 
-  explicit grainDelayEditor(AudioEffect* effect);
-  ~grainDelayEditor() override;
+   explicit grainDelayEditor(AudioEffect* effect);
+   ~grainDelayEditor() override;
 
-  bool open(void* ptr) override;
-  void close() override;
-  void idle() override;
-  void setParameter(int32_t index, float value) override;
-  void valueChanged(VSTGUI::CControl* control) override;
+   bool open(void* ptr) override;
+   void close() override;
+   void idle() override;
+   void setParameter(int32_t index, float value) override;
+   void valueChanged(VSTGUI::CControl* control) override;
 
-  VSTGUI::CColor* getPalette() { return palette; }
-  // The knob or button of a parameter with a value or of the colour scheme;
-  // null while closed or when the parameter has no control.
-  VGControl* getControl(int32_t tag) const;
+   VSTGUI::CColor* getPalette() { return _palette; }
+   // The knob or button of a parameter with a value or of the colour scheme;
+   // null while closed or when the parameter has no control.
+   VGControl* getControl(int32_t tag) const;
 
- private:
-  void setDefaultPalette();
-  // Shows the effect's value of a parameter in its control, and for the
-  // tuning relabels the keys. Call with guiLock held.
-  void showParameter(int32_t index);
-  void relabelPitchKeys();
-  void clearControls();
-  void addKnob(int32_t tag, const VSTGUI::CRect& knobRect, const VSTGUI::CRect& labelRect);
-  void addPitchKey(int32_t tag, const VSTGUI::CRect& r);
-  void addSwitch(int32_t tag, const VSTGUI::CRect& r, const char* name, const char* onName);
+private:
+   void setDefaultPalette();
+   // Shows the effect's value of a parameter in its control, and for the
+   // tuning relabels the keys. Call with _guiLock held.
+   void showParameter(int32_t index);
+   void relabelPitchKeys();
+   void clearControls();
+   void addKnob(int32_t tag, const VSTGUI::CRect& knobRect, const VSTGUI::CRect& labelRect);
+   void addPitchKey(int32_t tag, const VSTGUI::CRect& r);
+   void addSwitch(int32_t tag, const VSTGUI::CRect& r, const char* name, const char* onName);
 
-  VSTGUI::CColor palette[4];
-  VGLogo* title;
-  VGGrommetKnob* knobs[kNumUsedParams];
-  VGSimpleLabel* nameLabels[kNumUsedParams];
-  VGTextButton* buttons[kNumUsedParams];
-  VGTargetButton* colourButton;
-  VGBottomLabel* credit;
+   VSTGUI::CColor _palette[4];
+   VGLogo* _title;
+   VGGrommetKnob* _knobs[kNumUsedParams];
+   VGSimpleLabel* _nameLabels[kNumUsedParams];
+   VGTextButton* _buttons[kNumUsedParams];
+   VGTargetButton* _colourButton;
+   VGBottomLabel* _credit;
 
-  std::recursive_mutex guiLock;
-  // One bit per parameter whose echo waits for the next idle.
-  std::atomic<uint32_t> pendingEchoes;
+   std::recursive_mutex _guiLock;
+   // One bit per parameter whose echo waits for the next idle.
+   std::atomic<uint32_t> _pendingEchoes;
 };
 
 // Creates the editor of an effect (which attaches it to the effect).

@@ -14,28 +14,29 @@
 
 class AudioEffectX;
 
-class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface {
- public:
-  explicit AEffGUIEditor(AudioEffect* effect);
-  ~AEffGUIEditor() override;
+class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface
+{
+public:
+   explicit AEffGUIEditor(AudioEffect* effect);
+   ~AEffGUIEditor() override;
 
-  // The effect's echo of a parameter change; the binding shows nothing itself.
-  virtual void setParameter(int32_t index, float value);
+   // The effect's echo of a parameter change; the binding shows nothing itself.
+   virtual void setParameter(int32_t index, float value);
 
-  bool getRect(ERect** rect) override;
-  bool open(void* ptr) override;
-  void close() override;
-  void idle() override;
+   bool getRect(ERect** rect) override;
+   bool open(void* ptr) override;
+   void close() override;
+   void idle() override;
 
-  void beginEdit(int32_t index) override;
-  void endEdit(int32_t index) override;
+   void beginEdit(int32_t index) override;
+   void endEdit(int32_t index) override;
 
-  VSTGUI::CFrame* getFrame() const { return frame; }
+   VSTGUI::CFrame* getFrame() const { return frame; }
 
- protected:
-  ERect rect;
-  VSTGUI::CFrame* frame;
+protected:
+   ERect rect;
+   VSTGUI::CFrame* frame;
 
- private:
-  bool inIdle = false;
+private:
+   bool _inIdle = false;
 };

@@ -4,91 +4,137 @@
 
 #include "CFrame.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
-CView::CView(const CRect& size) : size_(size) {}
+CView::CView(const CRect& size)
+   : _size(size)
+{
+}
 
 CView::CView(const CView& other)
-    : size_(other.size_), refCount_(1), frame_(nullptr), dirty_(true), wantsFocus_(other.wantsFocus_) {}
+   : _size(other._size)
+   , _refCount(1)
+   , _frame(nullptr)
+   , _dirty(true)
+   , _wantsFocus(other._wantsFocus)
+{
+}
 
 CView::~CView() {}
 
-void CView::forget() {
-  if (--refCount_ == 0) delete this;
+void CView::forget()
+{
+   if (--_refCount == 0) delete this;
 }
 
-void CView::draw(CDrawContext*) { setDirty(false); }
-
-CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-
-void CView::invalid() {
-  if (frame_) frame_->invalidRect(size_);
+void CView::draw(CDrawContext*)
+{
+   setDirty(false);
 }
 
-bool CView::isTypeOf(const char* className) const { return className && std::strcmp(className, "CView") == 0; }
+CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&)
+{
+   return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&)
+{
+   return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&)
+{
+   return kMouseEventNotImplemented;
+}
+
+void CView::invalid()
+{
+   if (_frame) _frame->invalidRect(_size);
+}
+
+bool CView::isTypeOf(const char* className) const
+{
+   return className && std::strcmp(className, "CView") == 0;
+}
 
 CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag)
-    : CView(size), listener_(listener), tag_(tag) {}
+   : CView(size)
+   , _listener(listener)
+   , _tag(tag)
+{
+}
 
 CControl::CControl(const CControl& other)
-    : CView(other),
-      listener_(other.listener_),
-      tag_(other.tag_),
-      value_(other.value_),
-      oldValue_(other.oldValue_),
-      min_(other.min_),
-      max_(other.max_),
-      default_(other.default_) {}
+   : CView(other)
+   , _listener(other._listener)
+   , _tag(other._tag)
+   , _value(other._value)
+   , _oldValue(other._oldValue)
+   , _min(other._min)
+   , _max(other._max)
+   , _default(other._default)
+{
+}
 
 CControl::~CControl() {}
 
-bool CControl::bounceValue() {
-  if (value_ > max_) {
-    value_ = max_;
-    return true;
-  }
-  if (value_ < min_) {
-    value_ = min_;
-    return true;
-  }
-  return false;
+bool CControl::bounceValue()
+{
+   if (_value > _max)
+   {
+      _value = _max;
+      return true;
+   }
+   if (_value < _min)
+   {
+      _value = _min;
+      return true;
+   }
+   return false;
 }
 
-void CControl::valueChanged() {
-  if (listener_) listener_->valueChanged(this);
+void CControl::valueChanged()
+{
+   if (_listener) _listener->valueChanged(this);
 }
 
-void CControl::beginEdit() {
-  if (getFrame() && getFrame()->getEditor()) getFrame()->getEditor()->beginEdit(tag_);
-  if (listener_) listener_->controlBeginEdit(this);
+void CControl::beginEdit()
+{
+   if (getFrame() && getFrame()->getEditor()) getFrame()->getEditor()->beginEdit(_tag);
+   if (_listener) _listener->controlBeginEdit(this);
 }
 
-void CControl::endEdit() {
-  if (getFrame() && getFrame()->getEditor()) getFrame()->getEditor()->endEdit(tag_);
-  if (listener_) listener_->controlEndEdit(this);
+void CControl::endEdit()
+{
+   if (getFrame() && getFrame()->getEditor()) getFrame()->getEditor()->endEdit(_tag);
+   if (_listener) _listener->controlEndEdit(this);
 }
 
-bool CControl::checkDefaultValue(const CButtonState& buttons) {
-  if (!buttons.isLeftButton() || buttons.getModifierState() != kDefaultValueModifier) return false;
-  if (value_ != default_) {
-    value_ = default_;
-    valueChanged();
-    invalid();
-  }
-  return true;
+bool CControl::checkDefaultValue(const CButtonState& buttons)
+{
+   if (!buttons.isLeftButton() || buttons.getModifierState() != kDefaultValueModifier) return false;
+   if (_value != _default)
+   {
+      _value = _default;
+      valueChanged();
+      invalid();
+   }
+   return true;
 }
 
-bool CControl::isDirty() const { return value_ != oldValue_ || CView::isDirty(); }
-
-void CControl::setDirty(bool state) {
-  CView::setDirty(state);
-  if (!state) oldValue_ = value_;
+bool CControl::isDirty() const
+{
+   return _value != _oldValue || CView::isDirty();
 }
 
-bool CControl::isTypeOf(const char* className) const {
-  return (className && std::strcmp(className, "CControl") == 0) || CView::isTypeOf(className);
+void CControl::setDirty(bool state)
+{
+   CView::setDirty(state);
+   if (!state) _oldValue = _value;
 }
 
-}  // namespace VSTGUI
+bool CControl::isTypeOf(const char* className) const
+{
+   return (className && std::strcmp(className, "CControl") == 0) || CView::isTypeOf(className);
+}
+
+} // namespace VSTGUI

@@ -9,111 +9,115 @@
 #include "CDrawContext.h"
 #include "GuiTypes.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CFrame;
 class CControl;
 
-class CView {
- public:
-  explicit CView(const CRect& size);
-  CView(const CView& other);
-  CView& operator=(const CView&) = delete;
+class CView
+{
+public:
+   explicit CView(const CRect& size);
+   CView(const CView& other);
+   CView& operator=(const CView&) = delete;
 
-  void remember() { ++refCount_; }
-  void forget();
-  int32_t getNbReference() const { return refCount_; }
+   void remember() { ++_refCount; }
+   void forget();
+   int32_t getNbReference() const { return _refCount; }
 
-  virtual void draw(CDrawContext* context);
-  virtual CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons);
-  virtual CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons);
-  virtual CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons);
+   virtual void draw(CDrawContext* context);
+   virtual CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons);
+   virtual CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons);
+   virtual CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons);
 
-  virtual bool isDirty() const { return dirty_; }
-  virtual void setDirty(bool state = true) { dirty_ = state; }
-  // Asks the frame to redraw this view's rectangle at its next idle.
-  void invalid();
+   virtual bool isDirty() const { return _dirty; }
+   virtual void setDirty(bool state = true) { _dirty = state; }
+   // Asks the frame to redraw this view's rectangle at its next idle.
+   void invalid();
 
-  const CRect& getViewSize() const { return size_; }
-  void setViewSize(const CRect& r) { size_ = r; }
-  CCoord getWidth() const { return size_.getWidth(); }
-  CCoord getHeight() const { return size_.getHeight(); }
-  bool getWantsFocus() const { return wantsFocus_; }
-  void setWantsFocus(bool state) { wantsFocus_ = state; }
+   const CRect& getViewSize() const { return _size; }
+   void setViewSize(const CRect& r) { _size = r; }
+   CCoord getWidth() const { return _size.getWidth(); }
+   CCoord getHeight() const { return _size.getHeight(); }
+   bool getWantsFocus() const { return _wantsFocus; }
+   void setWantsFocus(bool state) { _wantsFocus = state; }
 
-  CFrame* getFrame() const { return frame_; }
-  void setFrame(CFrame* frame) { frame_ = frame; }
+   CFrame* getFrame() const { return _frame; }
+   void setFrame(CFrame* frame) { _frame = frame; }
 
-  // A new copy of the view, or null where a class offers none.
-  virtual CView* newCopy() const { return nullptr; }
-  virtual bool isTypeOf(const char* className) const;
+   // A new copy of the view, or null where a class offers none.
+   virtual CView* newCopy() const { return nullptr; }
+   virtual bool isTypeOf(const char* className) const;
 
- protected:
-  virtual ~CView();
+protected:
+   virtual ~CView();
 
-  CRect size_;
+   CRect _size;
 
- private:
-  int32_t refCount_ = 1;
-  CFrame* frame_ = nullptr;
-  bool dirty_ = true;
-  bool wantsFocus_ = false;
+private:
+   int32_t _refCount = 1;
+   CFrame* _frame    = nullptr;
+   bool _dirty       = true;
+   bool _wantsFocus  = false;
 };
 
-class CControlListener {
- public:
-  virtual ~CControlListener() {}
-  virtual void valueChanged(CControl* control) = 0;
-  virtual void controlBeginEdit(CControl*) {}
-  virtual void controlEndEdit(CControl*) {}
+class CControlListener
+{
+public:
+   virtual ~CControlListener() {}
+   virtual void valueChanged(CControl* control) = 0;
+   virtual void controlBeginEdit(CControl*) {}
+   virtual void controlEndEdit(CControl*) {}
 };
 
 // A view with a value between a minimum and a maximum, a tag and a listener.
 // A change of value makes it dirty until it is drawn.
-class CControl : public CView {
- public:
-  CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0);
-  CControl(const CControl& other);
+class CControl : public CView
+{
+public:
+   CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0);
+   CControl(const CControl& other);
 
-  virtual void setValue(float value) { value_ = value; }
-  virtual float getValue() const { return value_; }
-  virtual void setMin(float v) { min_ = v; }
-  virtual float getMin() const { return min_; }
-  virtual void setMax(float v) { max_ = v; }
-  virtual float getMax() const { return max_; }
-  virtual void setDefaultValue(float v) { default_ = v; }
-  virtual float getDefaultValue() const { return default_; }
-  // Brings the value back between minimum and maximum; true when it moved.
-  virtual bool bounceValue();
+   virtual void setValue(float value) { _value = value; }
+   virtual float getValue() const { return _value; }
+   virtual void setMin(float v) { _min = v; }
+   virtual float getMin() const { return _min; }
+   virtual void setMax(float v) { _max = v; }
+   virtual float getMax() const { return _max; }
+   virtual void setDefaultValue(float v) { _default = v; }
+   virtual float getDefaultValue() const { return _default; }
+   // Brings the value back between minimum and maximum; true when it moved.
+   virtual bool bounceValue();
 
-  // Tells the listener about a change of value.
-  virtual void valueChanged();
-  // The begin and end of a user's edit, told to the frame's editor and the listener.
-  virtual void beginEdit();
-  virtual void endEdit();
-  // With the left button and exactly the default-value modifier, sets the
-  // default value (telling the listener when it changes) and answers true.
-  virtual bool checkDefaultValue(const CButtonState& buttons);
+   // Tells the listener about a change of value.
+   virtual void valueChanged();
+   // The begin and end of a user's edit, told to the frame's editor and the listener.
+   virtual void beginEdit();
+   virtual void endEdit();
+   // With the left button and exactly the default-value modifier, sets the
+   // default value (telling the listener when it changes) and answers true.
+   virtual bool checkDefaultValue(const CButtonState& buttons);
 
-  int32_t getTag() const { return tag_; }
-  void setTag(int32_t tag) { tag_ = tag; }
-  CControlListener* getListener() const { return listener_; }
-  void setListener(CControlListener* l) { listener_ = l; }
+   int32_t getTag() const { return _tag; }
+   void setTag(int32_t tag) { _tag = tag; }
+   CControlListener* getListener() const { return _listener; }
+   void setListener(CControlListener* l) { _listener = l; }
 
-  bool isDirty() const override;
-  void setDirty(bool state = true) override;
-  bool isTypeOf(const char* className) const override;
+   bool isDirty() const override;
+   void setDirty(bool state = true) override;
+   bool isTypeOf(const char* className) const override;
 
- protected:
-  ~CControl() override;
+protected:
+   ~CControl() override;
 
-  CControlListener* listener_;
-  int32_t tag_;
-  float value_ = 0;
-  float oldValue_ = 0;
-  float min_ = 0;
-  float max_ = 1;
-  float default_ = 0.5f;
+   CControlListener* _listener;
+   int32_t _tag;
+   float _value    = 0;
+   float _oldValue = 0;
+   float _min      = 0;
+   float _max      = 1;
+   float _default  = 0.5f;
 };
 
-}  // namespace VSTGUI
+} // namespace VSTGUI
