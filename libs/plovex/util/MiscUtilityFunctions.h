@@ -1,6 +1,6 @@
 // Debugging aids: hex dumps of byte ranges, a scoped stopwatch, and the
-// report of live counted objects.  The argument parsing and the data codecs
-// live in headers of their own, included here.
+// report of live counted objects.  The argument parsing, the data codecs and
+// the daemon helpers live in headers of their own, included here.
 #ifndef PLOVEX_UTIL_MISCUTILITYFUNCTIONS_H
 #define PLOVEX_UTIL_MISCUTILITYFUNCTIONS_H
 
@@ -13,6 +13,7 @@
 #include "util/String.h"
 #include "util/ArgumentParsing.h"
 #include "util/DataCodecs.h"
+#include "util/DaemonHelpers.h"
 
 namespace plovex {
 
