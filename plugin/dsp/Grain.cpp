@@ -26,11 +26,8 @@ bool WrapReadPos(float& p, float length)
 
 } // namespace
 
-bool AdvanceGrain(grainDelayGrain& g, float length)
+bool WrapGrain(grainDelayGrain& g, float length)
 {
-   g.readPos += g.rate;
-   // Inside the line already: nothing for the wrapping to do.
-   if (g.readPos >= 0.0f && g.readPos <= length) return true;
    if (WrapReadPos(g.readPos, length)) return true;
    g.active = false;
    return false;

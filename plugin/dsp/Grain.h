@@ -50,7 +50,14 @@ const float kGrainFoldAt = 1073741824.0f; // 2^30
 
 // Moves a grain's read position on by its rate, wrapped into the line;
 // false when it can no longer be placed in the line.
-bool AdvanceGrain(grainDelayGrain& g, float length);
+// (The wrapping, out of line: most steps stay inside the line.)
+bool WrapGrain(grainDelayGrain& g, float length);
+inline bool AdvanceGrain(grainDelayGrain& g, float length)
+{
+   g.readPos += g.rate;
+   if (g.readPos >= 0.0f && g.readPos <= length) return true;
+   return WrapGrain(g, length);
+}
 
 } // namespace plinrak
 
