@@ -7,8 +7,6 @@ target_link_libraries(plinrak_effect PUBLIC plinrak_dsp plinrak_vst plinrak_para
 add_library(plinrak_plugin STATIC ${CMAKE_CURRENT_LIST_DIR}/grainDelayModule.cpp)
 set_target_properties(plinrak_plugin PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(plinrak_plugin PUBLIC plinrak_effect plinrak_gui)
-# The former name of the whole plug-in as a library, until the editor tests and tools say plinrak_plugin.
-add_library(plinrak_core ALIAS plinrak_plugin)
 
 add_library(+plinrak MODULE $<TARGET_OBJECTS:plinrak_vst_entry>)
 set_target_properties(+plinrak PROPERTIES
