@@ -12,6 +12,51 @@ namespace {
 
 void Check(bool ok) {if (!ok) abort();}
 
+// atoi() where it is defined, clamped where it is not.
+long ClampedAtoi(const char* s)
+{
+   const long v = strtol(s, NULL, 10);
+   return (v > 0x7FFFFFFFL) ? 0x7FFFFFFFL : ((v < -0x7FFFFFFFL - 1) ? -0x7FFFFFFFL - 1 : v);
+}
+
+// The dotted-decimal rule as written, character by character, to check the one-pass parser against.
+bool ReferenceDottedCheck(const char* s)
+{
+   int dots = 0, digits = 0;
+   bool groupStart = true;
+   for (const char* p = s; *p; p++)
+   {
+      if (*p == '.')
+      {
+         if (groupStart) return false;
+         if (++dots > 3) return false;
+         digits = 0;
+         groupStart = true;
+      }
+      else
+      {
+         if ((groupStart) && (ClampedAtoi(p) > 255)) return false;
+         if ((*p < '0') || (*p > '9')) return false;
+         if (++digits > 3) return false;
+         groupStart = false;
+      }
+   }
+   return (dots == 3);
+}
+
+uint32_t ReferenceInet4(const char* s)
+{
+   uint32_t ret = 0;
+   int shift = 24;
+   for (const char* p = s; (shift >= 0) && (p); shift -= 8)
+   {
+      ret |= ((uint32_t) ClampedAtoi(p) & 0xFF) << shift;
+      p = strchr(p, '.');
+      if (p) p++;
+   }
+   return ret;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
    const ip_address ip = Inet_AtoN(s);
    const bool isAddr = IsIPAddress(s);
+
+   // Without ':' or '@' only the dotted rule can accept the text.
+   if (strpbrk(s, ":@") == NULL)
+   {
+      const bool dotted = ReferenceDottedCheck(s);
+      Check(isAddr == dotted);
+      if (dotted) Check(ip == ip_address(ReferenceInet4(s), 0, 0));
+   }
    if (IsValidAddress(ip))
    {
       Check(isAddr);
