@@ -28,9 +28,9 @@ bool AEffGUIEditor::open(void* ptr)
    // are left to read it through getRect.
    if (effect)
    {
-      AudioEffectX* host = static_cast<AudioEffectX*>(effect);
-      char canDo[]       = "sizeWindow";
-      if (host->canHostDo(canDo)) host->sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
+      AudioEffectX* effectX = static_cast<AudioEffectX*>(effect);
+      char canDo[]          = "sizeWindow";
+      if (effectX->canHostDo(canDo)) effectX->sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
    }
    return true;
 }
