@@ -19,33 +19,34 @@
 
 class AudioEffect;
 
-class VGEnvelope : public VGControl {
- public:
-  static const int kPoints = 8;
-  static const int kMargin = 6;
+class VGEnvelope : public VGControl
+{
+public:
+   static const int kPoints = 8;
+   static const int kMargin = 6;
 
-  VGEnvelope(const VSTGUI::CRect& size, AudioEffect* effect, VSTGUI::CControlListener* listener, int32_t tag,
-             VSTGUI::CColor* palette, int32_t timeBase, int32_t valueBase);
-  VGEnvelope(const VGEnvelope& other);
+   VGEnvelope(const VSTGUI::CRect& size, AudioEffect* _effect, VSTGUI::CControlListener* listener, int32_t tag,
+              VSTGUI::CColor* _palette, int32_t _timeBase, int32_t _valueBase);
+   VGEnvelope(const VGEnvelope& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGEnvelope(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGEnvelope(*this); }
+   bool isTypeOf(const char* className) const override;
 
-  float getValue() const override;
-  void setValue(float level) override;
+   float getValue() const override;
+   void setValue(float level) override;
 
-  void setTime(float t);
-  float getTime() const { return time; }
+   void setTime(float t);
+   float getTime() const { return _time; }
 
- protected:
-  ~VGEnvelope() override;
-  float pointTime(int i) const;
-  float pointLevel(int i) const;
+protected:
+   ~VGEnvelope() override;
+   float pointTime(int i) const;
+   float pointLevel(int i) const;
 
-  AudioEffect* effect;
-  int32_t timeBase;
-  int32_t valueBase;
-  float time;
+   AudioEffect* _effect;
+   int32_t _timeBase;
+   int32_t _valueBase;
+   float _time;
 };

@@ -6,47 +6,50 @@
 
 #include "VGControl.h"
 
-class VGLogo : public VGControl {
- public:
-  VGLogo(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGLogo(const VGLogo& other);
+class VGLogo : public VGControl
+{
+public:
+   VGLogo(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGLogo(const VGLogo& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGLogo(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGLogo(*this); }
+   bool isTypeOf(const char* className) const override;
 
- protected:
-  ~VGLogo() override;
+protected:
+   ~VGLogo() override;
 };
 
-class VGSimpleLabel : public VGControl {
- public:
-  VGSimpleLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGSimpleLabel(const VGSimpleLabel& other);
+class VGSimpleLabel : public VGControl
+{
+public:
+   VGSimpleLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGSimpleLabel(const VGSimpleLabel& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSimpleLabel(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSimpleLabel(*this); }
+   bool isTypeOf(const char* className) const override;
 
- protected:
-  ~VGSimpleLabel() override;
+protected:
+   ~VGSimpleLabel() override;
 };
 
-class VGBottomLabel : public VGControl {
- public:
-  VGBottomLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGBottomLabel(const VGBottomLabel& other);
+class VGBottomLabel : public VGControl
+{
+public:
+   VGBottomLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGBottomLabel(const VGBottomLabel& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGBottomLabel(*this); }
-  bool isTypeOf(const char* className) const override;
-  const VSTGUI::CColor& getBackColor() const { return backColor; }
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGBottomLabel(*this); }
+   bool isTypeOf(const char* className) const override;
+   const VSTGUI::CColor& getBackColor() const { return _backColor; }
 
- protected:
-  ~VGBottomLabel() override;
+protected:
+   ~VGBottomLabel() override;
 
-  VSTGUI::CColor backColor;
+   VSTGUI::CColor _backColor;
 };

@@ -13,37 +13,38 @@
 
 #include "VGControl.h"
 
-class VGMagicEye : public VGControl {
- public:
-  static const int32_t kTableSize = 32768;
+class VGMagicEye : public VGControl
+{
+public:
+   static const int32_t kTableSize = 32768;
 
-  VGMagicEye(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGMagicEye(const VGMagicEye& other);
+   VGMagicEye(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGMagicEye(const VGMagicEye& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override;
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override;
+   bool isTypeOf(const char* className) const override;
 
-  void setLeft(float level);
-  void setRight(float level);
-  void setInverse(bool state);
-  void setChannels(int32_t n) { channels = n; }
-  float getDegreeScale() const { return degreeScale; }
-  // The table index of a level, always inside the table.
-  static int32_t indexOf(float level);
-  // The dB value of a level (table entry), and its angle in degrees.
-  float dBOf(float level) const;
-  float angleOf(float level) const { return dBOf(level) * degreeScale; }
+   void setLeft(float level);
+   void setRight(float level);
+   void setInverse(bool state);
+   void setChannels(int32_t n) { _channels = n; }
+   float getDegreeScale() const { return _degreeScale; }
+   // The table index of a level, always inside the table.
+   static int32_t indexOf(float level);
+   // The dB value of a level (table entry), and its angle in degrees.
+   float dBOf(float level) const;
+   float angleOf(float level) const { return dBOf(level) * _degreeScale; }
 
- protected:
-  ~VGMagicEye() override;
-  bool allocate();
+protected:
+   ~VGMagicEye() override;
+   bool allocate();
 
-  float left;
-  float right;
-  bool inverse;
-  int32_t channels;
-  float* table;
-  float degreeScale;
+   float _left;
+   float _right;
+   bool _inverse;
+   int32_t _channels;
+   float* _table;
+   float _degreeScale;
 };

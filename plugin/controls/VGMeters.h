@@ -17,59 +17,61 @@
 
 #include "VGControl.h"
 
-class VGVUBitMeter : public VGControl {
- public:
-  static const int kLamps = 24;
-  static const int kBits = 24;
+class VGVUBitMeter : public VGControl
+{
+public:
+   static const int kLamps = 24;
+   static const int kBits  = 24;
 
-  VGVUBitMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGVUBitMeter(const VGVUBitMeter& other);
+   VGVUBitMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGVUBitMeter(const VGVUBitMeter& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGVUBitMeter(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGVUBitMeter(*this); }
+   bool isTypeOf(const char* className) const override;
 
-  // Copies 24 levels, bit 24 first.
-  void setBitLevels(const float* levels);
-  void setDecibelsOn(bool state) { decibels = state; }
-  bool getShowLabels() const { return showLabels; }
-  float getBoundary(int i) const { return dB[i]; }
-  float getLinearBoundary(int i) const { return linear[i]; }
-  // The colour of lamp i (0 at the top) for the current value.
-  VSTGUI::CColor lampColour(int i) const;
+   // Copies 24 levels, bit 24 first.
+   void setBitLevels(const float* levels);
+   void setDecibelsOn(bool state) { _decibels = state; }
+   bool getShowLabels() const { return _showLabels; }
+   float getBoundary(int i) const { return _dB[i]; }
+   float getLinearBoundary(int i) const { return _linear[i]; }
+   // The colour of lamp i (0 at the top) for the current value.
+   VSTGUI::CColor lampColour(int i) const;
 
- protected:
-  ~VGVUBitMeter() override;
+protected:
+   ~VGVUBitMeter() override;
 
-  float dB[kLamps + 1];
-  float linear[kLamps + 1];
-  float bitLevels[kBits];
-  bool decibels;
-  bool showLabels;
+   float _dB[kLamps + 1];
+   float _linear[kLamps + 1];
+   float _bitLevels[kBits];
+   bool _decibels;
+   bool _showLabels;
 };
 
-class VGVertMeter : public VGControl {
- public:
-  static const int kLamps = 12;
+class VGVertMeter : public VGControl
+{
+public:
+   static const int kLamps = 12;
 
-  VGVertMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGVertMeter(const VGVertMeter& other);
+   VGVertMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGVertMeter(const VGVertMeter& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGVertMeter(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGVertMeter(*this); }
+   bool isTypeOf(const char* className) const override;
 
-  int32_t getShowLabels() const { return showLabels; }
-  float getBoundary(int i) const { return dB[i]; }
-  float getLinearBoundary(int i) const { return linear[i]; }
-  VSTGUI::CColor lampColour(int i) const;
+   int32_t getShowLabels() const { return _showLabels; }
+   float getBoundary(int i) const { return _dB[i]; }
+   float getLinearBoundary(int i) const { return _linear[i]; }
+   VSTGUI::CColor lampColour(int i) const;
 
- protected:
-  ~VGVertMeter() override;
+protected:
+   ~VGVertMeter() override;
 
-  float dB[kLamps + 1];
-  float linear[kLamps + 1];
-  int32_t showLabels;
+   float _dB[kLamps + 1];
+   float _linear[kLamps + 1];
+   int32_t _showLabels;
 };

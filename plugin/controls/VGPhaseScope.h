@@ -16,35 +16,36 @@
 
 #include "VGControl.h"
 
-class VGPhaseScope : public VGControl {
- public:
-  VGPhaseScope(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette,
-               const float* left, const float* right, int32_t count);
-  VGPhaseScope(const VGPhaseScope& other);
+class VGPhaseScope : public VGControl
+{
+public:
+   VGPhaseScope(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette,
+                const float* _left, const float* _right, int32_t _count);
+   VGPhaseScope(const VGPhaseScope& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override;
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override;
+   bool isTypeOf(const char* className) const override;
 
-  void setSamples(float n);
-  int32_t getSamples() const { return samples; }
-  int32_t getCount() const { return count; }
-  // The smoothed needle angle in radians, 0 straight up, positive to the right.
-  float getNeedleAngle() const { return needle; }
-  // The area inside the outline where the trace is drawn.
-  VSTGUI::CRect traceArea() const;
+   void setSamples(float n);
+   int32_t getSamples() const { return _samples; }
+   int32_t getCount() const { return _count; }
+   // The smoothed needle angle in radians, 0 straight up, positive to the right.
+   float getNeedleAngle() const { return _needle; }
+   // The area inside the outline where the trace is drawn.
+   VSTGUI::CRect traceArea() const;
 
- protected:
-  ~VGPhaseScope() override;
-  bool allocate(int32_t n);
+protected:
+   ~VGPhaseScope() override;
+   bool allocate(int32_t n);
 
-  const float* leftIn;
-  const float* rightIn;
-  float* left;
-  float* right;
-  int32_t count;
-  int32_t channels;
-  int32_t samples;
-  float needle;
+   const float* _leftIn;
+   const float* _rightIn;
+   float* _left;
+   float* _right;
+   int32_t _count;
+   int32_t _channels;
+   int32_t _samples;
+   float _needle;
 };

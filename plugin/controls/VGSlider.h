@@ -12,42 +12,43 @@
 
 #include "VGControl.h"
 
-class VGSlider : public VGControl {
- public:
-  VGSlider(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
-  VGSlider(const VGSlider& other);
+class VGSlider : public VGControl
+{
+public:
+   VGSlider(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGSlider(const VGSlider& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSlider(*this); }
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override { return new (std::nothrow) VGSlider(*this); }
+   bool isTypeOf(const char* className) const override;
 
-  void setInvertValue(bool state) { invert = state; }
-  void setInteger(bool state) { integer = state; }
-  void setLog(bool state) { logarithmic = state; }
-  float getWheelStep() const { return wheelStep; }
-  VSTGUI::CCoord getTrackStart() const { return trackStart; }
-  VSTGUI::CCoord getTrackEnd() const { return trackEnd; }
-  // The value text: "%4.2f %s" of the value on the display range, and the label.
-  void valueText(char* text, size_t size) const;
+   void setInvertValue(bool state) { _invert = state; }
+   void setInteger(bool state) { _integer = state; }
+   void setLog(bool state) { _logarithmic = state; }
+   float getWheelStep() const { return _wheelStep; }
+   VSTGUI::CCoord getTrackStart() const { return _trackStart; }
+   VSTGUI::CCoord getTrackEnd() const { return _trackEnd; }
+   // The value text: "%4.2f %s" of the value on the display range, and the label.
+   void valueText(char* text, size_t size) const;
 
- protected:
-  ~VGSlider() override;
-  // The pointer's place on the track, 0 at its start and 1 at its end.
-  float positionOf(const VSTGUI::CPoint& where) const;
+protected:
+   ~VGSlider() override;
+   // The pointer's place on the track, 0 at its start and 1 at its end.
+   float positionOf(const VSTGUI::CPoint& where) const;
 
-  VSTGUI::CCoord trackStart;
-  VSTGUI::CCoord trackEnd;
-  bool invert;
-  bool integer;
-  bool logarithmic;
-  // Drag state: the value and the track position where the fine mode began.
-  float startValue;
-  float startPosition;
-  VSTGUI::CButtonState oldButton;
-  VSTGUI::CPoint startPoint;
-  float wheelStep;
-  bool dragging;
+   VSTGUI::CCoord _trackStart;
+   VSTGUI::CCoord _trackEnd;
+   bool _invert;
+   bool _integer;
+   bool _logarithmic;
+   // Drag state: the value and the track position where the fine mode began.
+   float _startValue;
+   float _startPosition;
+   VSTGUI::CButtonState _oldButton;
+   VSTGUI::CPoint _startPoint;
+   float _wheelStep;
+   bool _dragging;
 };

@@ -15,87 +15,89 @@
 // band less than a pixel high draws its background and ignores the mouse.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "VGControl.h"
 
 // The spectrum data that VGSpect shows and edits. Another component owns and
 // fills it; the control reads only these members and writes only `curve`.
-struct VGSpectGroup {
-  int32_t bins = 0;      // entries of each array
-  int32_t channels = 0;  // 1 or 2; only the first two are shown
-  // Top and bottom levels in dB of the two scales: scale 0 places the
-  // spectrum in its band, scale 1 the rows the mouse edits and reads out.
-  float top[2] = {0, 0};
-  float bottom[2] = {-120, -120};
-  bool readOnly = false;
-  bool logFrequency = true;  // 8 octaves across the width, else linear
-  float sampleRate = 44100;  // Hz; the last bin is half of it
-  // The arrays drawn: per channel, `bins` linear amplitudes (null: none).
-  const float* spectrum[2] = {nullptr, nullptr};
-  // The edit curves written: per channel, `bins` entries (null: not edited).
-  // An edit of level L at bin b writes L / (referenceLevel * scale * weight
-  // of b) at index b + binOffset, wrapped into 0 .. bins - 1.
-  float* curve[2] = {nullptr, nullptr};
-  float referenceLevel = 1;
-  float scale = 1;
-  const float* weights = nullptr;  // optional per-bin weights; null: 1
-  int32_t binOffset = 0;
+struct VGSpectGroup
+{
+   int32_t bins     = 0; // entries of each array
+   int32_t channels = 0; // 1 or 2; only the first two are shown
+   // Top and bottom levels in dB of the two scales: scale 0 places the
+   // spectrum in its band, scale 1 the rows the mouse edits and reads out.
+   float top[2]      = {0, 0};
+   float bottom[2]   = {-120, -120};
+   bool readOnly     = false;
+   bool logFrequency = true;  // 8 octaves across the width, else linear
+   float sampleRate  = 44100; // Hz; the last bin is half of it
+   // The arrays drawn: per channel, `bins` linear amplitudes (null: none).
+   const float* spectrum[2] = {nullptr, nullptr};
+   // The edit curves written: per channel, `bins` entries (null: not edited).
+   // An edit of level L at bin b writes L / (referenceLevel * scale * weight
+   // of b) at index b + binOffset, wrapped into 0 .. bins - 1.
+   float* curve[2]      = {nullptr, nullptr};
+   float referenceLevel = 1;
+   float scale          = 1;
+   const float* weights = nullptr; // optional per-bin weights; null: 1
+   int32_t binOffset    = 0;
 };
 
-class VGSpect : public VGControl {
- public:
-  VGSpect(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette,
-          VGSpectGroup* group);
-  VGSpect(const VGSpect& other);
+class VGSpect : public VGControl
+{
+public:
+   VGSpect(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette,
+           VGSpectGroup* _group);
+   VGSpect(const VGSpect& other);
 
-  void draw(VSTGUI::CDrawContext* context) override;
-  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CView* newCopy() const override;
-  bool isTypeOf(const char* className) const override;
+   void draw(VSTGUI::CDrawContext* context) override;
+   VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+   VSTGUI::CView* newCopy() const override;
+   bool isTypeOf(const char* className) const override;
 
-  void setInvertValue(bool state) { invert = state; }
-  // Builds the tables for the group's current bins and channels; false when
-  // the group cannot be shown (see above) or memory ran out.
-  bool initMetrics();
-  // The readout for a point in the control, as drawn; false when none.
-  bool readout(const VSTGUI::CPoint& where, char* text, size_t size) const;
-  // The bin and the row within its band under a point (metrics must be valid).
-  int32_t binAt(VSTGUI::CCoord x) const;
-  int32_t rowAt(VSTGUI::CCoord y, int32_t channel) const;
-  int32_t channelAt(VSTGUI::CCoord y) const;
-  float rowAmplitude(int32_t scale, int32_t row) const;
+   void setInvertValue(bool state) { _invert = state; }
+   // Builds the tables for the group's current bins and channels; false when
+   // the group cannot be shown (see above) or memory ran out.
+   bool initMetrics();
+   // The readout for a point in the control, as drawn; false when none.
+   bool readout(const VSTGUI::CPoint& where, char* text, size_t size) const;
+   // The bin and the row within its band under a point (metrics must be valid).
+   int32_t binAt(VSTGUI::CCoord x) const;
+   int32_t rowAt(VSTGUI::CCoord y, int32_t channel) const;
+   int32_t channelAt(VSTGUI::CCoord y) const;
+   float rowAmplitude(int32_t scale, int32_t row) const;
 
- protected:
-  ~VGSpect() override;
-  void freeMetrics();
-  // Rebuilds the tables when the group changed shape since; false when unusable.
-  bool ensureMetrics();
-  void writeBin(int32_t bin, float level);
+protected:
+   ~VGSpect() override;
+   void freeMetrics();
+   // Rebuilds the tables when the group changed shape since; false when unusable.
+   bool ensureMetrics();
+   void writeBin(int32_t bin, float level);
 
-  VGSpectGroup* group;
-  int32_t lastChannels;
-  int32_t lastBins;
-  bool invert;
-  float pixelsPerBin;
-  // Metric tables, valid when `valid`.
-  bool valid;
-  int32_t columns;     // the width in pixels
-  int32_t rows;        // rows of one band
-  float* columnBin;    // per column: the bin there on the log axis
-  float* binColumn;    // per bin (and one past the last): its column on the log axis
-  float* rowLevel[2];  // per row of a band: the linear amplitude of each scale
-  VSTGUI::CPoint* points[2];  // per channel: the polygon, bins + 3 points
-  // Mouse state.
-  bool editing;
-  bool tracking;
-  int32_t editChannel;
-  int32_t lastBin;
-  int32_t lastRow;
-  bool pointerShown;
-  VSTGUI::CPoint pointer;
+   VGSpectGroup* _group;
+   int32_t _lastChannels;
+   int32_t _lastBins;
+   bool _invert;
+   float _pixelsPerBin;
+   // Metric tables, valid when `valid`.
+   bool _valid;
+   int32_t _columns;           // the width in pixels
+   int32_t _rows;              // rows of one band
+   float* _columnBin;          // per column: the bin there on the log axis
+   float* _binColumn;          // per bin (and one past the last): its column on the log axis
+   float* _rowLevel[2];        // per row of a band: the linear amplitude of each scale
+   VSTGUI::CPoint* _points[2]; // per channel: the polygon, bins + 3 points
+   // Mouse state.
+   bool _editing;
+   bool _tracking;
+   int32_t _editChannel;
+   int32_t _lastBin;
+   int32_t _lastRow;
+   bool _pointerShown;
+   VSTGUI::CPoint _pointer;
 };

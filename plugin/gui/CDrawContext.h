@@ -22,70 +22,72 @@
 
 #include "GuiTypes.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
-class CDrawContext {
- public:
-  // cr is borrowed and must outlive the context.
-  explicit CDrawContext(cairo_t* cr);
-  virtual ~CDrawContext();
-  CDrawContext(const CDrawContext&) = delete;
-  CDrawContext& operator=(const CDrawContext&) = delete;
+class CDrawContext
+{
+public:
+   // cr is borrowed and must outlive the context.
+   explicit CDrawContext(cairo_t* cr);
+   virtual ~CDrawContext();
+   CDrawContext(const CDrawContext&)            = delete;
+   CDrawContext& operator=(const CDrawContext&) = delete;
 
-  virtual void setFillColor(const CColor& c) { fillColor_ = c; }
-  virtual void setFrameColor(const CColor& c) { frameColor_ = c; }
-  virtual void setFontColor(const CColor& c) { fontColor_ = c; }
-  virtual void setLineWidth(CCoord width) { lineWidth_ = width; }
-  virtual void setDrawMode(int32_t mode) { drawMode_ = mode; }
-  const CColor& getFillColor() const { return fillColor_; }
-  const CColor& getFrameColor() const { return frameColor_; }
-  const CColor& getFontColor() const { return fontColor_; }
-  CCoord getLineWidth() const { return lineWidth_; }
-  int32_t getDrawMode() const { return drawMode_; }
+   virtual void setFillColor(const CColor& c) { _fillColor = c; }
+   virtual void setFrameColor(const CColor& c) { _frameColor = c; }
+   virtual void setFontColor(const CColor& c) { _fontColor = c; }
+   virtual void setLineWidth(CCoord width) { _lineWidth = width; }
+   virtual void setDrawMode(int32_t mode) { _drawMode = mode; }
+   const CColor& getFillColor() const { return _fillColor; }
+   const CColor& getFrameColor() const { return _frameColor; }
+   const CColor& getFontColor() const { return _fontColor; }
+   CCoord getLineWidth() const { return _lineWidth; }
+   int32_t getDrawMode() const { return _drawMode; }
 
-  // A negative size or style keeps the font's own.
-  virtual void setFont(CFontRef font, CCoord size = -1, int32_t style = -1);
-  CFontRef getFont() const { return font_; }
-  CCoord getFontSize() const { return fontSize_; }
-  int32_t getFontStyle() const { return fontStyle_; }
-  // Advance width of text in the current font.
-  virtual CCoord getStringWidth(const char* text);
+   // A negative size or style keeps the font's own.
+   virtual void setFont(CFontRef font, CCoord size = -1, int32_t style = -1);
+   CFontRef getFont() const { return _font; }
+   CCoord getFontSize() const { return _fontSize; }
+   int32_t getFontStyle() const { return _fontStyle; }
+   // Advance width of text in the current font.
+   virtual CCoord getStringWidth(const char* text);
 
-  virtual void drawRect(const CRect& r, CDrawStyle style = kDrawStroked);
-  virtual void drawEllipse(const CRect& r, CDrawStyle style = kDrawStroked);
-  virtual void drawArc(const CRect& r, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
-  virtual void drawLine(const CPoint& from, const CPoint& to);
-  virtual void drawPolygon(const CPoint* points, int32_t count, CDrawStyle style = kDrawStroked);
-  virtual void drawPolyLine(const CPoint* points, int32_t count);
-  virtual void drawString(const char* text, const CRect& r, CHoriTxtAlign align = kCenterText, bool antialias = true);
+   virtual void drawRect(const CRect& r, CDrawStyle style = kDrawStroked);
+   virtual void drawEllipse(const CRect& r, CDrawStyle style = kDrawStroked);
+   virtual void drawArc(const CRect& r, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
+   virtual void drawLine(const CPoint& from, const CPoint& to);
+   virtual void drawPolygon(const CPoint* points, int32_t count, CDrawStyle style = kDrawStroked);
+   virtual void drawPolyLine(const CPoint* points, int32_t count);
+   virtual void drawString(const char* text, const CRect& r, CHoriTxtAlign align = kCenterText, bool antialias = true);
 
-  // Restricts drawing to r until the next call; an empty rectangle lifts it.
-  void setClipRect(const CRect& r);
-  // The rectangle set last, when one is set.
-  bool hasClipRect() const { return hasClip_; }
-  const CRect& getClipRect() const { return clip_; }
-  cairo_t* getCairo() const { return cr_; }
+   // Restricts drawing to r until the next call; an empty rectangle lifts it.
+   void setClipRect(const CRect& r);
+   // The rectangle set last, when one is set.
+   bool hasClipRect() const { return _hasClip; }
+   const CRect& getClipRect() const { return _clip; }
+   cairo_t* getCairo() const { return _cr; }
 
-  // Font faces are kept for the whole process; this drops them (for a
-  // program's end, when no context draws any more).
-  static void releaseFontFaces();
+   // Font faces are kept for the whole process; this drops them (for a
+   // program's end, when no context draws any more).
+   static void releaseFontFaces();
 
- private:
-  void applyFont(bool antialias);
-  void applyColor(const CColor& c);
-  void finish(CDrawStyle style);
+private:
+   void applyFont(bool antialias);
+   void applyColor(const CColor& c);
+   void finish(CDrawStyle style);
 
-  cairo_t* cr_;
-  CColor fillColor_ = kWhiteCColor;
-  CColor frameColor_ = kBlackCColor;
-  CColor fontColor_ = kBlackCColor;
-  CCoord lineWidth_ = 1;
-  int32_t drawMode_ = kAntiAliasing;
-  CFontRef font_ = kNormalFont;
-  CCoord fontSize_ = 12;
-  int32_t fontStyle_ = kNormalFace;
-  bool hasClip_ = false;
-  CRect clip_;
+   cairo_t* _cr;
+   CColor _fillColor  = kWhiteCColor;
+   CColor _frameColor = kBlackCColor;
+   CColor _fontColor  = kBlackCColor;
+   CCoord _lineWidth  = 1;
+   int32_t _drawMode  = kAntiAliasing;
+   CFontRef _font     = kNormalFont;
+   CCoord _fontSize   = 12;
+   int32_t _fontStyle = kNormalFace;
+   bool _hasClip      = false;
+   CRect _clip;
 };
 
-}  // namespace VSTGUI
+} // namespace VSTGUI

@@ -15,77 +15,85 @@
 using guitest::Canvas;
 using VSTGUI::CColor;
 
-namespace {
+namespace
+{
 
 #ifdef CONTROLGALLERY
 // Runs the tool in a child with the arguments; its exit status.
-int run(const std::string& out) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(CONTROLGALLERY, CONTROLGALLERY, out.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int run(const std::string& out)
+{
+   const pid_t pid = fork();
+   if (pid == 0)
+   {
+      execl(CONTROLGALLERY, CONTROLGALLERY, out.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+   }
+   int status = 0;
+   waitpid(pid, &status, 0);
+   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 #endif
 
-TEST(ControlsGalleryTest, MatchesTheReviewedPicture) {
+TEST(ControlsGalleryTest, MatchesTheReviewedPicture)
+{
 #ifndef CONTROLGALLERY
-  GTEST_SKIP() << "the controlgallery tool is not built";
+   GTEST_SKIP() << "the controlgallery tool is not built";
 #else
-  char dir[] = "/tmp/controlgalleryXXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(dir));
-  const std::string out = std::string(dir) + "/gallery.png";
-  ASSERT_EQ(0, run(out));
-  cairo_surface_t* got = cairo_image_surface_create_from_png(out.c_str());
-  const std::string refPath = std::string(PLINRAK_GUI_TEST_DATA) + "/controlgallery.png";
-  cairo_surface_t* ref = cairo_image_surface_create_from_png(refPath.c_str());
-  ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(got));
-  ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(ref)) << refPath;
-  const int w = cairo_image_surface_get_width(ref);
-  const int h = cairo_image_surface_get_height(ref);
-  ASSERT_EQ(w, cairo_image_surface_get_width(got));
-  ASSERT_EQ(h, cairo_image_surface_get_height(got));
-  int differ = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const CColor a = Canvas::pixelOf(ref, x, y);
-      const CColor b = Canvas::pixelOf(got, x, y);
-      if (std::abs(a.red - b.red) > 24 || std::abs(a.green - b.green) > 24 || std::abs(a.blue - b.blue) > 24)
-        ++differ;
-    }
-  }
-  // Probes that do not depend on fonts: a lit lamp of the meter at 0 dB, the
-  // over-0-dB lamp of the one at +3 dB, an unlit lamp of the one at -40 dB.
-  EXPECT_EQ(CColor(80, 80, 150, 255), Canvas::pixelOf(got, 157, 214));
-  EXPECT_EQ(CColor(10, 10, 255, 255), Canvas::pixelOf(got, 187, 214));
-  EXPECT_EQ(CColor(152, 152, 152, 255), Canvas::pixelOf(got, 97, 134));
-  cairo_surface_destroy(got);
-  cairo_surface_destroy(ref);
-  EXPECT_LT(differ, w * h / 100);
-  unlink(out.c_str());
-  rmdir(dir);
+   char dir[] = "/tmp/controlgalleryXXXXXX";
+   ASSERT_NE(nullptr, mkdtemp(dir));
+   const std::string out = std::string(dir) + "/gallery.png";
+   ASSERT_EQ(0, run(out));
+   cairo_surface_t* got      = cairo_image_surface_create_from_png(out.c_str());
+   const std::string refPath = std::string(PLINRAK_GUI_TEST_DATA) + "/controlgallery.png";
+   cairo_surface_t* ref      = cairo_image_surface_create_from_png(refPath.c_str());
+   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(got));
+   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(ref)) << refPath;
+   const int w = cairo_image_surface_get_width(ref);
+   const int h = cairo_image_surface_get_height(ref);
+   ASSERT_EQ(w, cairo_image_surface_get_width(got));
+   ASSERT_EQ(h, cairo_image_surface_get_height(got));
+   int differ = 0;
+   for (int y = 0; y < h; ++y)
+   {
+      for (int x = 0; x < w; ++x)
+      {
+         const CColor a = Canvas::pixelOf(ref, x, y);
+         const CColor b = Canvas::pixelOf(got, x, y);
+         if (std::abs(a.red - b.red) > 24 || std::abs(a.green - b.green) > 24 || std::abs(a.blue - b.blue) > 24)
+            ++differ;
+      }
+   }
+   // Probes that do not depend on fonts: a lit lamp of the meter at 0 dB, the
+   // over-0-dB lamp of the one at +3 dB, an unlit lamp of the one at -40 dB.
+   EXPECT_EQ(CColor(80, 80, 150, 255), Canvas::pixelOf(got, 157, 214));
+   EXPECT_EQ(CColor(10, 10, 255, 255), Canvas::pixelOf(got, 187, 214));
+   EXPECT_EQ(CColor(152, 152, 152, 255), Canvas::pixelOf(got, 97, 134));
+   cairo_surface_destroy(got);
+   cairo_surface_destroy(ref);
+   EXPECT_LT(differ, w * h / 100);
+   unlink(out.c_str());
+   rmdir(dir);
 #endif
 }
 
 // Without its one argument the tool says how to use it and fails.
-TEST(ControlsGalleryTest, UsageWithoutAnOutputFile) {
+TEST(ControlsGalleryTest, UsageWithoutAnOutputFile)
+{
 #ifndef CONTROLGALLERY
-  GTEST_SKIP() << "the controlgallery tool is not built";
+   GTEST_SKIP() << "the controlgallery tool is not built";
 #else
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(CONTROLGALLERY, CONTROLGALLERY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(2, WEXITSTATUS(status));
-  EXPECT_NE(0, run("/nonexistent-dir/gallery.png"));
+   const pid_t pid = fork();
+   if (pid == 0)
+   {
+      execl(CONTROLGALLERY, CONTROLGALLERY, static_cast<char*>(nullptr));
+      _exit(127);
+   }
+   int status = 0;
+   waitpid(pid, &status, 0);
+   ASSERT_TRUE(WIFEXITED(status));
+   EXPECT_EQ(2, WEXITSTATUS(status));
+   EXPECT_NE(0, run("/nonexistent-dir/gallery.png"));
 #endif
 }
 
-}  // namespace
+} // namespace
