@@ -11,6 +11,10 @@
 namespace plinrak
 {
 
+// The audio thread must never wait, not even inside an atomic.
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the pitch set needs a lock-free 64-bit atomic");
+static_assert(std::atomic<float>::is_always_lock_free, "parameter targets need lock-free float atomics");
+
 class PitchSet
 {
 public:
