@@ -132,6 +132,12 @@ std::vector<Extremes> extremes()
          if (w > wide) wide = w, e.widest = v, e.wideText = t;
          if (w < narrow) narrow = w, e.narrowest = v, e.narrowText = t;
       }
+      // A switch whose text never changes still goes from on to off.
+      if (e.wideText == e.narrowText)
+      {
+         e.widest    = 1;
+         e.narrowest = 0;
+      }
       out.push_back(e);
    }
    return out;
