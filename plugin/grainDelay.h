@@ -14,10 +14,7 @@
 #include "GrainEngine.h"
 #include "grainDelayParameters.h"
 
-enum
-{
-   kNumGrains = plinrak::GrainEngine::kNumGrains
-};
+enum { kNumGrains = plinrak::GrainEngine::kNumGrains };
 
 struct grainDelayProgram
 {

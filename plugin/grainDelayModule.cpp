@@ -4,8 +4,7 @@
 #include "grainDelay.h"
 #include "grainDelayEditor.h"
 
-namespace
-{
+namespace {
 
 void echoToGuiEditor(AEffEditor* editor, int32_t index, float value)
 {

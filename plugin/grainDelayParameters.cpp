@@ -3,8 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 struct ParameterRow
 {
@@ -133,16 +132,14 @@ void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t s
       break;
    case kOctVari: writeValue(text, size, "%3.1f", 2.0f * v); break;
    case kTimeLock: copyText(text, size, v >= 0.5f ? "On" : "Off"); break;
-   case kFilterFreq:
-   {
+   case kFilterFreq: {
       const float f = cutoffHz(v);
       if (f >= 1000.0f) writeValue(text, size, "%3.1f kHz", f * 0.001f);
       else writeValue(text, size, "%3.1f Hz", f);
       break;
    }
    case kTuning: copyText(text, size, v >= 0.5f ? "just" : "12tet"); break;
-   default:
-   {
+   default: {
       const int32_t k = index - kPitch1;
       copyText(text, size, tuning > 0.5f ? kJustTexts[k] : kCentTexts[k]);
       break;

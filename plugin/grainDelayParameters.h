@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum grainDelayParameters : int32_t
-{
+enum grainDelayParameters : int32_t {
    kTime = 0,
    kTimeVari,
    kFeedback,
@@ -32,8 +31,7 @@ enum grainDelayParameters : int32_t
    kNumParams     = 29, // declared to the host; 27 and 28 carry nothing
 };
 
-enum
-{
+enum {
    kNumPrograms     = 10,
    kNumPitches      = 12,
    kProgramSlots    = 28, // slot 26 is never used

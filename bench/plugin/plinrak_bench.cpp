@@ -11,8 +11,7 @@
 #include "TestHost.h"
 #include "grainDelay.h"
 
-namespace
-{
+namespace {
 
 const double kRate   = 48000.0;
 const size_t kFrames = 96000; // two seconds of audio per iteration
@@ -122,8 +121,7 @@ struct PlainStereoDelay
    PlainStereoDelay()
       : lineL(size_t(1) << 21)
       , lineR(size_t(1) << 21)
-   {
-   }
+   {}
    void process(const float* il, const float* ir, float* ol, float* orr, size_t n)
    {
       const size_t mask    = lineL.size() - 1;

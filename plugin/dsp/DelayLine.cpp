@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace plinrak
-{
+namespace plinrak {
 
 DelayLine::DelayLine()
    : _left(new (std::nothrow) float[kLength]())
@@ -12,8 +11,7 @@ DelayLine::DelayLine()
    , _writeIndex(0)
    , _held(0)
    , _stereo(true)
-{
-}
+{}
 
 DelayLine::~DelayLine()
 {

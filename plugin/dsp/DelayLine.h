@@ -7,17 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
-namespace plinrak
-{
+namespace plinrak {
 
 class DelayLine
 {
 public:
-   enum
-   {
-      kLength = 1 << 21,
-      kMask   = kLength - 1
-   };
+   enum { kLength = 1 << 21, kMask = kLength - 1 };
 
    DelayLine();
    ~DelayLine();
@@ -74,10 +69,7 @@ public:
    }
 
 private:
-   enum
-   {
-      kHeldCapacity = 32
-   };
+   enum { kHeldCapacity = 32 };
 
    static float CubicAt(const float* line, int32_t i0, float t)
    {

@@ -4,8 +4,7 @@
 
 #include "grainDelayParameters.h"
 
-namespace plinrak
-{
+namespace plinrak {
 
 LowPassCoefficients LowPassFor(float filterFreq, float resonance, float sr)
 {

@@ -3,8 +3,7 @@
 #ifndef PLINRAK_DSP_FEEDBACKFILTER_H
 #define PLINRAK_DSP_FEEDBACKFILTER_H
 
-namespace plinrak
-{
+namespace plinrak {
 
 struct LowPassCoefficients
 {

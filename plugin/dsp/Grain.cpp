@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace plinrak
-{
+namespace plinrak {
 
-namespace
-{
+namespace {
 
 // Wraps the way repeated adding or subtracting of the length would, without
 // looping for ever on a huge or non-finite step.

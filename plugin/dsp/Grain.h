@@ -23,8 +23,7 @@ struct grainDelayGrain
    bool active;
 };
 
-namespace plinrak
-{
+namespace plinrak {
 
 // Everything a grain start reads besides the random numbers.
 struct GrainSpawnContext

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace plinrak
-{
+namespace plinrak {
 
-namespace
-{
+namespace {
 
 // Parameters smoothed over a block; filter freq and resonance jump at once.
 const int32_t kRamped[] = {kFeedback,   kMix,     kTimeVari, kGrainSize, kGSizeVari,

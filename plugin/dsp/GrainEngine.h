@@ -20,16 +20,12 @@
 #include "Random.h"
 #include "grainDelayParameters.h"
 
-namespace plinrak
-{
+namespace plinrak {
 
 class GrainEngine
 {
 public:
-   enum
-   {
-      kNumGrains = 8
-   };
+   enum { kNumGrains = 8 };
 
    GrainEngine();
 

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace plinrak
-{
+namespace plinrak {
 
 class GrainWindow
 {
@@ -42,11 +41,7 @@ public:
 
 private:
    static constexpr float kFoldAt = 1073741824.0f;
-   enum
-   {
-      kTableBits = 2,
-      kEntries   = 1 << 14
-   };
+   enum { kTableBits = 2, kEntries = 1 << 14 };
 
    // Key and value side by side: a lookup touches one cache line, not two.
    struct Entry

@@ -1,7 +1,6 @@
 #include "PitchSet.h"
 
-namespace plinrak
-{
+namespace plinrak {
 
 bool PitchSet::Contains(uint64_t p, int32_t k)
 {

@@ -8,8 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace plinrak
-{
+namespace plinrak {
 
 // The audio thread must never wait, not even inside an atomic.
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the pitch set needs a lock-free 64-bit atomic");
@@ -18,16 +17,8 @@ static_assert(std::atomic<float>::is_always_lock_free, "parameter targets need l
 class PitchSet
 {
 public:
-   enum
-   {
-      kNumPitchClasses = 12
-   };
-   enum Change
-   {
-      kUnchanged,
-      kSwitchedOn,
-      kSwitchedOff
-   };
+   enum { kNumPitchClasses = 12 };
+   enum Change { kUnchanged, kSwitchedOn, kSwitchedOff };
 
    struct Snapshot
    {
@@ -37,8 +28,7 @@ public:
 
    PitchSet()
       : _packed(0)
-   {
-   }
+   {}
 
    // Above 0.5 switches pitch class k on (appended last), below 0.5 off (the
    // later ones move down); exactly 0.5 or the state it already has changes nothing.

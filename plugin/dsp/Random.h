@@ -4,16 +4,14 @@
 
 #include <cstdint>
 
-namespace plinrak
-{
+namespace plinrak {
 
 class Random
 {
 public:
    Random()
       : _state(0)
-   {
-   }
+   {}
 
    uint32_t Next()
    {

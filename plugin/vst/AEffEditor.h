@@ -13,8 +13,7 @@ public:
    explicit AEffEditor(AudioEffect* effect = nullptr)
       : effect(effect)
       , systemWindow(nullptr)
-   {
-   }
+   {}
    virtual ~AEffEditor() {}
 
    virtual AudioEffect* getEffect() { return effect; }

@@ -51,8 +51,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       return getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
    case effGetVstVersion: return getVstVersion();
    case effEditKeyDown:
-   case effEditKeyUp:
-   {
+   case effEditKeyUp: {
       if (!editor) return 0;
       VstKeyCode key;
       std::memset(&key, 0, sizeof(key));

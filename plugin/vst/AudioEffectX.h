@@ -21,8 +21,7 @@ class AudioEffectX : public AudioEffect
 public:
    AudioEffectX(HostCallback host, int32_t numPrograms, int32_t numParams)
       : AudioEffect(host, numPrograms, numParams)
-   {
-   }
+   {}
 
    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
    void resume() override;

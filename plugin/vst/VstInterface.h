@@ -30,8 +30,7 @@ constexpr int32_t vstFourCC(char a, char b, char c, char d)
 constexpr int32_t kEffectMagic = vstFourCC('V', 's', 't', 'P');
 
 // Flag bits of AEffect::flags.
-enum AEffectFlags : int32_t
-{
+enum AEffectFlags : int32_t {
    effFlagsHasEditor          = 1,
    effFlagsHasClip            = 2,
    effFlagsHasVu              = 4,
@@ -99,11 +98,7 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == 128, "AEffect layout"
 static_assert(offsetof(AEffect, future) == 136, "AEffect layout");
 
 // Events.
-enum VstEventTypes : int32_t
-{
-   kVstMidiType  = 1,
-   kVstSysExType = 6
-};
+enum VstEventTypes : int32_t { kVstMidiType = 1, kVstSysExType = 6 };
 
 struct VstEvent
 {
@@ -145,10 +140,7 @@ static_assert(offsetof(VstEvents, reserved) == 8, "VstEvents layout");
 static_assert(offsetof(VstEvents, events) == 16, "VstEvents layout");
 
 // Time information the host answers to host opcode 7.
-enum VstTimeInfoFlags : int32_t
-{
-   kVstTempoValid = 1024
-};
+enum VstTimeInfoFlags : int32_t { kVstTempoValid = 1024 };
 
 struct VstTimeInfo
 {
@@ -215,8 +207,7 @@ static_assert(sizeof(VstKeyCode) == 8, "VstKeyCode layout");
 static_assert(offsetof(VstKeyCode, virt) == 4, "VstKeyCode layout");
 
 // Text capacities, in bytes with the terminating zero.
-enum VstTextCapacities : int32_t
-{
+enum VstTextCapacities : int32_t {
    kVstProgramNameCapacity   = 24,
    kVstParamTextCapacity     = 24, // hosts give 64 or more; plug-ins write up to 24
    kVstEffectNameCapacity    = 32,
@@ -225,8 +216,7 @@ enum VstTextCapacities : int32_t
 };
 
 // Opcodes the host sends to the effect's dispatcher.
-enum EffectOpcodes : int32_t
-{
+enum EffectOpcodes : int32_t {
    effOpen                     = 0,
    effClose                    = 1,
    effSetProgram               = 2,
@@ -292,8 +282,7 @@ enum EffectOpcodes : int32_t
 };
 
 // Opcodes the effect sends to the host callback.
-enum HostOpcodes : int32_t
-{
+enum HostOpcodes : int32_t {
    hostOpAutomate                    = 0,
    hostOpVersion                     = 1,
    hostOpCurrentId                   = 2,

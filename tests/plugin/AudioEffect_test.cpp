@@ -9,8 +9,7 @@
 #include "AEffEditor.h"
 #include "AudioEffectX.h"
 
-namespace
-{
+namespace {
 
 struct HostCall
 {
@@ -35,8 +34,7 @@ class ProbeEffect : public AudioEffectX
 public:
    explicit ProbeEffect(HostCallback host)
       : AudioEffectX(host, 3, 4)
-   {
-   }
+   {}
    ~ProbeEffect() override { ++g_deleted; }
    void processReplacing(float**, float**, int32_t) override {}
    void suspend() override { ++suspends; }
@@ -249,8 +247,7 @@ TEST_F(AudioEffectTest, EveryHostWrapperSendsAndAnswers)
    };
    const Case cases[] = {
       {"setParameterAutomated",
-       [](ProbeEffect& e, void*) -> intptr_t
-       {
+       [](ProbeEffect& e, void*) -> intptr_t {
           e.setParameterAutomated(2, 0.5f);
           return 0;
        },

@@ -12,8 +12,7 @@
 #include "TestHost.h"
 #include "VstInterface.h"
 
-namespace
-{
+namespace {
 
 using plinrak::FakeHost;
 

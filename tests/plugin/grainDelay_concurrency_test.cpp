@@ -16,8 +16,7 @@
 #include "TestHost.h"
 #include "grainDelay.h"
 
-namespace
-{
+namespace {
 
 // Thousands of blocks ask for the time: the host need not keep the calls.
 HostCallback quietHost()
@@ -33,8 +32,7 @@ class CountingEditor : public AEffEditor
 public:
    explicit CountingEditor(AudioEffect* effect)
       : AEffEditor(effect)
-   {
-   }
+   {}
    bool open(void* window) override
    {
       opens.fetch_add(1);
@@ -124,40 +122,36 @@ TEST(GrainDelayConcurrency, ParametersProgramsAndMidiWhileProcessing)
    std::vector<std::thread> hosts;
    for (int t = 0; t < 3; ++t)
    {
-      hosts.emplace_back(
-         [&, t]
-         {
-            uint32_t r = 100u + static_cast<uint32_t>(t);
-            for (int i = 0; i < 4000; ++i)
-            {
-               r                   = r * 1664525u + 1013904223u;
-               const int32_t index = static_cast<int32_t>(r >> 16) % kNumParams;
-               // Far outside 0..1 on purpose: every value must be limited as it comes in.
-               const float value = (static_cast<float>(r & 0xFFFF) / 65535.0f) * 4.0f - 1.5f;
-               effect->setParameter(index, index == kMix ? 1e30f : value);
-               if (i % 500 == 0) effect->setProgram(static_cast<int32_t>(r % kNumPrograms));
-               if (i % 7 == 0)
-               {
-                  char text[kVstParamTextCapacity + 8];
-                  effect->getParameterDisplay(index, text);
-               }
-            }
-         });
-   }
-   // MIDI from its own thread too, switching the same pitches the others do.
-   hosts.emplace_back(
-      [&]
-      {
+      hosts.emplace_back([&, t] {
+         uint32_t r = 100u + static_cast<uint32_t>(t);
          for (int i = 0; i < 4000; ++i)
          {
-            VstMidiEvent ev = noteEvent(i % 2 ? 0x80 : 0x90, static_cast<unsigned char>(48 + i % 24), 100);
-            VstEvents events;
-            std::memset(&events, 0, sizeof(events));
-            events.numEvents = 1;
-            events.events[0] = reinterpret_cast<VstEvent*>(&ev);
-            effect->processEvents(&events);
+            r                   = r * 1664525u + 1013904223u;
+            const int32_t index = static_cast<int32_t>(r >> 16) % kNumParams;
+            // Far outside 0..1 on purpose: every value must be limited as it comes in.
+            const float value = (static_cast<float>(r & 0xFFFF) / 65535.0f) * 4.0f - 1.5f;
+            effect->setParameter(index, index == kMix ? 1e30f : value);
+            if (i % 500 == 0) effect->setProgram(static_cast<int32_t>(r % kNumPrograms));
+            if (i % 7 == 0)
+            {
+               char text[kVstParamTextCapacity + 8];
+               effect->getParameterDisplay(index, text);
+            }
          }
       });
+   }
+   // MIDI from its own thread too, switching the same pitches the others do.
+   hosts.emplace_back([&] {
+      for (int i = 0; i < 4000; ++i)
+      {
+         VstMidiEvent ev = noteEvent(i % 2 ? 0x80 : 0x90, static_cast<unsigned char>(48 + i % 24), 100);
+         VstEvents events;
+         std::memset(&events, 0, sizeof(events));
+         events.numEvents = 1;
+         events.events[0] = reinterpret_cast<VstEvent*>(&ev);
+         effect->processEvents(&events);
+      }
+   });
    for (std::thread& h : hosts) h.join();
    stop.store(true);
    audio.join();
@@ -181,30 +175,25 @@ TEST(GrainDelayConcurrency, ThreadsSwitchingOnePitchNeverListItTwice)
    std::atomic<bool> stop(false);
    std::atomic<int> badSnapshots(0);
    // A reader on the audio side's view, while four writers fight over two pitches.
-   std::thread reader(
-      [&]
+   std::thread reader([&] {
+      while (!stop.load())
       {
-         while (!stop.load())
+         const plinrak::PitchSet::Snapshot s = effect->getEngine().GetPitches();
+         bool seen[kNumPitches]              = {};
+         for (int32_t i = 0; i < s.count; ++i)
          {
-            const plinrak::PitchSet::Snapshot s = effect->getEngine().GetPitches();
-            bool seen[kNumPitches]              = {};
-            for (int32_t i = 0; i < s.count; ++i)
-            {
-               if (seen[s.pitches[i]]) badSnapshots.fetch_add(1);
-               seen[s.pitches[i]] = true;
-            }
-            if (s.count > 2) badSnapshots.fetch_add(1);
+            if (seen[s.pitches[i]]) badSnapshots.fetch_add(1);
+            seen[s.pitches[i]] = true;
          }
-      });
+         if (s.count > 2) badSnapshots.fetch_add(1);
+      }
+   });
    std::vector<std::thread> writers;
    for (int t = 0; t < 4; ++t)
    {
-      writers.emplace_back(
-         [&, t]
-         {
-            for (int i = 0; i < 20000; ++i)
-               effect->setParameter(kPitch1 + 3 + (i + t) % 2, (i / 2 + t) % 2 ? 1.0f : 0.0f);
-         });
+      writers.emplace_back([&, t] {
+         for (int i = 0; i < 20000; ++i) effect->setParameter(kPitch1 + 3 + (i + t) % 2, (i / 2 + t) % 2 ? 1.0f : 0.0f);
+      });
    }
    for (std::thread& w : writers) w.join();
    stop.store(true);
@@ -225,22 +214,18 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho)
    const int echoesAtStart = CountingEditor::echoes.load();
    std::atomic<bool> stop(false);
    std::thread audio([&] { processUntil(*effect, stop); });
-   std::thread editorThread(
-      [&]
+   std::thread editorThread([&] {
+      int window = 0;
+      for (int i = 0; i < 300; ++i)
       {
-         int window = 0;
-         for (int i = 0; i < 300; ++i)
-         {
-            e->dispatcher(e, effEditOpen, 0, 0, &window, 0.0f);
-            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
-            e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
-         }
-      });
-   std::thread automation(
-      [&]
-      {
-         for (int i = 0; i < 3000; ++i) effect->setParameter(i % kNumUsedParams, (i % 10) / 9.0f);
-      });
+         e->dispatcher(e, effEditOpen, 0, 0, &window, 0.0f);
+         e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+      }
+   });
+   std::thread automation([&] {
+      for (int i = 0; i < 3000; ++i) effect->setParameter(i % kNumUsedParams, (i % 10) / 9.0f);
+   });
    automation.join();
    editorThread.join();
    stop.store(true);

@@ -12,8 +12,7 @@
 #include "TestHost.h"
 #include "grainDelay.h"
 
-namespace
-{
+namespace {
 
 using plinrak::FakeHost;
 const HostCallback testHost = FakeHost::Callback;

@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
-{
+namespace {
 
 int run(const std::string& args)
 {

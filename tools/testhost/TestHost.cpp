@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-namespace plinrak
-{
+namespace plinrak {
 
 FakeHost& FakeHost::Get()
 {

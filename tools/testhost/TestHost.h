@@ -13,8 +13,7 @@
 
 #include "VstInterface.h"
 
-namespace plinrak
-{
+namespace plinrak {
 
 // One call a plug-in made to its host.
 struct HostCall
@@ -67,8 +66,7 @@ public:
    PluginModule()
       : _library(nullptr)
       , _entry(nullptr)
-   {
-   }
+   {}
    ~PluginModule() { Unload(); }
    PluginModule(const PluginModule&)            = delete;
    PluginModule& operator=(const PluginModule&) = delete;

@@ -14,8 +14,7 @@
 #include "TestHost.h"
 #include "VstInterface.h"
 
-namespace
-{
+namespace {
 
 using plinrak::FakeHost;
 
@@ -130,8 +129,7 @@ int parseOptions(int argc, char** argv, Options& o)
    {
       const char* a     = argv[i];
       const char* value = nullptr;
-      auto next         = [&](const char* what) -> bool
-      {
+      auto next         = [&](const char* what) -> bool {
          if (i + 1 >= argc)
          {
             std::fprintf(stderr, "vsthost: %s needs a value\n", what);
@@ -140,8 +138,7 @@ int parseOptions(int argc, char** argv, Options& o)
          value = argv[++i];
          return true;
       };
-      auto bad = [&](const char* what)
-      {
+      auto bad = [&](const char* what) {
          std::fprintf(stderr, "vsthost: bad %s\n", what);
          return 2;
       };
