@@ -119,6 +119,23 @@ TEST_F(GrainDelayTest, PitchListFollowsTheOrderOfSwitching)
    EXPECT_EQ(e->getParameter(21), 0.0f);
 }
 
+// All twelve on at once fill the set; the order of switching survives removals
+// from the front, the middle and the end.
+TEST_F(GrainDelayTest, AllTwelvePitchesKeepTheirOrder)
+{
+   auto e = makeEffect();
+   e->setParameter(kPitch1, 0.0f);
+   const std::vector<int32_t> order = {11, 0, 5, 3, 10, 1, 8, 2, 9, 4, 7, 6};
+   for (int32_t k : order) e->setParameter(kPitch1 + k, 1.0f);
+   EXPECT_EQ(pitchList(*e), order);
+   e->setParameter(kPitch1 + 11, 1.0f); // on again: nothing changes
+   EXPECT_EQ(pitchList(*e), order);
+   for (int32_t k : {11, 10, 6}) e->setParameter(kPitch1 + k, 0.0f);
+   EXPECT_EQ(pitchList(*e), std::vector<int32_t>({0, 5, 3, 1, 8, 2, 9, 4, 7}));
+   e->setParameter(kPitch1 + 11, 1.0f);
+   EXPECT_EQ(pitchList(*e), std::vector<int32_t>({0, 5, 3, 1, 8, 2, 9, 4, 7, 11}));
+}
+
 TEST_F(GrainDelayTest, MidiControllersClearThePitchSet)
 {
    for (unsigned char controller : {123, 126})
