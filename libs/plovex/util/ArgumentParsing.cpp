@@ -1,9 +1,10 @@
 #include "util/ArgumentParsing.h"
 
+#include <strings.h>
+#include <cctype>
 #include <cstring>
 
 #include "util/Logging.h"
-#include "util/StringTokenizer.h"
 
 namespace plovex {
 
@@ -12,96 +13,149 @@ static const char QUOTED_SPACE = '\1';
 
 static const uint32 FILE_LINE_CHUNK_SIZE = 2048;
 
+static inline bool IsSpace(char c) {return (c == ' ') || (c == '\t') || (c == '\r') || (c == '\n');}
+
+// Narrows [s, s+len) to its part without leading and trailing whitespace.
+static inline void TrimRange(const char*& s, uint32& len)
+{
+   while ((len > 0) && (IsSpace(*s))) {s++; len--;}
+   while ((len > 0) && (IsSpace(s[len - 1]))) len--;
+}
+
+// Every escaped quote becomes a plain double quote.
+static void UnescapeQuotes(String& s)
+{
+   if (s.IndexOf('\\') >= 0) (void) s.Replace("\\\"", "\"");
+}
+
 // ---- rule A: one argument ----
 
-static StatusCode ParseArgAux(const String& arg, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
-   const String trimmed = arg.Trim();
-   if (optList) return optList->AddTail(trimmed);
+   TrimRange(arg, len);
+   if (optList) return optList->AddTail(String(arg, len));
 
    String key, value;
-   const int32 eq = trimmed.IndexOf('=');
-   if (eq >= 0)
+   const char* eq = static_cast<const char*>(memchr(arg, '=', len));
+   if (eq)
    {
-      key   = trimmed.Substring(0, (uint32) eq).Trim();
-      value = trimmed.Substring((uint32) eq + 1).Trim();
-      if (caseSensitive == false) key = key.ToLowerCase();
+      const char* k = arg;
+      uint32 kLen = (uint32) (eq - arg);
+      const char* v = eq + 1;
+      uint32 vLen = len - kLen - 1;
+      TrimRange(k, kLen);
+      TrimRange(v, vLen);
+      if (key.SetCstr(k, kLen) != STATUS_OK) return STATUS_ERROR;
+      if (caseSensitive == false)
+      {
+         char* b = key.GetBuffer();
+         for (uint32 i = 0; i < key.Length(); i++) b[i] = (char) tolower((unsigned char) b[i]);
+      }
+      if (value.SetCstr(v, vLen) != STATUS_OK) return STATUS_ERROR;
    }
-   else key = trimmed;  // a bare key keeps its case
+   else if (key.SetCstr(arg, len) != STATUS_OK) return STATUS_ERROR;  // a bare key keeps its case
 
    if (key.IsEmpty()) return STATUS_OK;
 
-   if (key.IndexOf('\\') >= 0) (void) key.Replace("\\\"", "\"");
-   if (value.IndexOf('\\') >= 0) (void) value.Replace("\\\"", "\"");
+   UnescapeQuotes(key);
+   UnescapeQuotes(value);
 
+   if (optMsg->AddString(key, value) == STATUS_OK) return STATUS_OK;
+
+   // The name may hold a field of another type: the string field replaces it.
    uint32 typeCode;
-   if ((optMsg->GetInfo(key, &typeCode) == STATUS_OK) && (typeCode != B_STRING_TYPE)) (void) optMsg->RemoveName(key);
+   if ((optMsg->GetInfo(key, &typeCode) != STATUS_OK) || (typeCode == B_STRING_TYPE)) return STATUS_ERROR;
+   (void) optMsg->RemoveName(key);
    return optMsg->AddString(key, value);
+}
+
+static StatusCode ParseArgAux(const String& arg, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+{
+   return ParseArgAux(arg.Cstr(), arg.Length(), optMsg, optList, caseSensitive);
 }
 
 // ---- rule B: an argument line ----
 
-static StatusCode ParseArgsAux(const String& line, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+// The next run of non-separators in the text at (cursor), NUL-terminated in place, with quoted
+// spaces turned back into spaces; NULL at the end.
+static char* NextToken(char*& cursor)
 {
-   const String trimmed = line.Trim();
-   String work;
-   if (work.Prealloc(trimmed.Length()) != STATUS_OK) return STATUS_ERROR;
+   while (IsSpace(*cursor)) cursor++;
+   if (*cursor == '\0') return NULL;
 
-   const char* s = trimmed.Cstr();
-   const uint32 len = trimmed.Length();
+   char* token = cursor;
+   for (; (*cursor != '\0') && (IsSpace(*cursor) == false); cursor++) if (*cursor == QUOTED_SPACE) *cursor = ' ';
+   if (*cursor != '\0') *cursor++ = '\0';
+   return token;
+}
+
+static StatusCode ParseJoined(const char* a, const char* b, const char* c, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+{
+   String joined(a);
+   joined += b;
+   if (c) joined += c;
+   return ParseArgAux(joined, optMsg, optList, caseSensitive);
+}
+
+static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+{
+   TrimRange(line, len);
+
+   // The work copy: on the stack for the usual short line.
+   char stackBuf[512];
+   char* work = stackBuf;
+   if (len >= sizeof(stackBuf))
+   {
+      work = PlovexNewArray<char>(len + 1);
+      if (work == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   }
+
+   uint32 workLen = 0;
    bool inQuotes = false;
    bool afterBackslash = false;
    for (uint32 i = 0; i < len; i++)
    {
-      const char c = s[i];
+      const char c = line[i];
+      if (c == '\0') break;  // a C string ends here, whatever the length said
       if ((c == '"') && (afterBackslash == false)) inQuotes = !inQuotes;
       else if ((inQuotes == false) && (c == '#')) break;
-      else work += ((inQuotes) && (c == ' ')) ? QUOTED_SPACE : c;
+      else work[workLen++] = ((inQuotes) && (c == ' ')) ? QUOTED_SPACE : c;
       afterBackslash = (c == '\\');
    }
+   work[workLen] = '\0';
 
-   StringTokenizer tok(work.Cstr(), " \t\r\n");
-   struct Restore {
-      static char* Spaces(char* t)
-      {
-         if (t) for (char* p = t; *p != '\0'; p++) if (*p == QUOTED_SPACE) *p = ' ';
-         return t;
-      }
-   };
-
-   char* t = Restore::Spaces(tok());
-   while (t)
+   StatusCode ret = STATUS_OK;
+   char* cursor = work;
+   char* t = NextToken(cursor);
+   while ((t) && (ret == STATUS_OK))
    {
-      char* n = Restore::Spaces(tok());
-      StatusCode ret;
+      char* n = NextToken(cursor);
       if ((n) && (strcmp(n, "=") == 0))
       {
-         char* v = Restore::Spaces(tok());
-         if (v == NULL) return ParseArgAux(t, optMsg, optList, caseSensitive);
-         String joined(t);
-         joined += '=';
-         joined += v;
-         ret = ParseArgAux(joined, optMsg, optList, caseSensitive);
-         t = Restore::Spaces(tok());
+         char* v = NextToken(cursor);
+         if (v == NULL) {ret = ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive); break;}
+         ret = ParseJoined(t, "=", v, optMsg, optList, caseSensitive);
+         t = NextToken(cursor);
       }
       else if ((n) && (n[0] == '='))
       {
-         ret = ParseArgAux(String(t) + n, optMsg, optList, caseSensitive);
-         t = Restore::Spaces(tok());
+         ret = ParseJoined(t, n, NULL, optMsg, optList, caseSensitive);
+         t = NextToken(cursor);
       }
       else if (t[strlen(t) - 1] == '=')
       {
-         ret = ParseArgAux(n ? (String(t) + n) : String(t), optMsg, optList, caseSensitive);
-         t = n ? Restore::Spaces(tok()) : NULL;
+         ret = n ? ParseJoined(t, n, NULL, optMsg, optList, caseSensitive) : ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive);
+         t = n ? NextToken(cursor) : NULL;
       }
       else
       {
-         ret = ParseArgAux(t, optMsg, optList, caseSensitive);
+         ret = ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive);
          t = n;
       }
-      if (ret != STATUS_OK) return STATUS_ERROR;
    }
-   return STATUS_OK;
+
+   if (work != stackBuf) delete [] work;
+   return (ret == STATUS_OK) ? STATUS_OK : STATUS_ERROR;
 }
 
 // ---- rule C: configuration text ----
@@ -113,58 +167,75 @@ namespace {
 class LineSource
 {
 public:
-   LineSource(FILE* file, char* chunk) : _file(file), _chunk(chunk), _tok(NULL, NULL) {/* empty */}
-   explicit LineSource(const String& text) : _file(NULL), _chunk(NULL), _tok(text.Cstr(), "\r\n") {/* empty */}
+   LineSource(FILE* file, char* chunk) : _file(file), _chunk(chunk), _next(NULL) {/* empty */}
+   explicit LineSource(const char* text) : _file(NULL), _chunk(NULL), _next(text) {/* empty */}
 
-   bool GetNextLine(String& retLine)
+   // (retLine) stays valid until the next call.
+   bool GetNextLine(const char*& retLine, uint32& retLen)
    {
       if (_file == NULL)
       {
-         const char* t = _tok();
-         if (t == NULL) return false;
-         retLine = t;
+         while ((*_next == '\r') || (*_next == '\n')) _next++;
+         if (*_next == '\0') return false;
+         retLine = _next;
+         while ((*_next != '\0') && (*_next != '\r') && (*_next != '\n')) _next++;
+         retLen = (uint32) (_next - retLine);
          return true;
       }
 
       // fgets() hands a long line over in pieces: put them back together.
-      retLine.Clear();
+      _line.Clear();
       bool gotAny = false;
       while (fgets(_chunk, FILE_LINE_CHUNK_SIZE, _file))
       {
          gotAny = true;
          const size_t n = strlen(_chunk);
-         if (retLine.IsEmpty()) retLine.SetCstr(_chunk, (uint32) n);
-                           else retLine += _chunk;
+         if (_line.IsEmpty()) (void) _line.SetCstr(_chunk, (uint32) n);
+                         else _line += _chunk;
          if ((n > 0) && (_chunk[n - 1] == '\n')) break;
       }
+      retLine = _line.Cstr();
+      retLen = _line.Length();
       return gotAny;
    }
 
 private:
    FILE* _file;
    char* _chunk;
-   StringTokenizer _tok;
+   String _line;
+   const char* _next;
 };
+
+// True when the trimmed line is (word) alone or (word) and a space and more.
+bool IsKeywordLine(const char* s, uint32 len, const char* word, uint32 wordLen, bool caseSensitive)
+{
+   if ((len < wordLen) || ((len > wordLen) && (s[wordLen] != ' '))) return false;
+   return caseSensitive ? (strncmp(s, word, wordLen) == 0) : (strncasecmp(s, word, wordLen) == 0);
+}
 
 }  // anonymous namespace
 
 static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>* optList, bool caseSensitive, uint32 depth)
 {
-   String line;
-   while (src.GetNextLine(line))
+   const char* line;
+   uint32 lineLen;
+   while (src.GetNextLine(line, lineLen))
    {
-      String check;  // stays empty in list mode, so no sections there
-      if (optMsg)
-      {
-         check = line.Trim();
-         if (caseSensitive == false) check = check.ToLowerCase();
-      }
+      // Sections are known only in message mode.
+      const char* check = line;
+      uint32 checkLen = lineLen;
+      TrimRange(check, checkLen);
 
-      if ((optMsg) && ((check == "begin") || (check.StartsWith("begin "))))
+      if ((optMsg) && (IsKeywordLine(check, checkLen, "begin", 5, caseSensitive)))
       {
-         String name = (check.Length() > 6) ? check.Substring(6).Trim() : String();
-         const int32 hash = name.IndexOf('#');
-         if (hash >= 0) name = name.Substring(0, (uint32) hash).Trim();
+         const char* nameStart = check + 5;
+         uint32 nameLen = checkLen - 5;
+         if (nameLen > 0) {nameStart++; nameLen--;}  // the space after "begin"
+         const char* hash = static_cast<const char*>(memchr(nameStart, '#', nameLen));
+         if (hash) nameLen = (uint32) (hash - nameStart);
+         TrimRange(nameStart, nameLen);
+         String name(nameStart, nameLen);
+         if (caseSensitive == false) name = name.ToLowerCase();
 
          // A file is outside data: its nesting must not be able to exhaust the stack.
          if (depth >= MAX_CONFIG_SECTION_DEPTH) return STATUS_ERROR;
@@ -175,8 +246,8 @@ static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>
          if ((sub() == NULL) || (optMsg->AddMessage(name, sub) != STATUS_OK)) return STATUS_ERROR;
          if (ParseFileLines(src, sub(), NULL, caseSensitive, depth + 1) != STATUS_OK) return STATUS_ERROR;
       }
-      else if ((check == "end") || (check.StartsWith("end "))) return STATUS_OK;
-      else if (ParseArgsAux(line, optMsg, optList, caseSensitive) != STATUS_OK) return STATUS_ERROR;
+      else if ((optMsg) && (IsKeywordLine(check, checkLen, "end", 3, caseSensitive))) return STATUS_OK;
+      else if (ParseArgsAux(line, lineLen, optMsg, optList, caseSensitive) != STATUS_OK) return STATUS_ERROR;
    }
    return STATUS_OK;
 }
@@ -195,11 +266,11 @@ static StatusCode ParseFileAux(FILE* file, Message* optMsg, Queue<String>* optLi
 static StatusCode ParseFileAux(const String& text, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
    // A text without a single line is an error.
-   bool hasLine = false;
-   for (uint32 i = 0; i < text.Length(); i++) if ((text[i] != '\r') && (text[i] != '\n')) {hasLine = true; break;}
-   if (hasLine == false) return STATUS_ERROR;
+   const char* s = text.Cstr();
+   while ((*s == '\r') || (*s == '\n')) s++;
+   if (*s == '\0') return STATUS_ERROR;
 
-   LineSource src(text);
+   LineSource src(text.Cstr());
    return ParseFileLines(src, optMsg, optList, caseSensitive, 0);
 }
 
@@ -207,8 +278,8 @@ static StatusCode ParseFileAux(const String& text, Message* optMsg, Queue<String
 
 StatusCode ParseArg(const String& arg, Message& addTo, bool cs)        {return ParseArgAux(arg, &addTo, NULL, cs);}
 StatusCode ParseArg(const String& arg, Queue<String>& addTo, bool cs)  {return ParseArgAux(arg, NULL, &addTo, cs);}
-StatusCode ParseArgs(const String& line, Message& addTo, bool cs)       {return ParseArgsAux(line, &addTo, NULL, cs);}
-StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs) {return ParseArgsAux(line, NULL, &addTo, cs);}
+StatusCode ParseArgs(const String& line, Message& addTo, bool cs)       {return ParseArgsAux(line.Cstr(), line.Length(), &addTo, NULL, cs);}
+StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs) {return ParseArgsAux(line.Cstr(), line.Length(), NULL, &addTo, cs);}
 StatusCode ParseFile(FILE* file, Message& addTo, bool cs)               {return ParseFileAux(file, &addTo, NULL, cs);}
 StatusCode ParseFile(FILE* file, Queue<String>& addTo, bool cs)         {return ParseFileAux(file, NULL, &addTo, cs);}
 StatusCode ParseFile(const String& text, Message& addTo, bool cs)       {return ParseFileAux(text, &addTo, NULL, cs);}
@@ -216,13 +287,13 @@ StatusCode ParseFile(const String& text, Queue<String>& addTo, bool cs) {return 
 
 StatusCode ParseArgs(int argc, char** argv, Message& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i], &addTo, NULL, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, &addTo, NULL, cs) != STATUS_OK) return STATUS_ERROR;
    return STATUS_OK;
 }
 
 StatusCode ParseArgs(int argc, char** argv, Queue<String>& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i], NULL, &addTo, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, NULL, &addTo, cs) != STATUS_OK) return STATUS_ERROR;
    return STATUS_OK;
 }
 
