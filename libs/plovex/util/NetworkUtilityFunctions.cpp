@@ -215,7 +215,7 @@ ip_address Inet_AtoN(const char* buf)
    if (*at == '\0') return Inet6_AtoN(buf, 0, sawColon);
 
    const size_t len = static_cast<size_t>(at - buf);
-   char* addrText = new (std::nothrow) char[len + 1];
+   char* addrText = PlovexNewArray<char>(len + 1);
    if (addrText == NULL)
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
@@ -369,8 +369,7 @@ HostCache& GetHostCache()
 char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;}
 
 // The cache key of a name: lower-cased, with "!" when the lookup expands local host, so that the
-// two kinds of result are cached apart.  Written into (key), whose buffer each thread keeps from
-// one lookup to the next, so that a cache hit allocates nothing.
+// two kinds of result are cached apart.
 void GetHostByNameKey(const char* name, bool expandLocalhost, String& key)
 {
    char buf[128];
@@ -446,7 +445,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       return ret;
    }
 
-   static thread_local String key;
+   String key;
    GetHostByNameKey(name, expandLocalhost, key);
    {
       PthreadLock lock(_hostCacheMutex);

@@ -12,6 +12,7 @@
 #include "util/TimeUtilityFunctions.h"
 
 #include "SubstituteResolver.h"
+#include "TestSupport.h"
 
 using namespace plovex;
 
@@ -152,6 +153,17 @@ TEST(IPAddressTest, LongDigitRunsAreReadWithoutOverflow)
    // A dotted group that would overflow an int is simply too big.
    EXPECT_EQ(Inet_AtoN("1.2.3.99999999999999999999"), invalidIP);
    EXPECT_FALSE(IsIPAddress("1.2.99999999999.4"));
+}
+
+TEST(IPAddressTest, OutOfMemoryWhileSplittingOffTheIndexGivesInvalidIP)
+{
+   plovex_test::ScopedLogRecorder log;
+   {
+      plovex_test::AllocationFailureScope failNext(1);
+      EXPECT_EQ(Inet_AtoN("fe80::1@4"), invalidIP);
+   }
+   EXPECT_TRUE(log->Has("OUT OF MEMORY")) << log.Text();
+   EXPECT_EQ(Inet_AtoN("fe80::1@4"), ip_address(1, FE80, 4));
 }
 
 TEST(IPAddressTest, InetNtoANeverWritesPastTheNamedBufferSize)
