@@ -437,7 +437,9 @@ ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, ui
 int32 ReceiveData(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking)
 {
    const int fd = sock.GetFileDescriptor();
-   return (fd >= 0) ? ConvertReturnValueToPlovexSemantics(recv_ignore_eintr(fd, buffer, size, 0), size, blocking) : -1;
+   if (fd < 0) return -1;
+   if (size == 0) return 0;  // a zero-byte recv() on a blocking Linux stream waits for data
+   return ConvertReturnValueToPlovexSemantics(recv_ignore_eintr(fd, buffer, size, 0), size, blocking);
 }
 
 int32 ReadData(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking)

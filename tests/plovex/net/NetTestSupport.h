@@ -57,9 +57,9 @@ inline int RunInChild(const std::function<int()>& body, int seconds = 60)
 }
 
 // Runs (body) in a child and turns its exit code into a test result.
-#define EXPECT_CHILD_PASSES(body) \
+#define EXPECT_CHILD_PASSES(...) \
    do { \
-      const int _rc = net_test::RunInChild(body); \
+      const int _rc = net_test::RunInChild(__VA_ARGS__); \
       if (_rc == net_test::CHILD_SKIPPED) GTEST_SKIP() << "skipped in the child (reason above)"; \
       EXPECT_EQ(_rc, 0) << "the child failed (details above)"; \
    } while(0)
