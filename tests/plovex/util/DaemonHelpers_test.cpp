@@ -220,6 +220,10 @@ protected:
          if ((outFd < 0) || (errFd < 0)) _exit(126);
          dup2(outFd, 1);
          dup2(errFd, 2);
+         // Under AddressSanitizer its own SIGSEGV handler would turn a crash into an exit code.
+         const char* asan = getenv("ASAN_OPTIONS");
+         const std::string asanOptions = std::string(asan ? asan : "") + (asan ? ":" : "") + "handle_segv=0";
+         setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
          std::vector<char*> argv;
          argv.push_back(const_cast<char*>(_program.c_str()));
          for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
