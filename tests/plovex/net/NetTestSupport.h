@@ -89,6 +89,12 @@ inline bool EnterPrivateNetworkNamespace(std::string& why)
    const char* ip = "/usr/sbin/ip";
    if (access(ip, X_OK) != 0) {why = "no /usr/sbin/ip"; return false;}
    const std::string I(ip);
+   // No duplicate-address detection: addresses are usable at once, link-local ones included.
+   for (const char* dad : {"/proc/sys/net/ipv6/conf/all/accept_dad", "/proc/sys/net/ipv6/conf/default/accept_dad"})
+   {
+      FILE* f = fopen(dad, "w");
+      if (f) {fputs("0", f); fclose(f);}
+   }
    const char* steps[] = {
       " link set lo up",
       " link add pva type veth peer name pvb",
