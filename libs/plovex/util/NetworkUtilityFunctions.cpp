@@ -358,35 +358,51 @@ pthread_mutex_t _hostCacheMutex = PTHREAD_MUTEX_INITIALIZER;
 uint32 _maxHostCacheSize = 0;
 uint64 _hostCacheEntryLifespan = 0;
 
-// Built on first use and never destroyed, so lookups made while other globals are torn down still work.
-HostCache& GetHostCache()
+// The table and a key whose buffer lookups reuse under the lock, so that a cache hit allocates
+// nothing.  Built on first use and never destroyed, so lookups made while other globals are torn
+// down still work.
+struct HostCacheState
 {
-   alignas(HostCache) static unsigned char storage[sizeof(HostCache)];
-   static HostCache* cache = new (storage) HostCache;
-   return *cache;
+   HostCache table;
+   String key;
+};
+
+HostCacheState& GetHostCacheState()
+{
+   alignas(HostCacheState) static unsigned char storage[sizeof(HostCacheState)];
+   static HostCacheState* state = new (storage) HostCacheState;
+   return *state;
 }
+
+HostCache& GetHostCache() {return GetHostCacheState().table;}
 
 char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;}
 
 // The cache key of a name: lower-cased, with "!" when the lookup expands local host, so that the
-// two kinds of result are cached apart.
-void GetHostByNameKey(const char* name, bool expandLocalhost, String& key)
+// two kinds of result are cached apart.  Short keys are folded into (shortBuf); longer ones into
+// (longKey).  Returns the key text, or NULL when (longKey) could not grow.
+const char* GetHostByNameKey(const char* name, bool expandLocalhost, char (&shortBuf)[128], String& longKey)
 {
-   char buf[128];
    const size_t len = strlen(name);
-   if (len + 2 > sizeof(buf))
+   if (len + 2 <= sizeof(shortBuf))
    {
-      String folded;
-      for (size_t i = 0; i < len; i++) folded += FoldCase(name[i]);
-      if (expandLocalhost) folded += '!';
-      key = folded;
-      return;
+      for (size_t i = 0; i < len; i++) shortBuf[i] = FoldCase(name[i]);
+      size_t keyLen = len;
+      if (expandLocalhost) shortBuf[keyLen++] = '!';
+      shortBuf[keyLen] = '\0';
+      return shortBuf;
    }
-   for (size_t i = 0; i < len; i++) buf[i] = FoldCase(name[i]);
-   size_t keyLen = len;
-   if (expandLocalhost) buf[keyLen++] = '!';
-   buf[keyLen] = '\0';
-   (void) key.SetCstr(buf, static_cast<uint32>(keyLen));
+   for (size_t i = 0; i < len; i++) longKey += FoldCase(name[i]);
+   if (expandLocalhost) longKey += '!';
+   return (longKey.Length() == len + (expandLocalhost ? 1 : 0)) ? longKey() : NULL;  // short when growing failed
+}
+
+// Call with _hostCacheMutex held: the shared key set to (keyText), or NULL when it could not be.
+const String* SetSharedKey(const char* keyText)
+{
+   if (keyText == NULL) return NULL;
+   String& key = GetHostCacheState().key;
+   return (key.SetCstr(keyText) == STATUS_OK) ? &key : NULL;
 }
 
 // Call with _hostCacheMutex held.
@@ -445,18 +461,20 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       return ret;
    }
 
-   String key;
-   GetHostByNameKey(name, expandLocalhost, key);
+   char shortKey[128];
+   String longKey;
+   const char* keyText = GetHostByNameKey(name, expandLocalhost, shortKey, longKey);  // NULL: out of memory, no caching
    {
       PthreadLock lock(_hostCacheMutex);
-      if (_maxHostCacheSize > 0)
+      const String* key;
+      if ((_maxHostCacheSize > 0) && ((key = SetSharedKey(keyText)) != NULL))
       {
          HostCache& cache = GetHostCache();
-         const DNSRecord* rec = cache.Get(key);
+         const DNSRecord* rec = cache.Get(*key);
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
          {
             const ip_address ret = rec->GetIPAddress();
-            (void) cache.MoveToFront(key);
+            (void) cache.MoveToFront(*key);
             return ret;
          }
       }
@@ -468,7 +486,8 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    if (expandLocalhost) ExpandLocalhostAddress(ret);
 
    PthreadLock lock(_hostCacheMutex);
-   if (_maxHostCacheSize > 0)
+   const String* key;
+   if ((_maxHostCacheSize > 0) && ((key = SetSharedKey(keyText)) != NULL))
    {
       uint64 expiration = TIME_NEVER;
       if (_hostCacheEntryLifespan != TIME_NEVER)
@@ -478,9 +497,9 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
          expiration = (_hostCacheEntryLifespan < TIME_NEVER - now) ? (now + _hostCacheEntryLifespan) : TIME_NEVER;
       }
       HostCache& cache = GetHostCache();
-      if (cache.Put(key, DNSRecord(ret, expiration)) == STATUS_OK)
+      if (cache.Put(*key, DNSRecord(ret, expiration)) == STATUS_OK)
       {
-         (void) cache.MoveToFront(key);
+         (void) cache.MoveToFront(*key);
          TrimHostCache();
       }
    }
