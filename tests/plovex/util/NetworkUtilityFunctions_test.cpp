@@ -576,6 +576,26 @@ TEST_F(HostNameLookupTest, KeysFoldCaseAndKeepExpansionApart)
    EXPECT_EQ(GetHostByName("loop4.test", true), Mapped(0x7F000001));
 }
 
+TEST_F(HostNameLookupTest, LongNamesAreCachedAndAKeyThatCannotBeBuiltSkipsTheCache)
+{
+   const std::string longName = std::string(200, 'x') + ".Test";
+   std::string lower = longName;
+   for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+   substitute_resolver::SetAnswer(longName.c_str(), {"192.0.2.9"});
+   SetHostNameCacheSettings(4, TIME_NEVER);
+   {
+      plovex_test::AllocationFailureScope failNext(1);
+      EXPECT_EQ(GetHostByName(longName.c_str()), Mapped(0xC0000209));
+   }
+   EXPECT_EQ(Calls(longName.c_str()), 1);
+   EXPECT_EQ(GetHostByName(lower.c_str()), Mapped(0xC0000209));  // not cached above, so asked again
+   EXPECT_EQ(Calls(longName.c_str()), 2);
+   EXPECT_EQ(GetHostByName(longName.c_str()), Mapped(0xC0000209));
+   EXPECT_EQ(GetHostByName(longName.c_str(), true), Mapped(0xC0000209));
+   EXPECT_EQ(GetHostByName(longName.c_str(), true), Mapped(0xC0000209));
+   EXPECT_EQ(Calls(longName.c_str()), 3);
+}
+
 TEST_F(HostNameLookupTest, SetFromStringWithLookups)
 {
    SetHostNameCacheSettings(4, TIME_NEVER);
