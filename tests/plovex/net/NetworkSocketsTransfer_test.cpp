@@ -345,3 +345,27 @@ TEST(SocketOptions, SetAndReadBack)
    EXPECT_EQ(GetSocketMulticastSendInterfaceIndex(a), -1);
    EXPECT_EQ(GetSocketMulticastTimeToLive(a), 0);
 }
+
+TEST(Datagrams, WithMappingOffAddressesCrossTheBoundaryAsTheyAre)
+{
+   // The setting is process-wide: change it in a child only.
+   EXPECT_CHILD_PASSES([]() {
+      uint16 rxPort = 0, txPort = 0;
+      ConstSocketRef rx = CreateUDPSocket();  // made while mapping is on: they carry IPv4
+      ConstSocketRef tx = CreateUDPSocket();
+      CHILD_CHECK(BindUDPSocket(rx, 0, &rxPort) == STATUS_OK);
+      CHILD_CHECK(BindUDPSocket(tx, 0, &txPort) == STATUS_OK);
+
+      SetAutomaticIPv4AddressMappingEnabled(false);
+      const ip_address mapped = Inet_AtoN("::ffff:127.0.0.1");
+      CHILD_CHECK(mapped.GetLowBits() == 0x0000FFFF7F000001ULL);
+      CHILD_CHECK(SendDataUDP(tx, "m", 1, true, mapped, rxPort) == 1);
+      char b;
+      ip_address from;
+      uint16 fromPort = 0;
+      CHILD_CHECK(ReceiveDataUDP(rx, &b, 1, true, &from, &fromPort) == 1);
+      CHILD_CHECK(from == mapped);  // not cut back to the plain form
+      CHILD_CHECK(fromPort == txPort);
+      return 0;
+   });
+}
