@@ -404,3 +404,36 @@ TEST(SocketDescriptors, TenThousandFailuresLeakNothing)
    EXPECT_EQ(failures, 4*N);
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
 }
+
+TEST(SocketDescriptors, NoSocketObjectMeansTheDescriptorIsClosed)
+{
+   const int before = net_test::CountOpenFileDescriptors();
+   const struct {const char* name; std::function<bool()> fails;} cases[] = {
+      {"CreateUDPSocket",       [] {return CreateUDPSocket()() == NULL;}},
+      {"CreateAcceptingSocket", [] {return CreateAcceptingSocket(0)() == NULL;}},
+      {"socket pair",           [] {ConstSocketRef a, b; return (CreateConnectedSocketPair(a, b) == STATUS_ERROR)&&(a() == NULL)&&(b() == NULL);}},
+   };
+   for (const auto& c : cases)
+   {
+      ASSERT_EQ(GetSocketPool().Drain(), STATUS_OK);  // the next Socket needs a new slab
+      plovex_test::AllocationFailureScope failNext(1);
+      EXPECT_TRUE(c.fails()) << c.name;
+      EXPECT_EQ(net_test::CountOpenFileDescriptors(), before) << c.name;
+   }
+}
+
+TEST(GetPeerIPAddress, ExpansionReplacesALoopbackPeer)
+{
+   // The override is process-wide: set it in a child only.
+   EXPECT_CHILD_PASSES([]() {
+      uint16 port = 0;
+      ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP_IPv4);
+      ConstSocketRef c = Connect(localhostIP_IPv4, port);
+      CHILD_CHECK(c() != NULL);
+      const ip_address override = Inet_AtoN("192.0.2.7");
+      SetLocalHostIPOverride(override);
+      CHILD_CHECK(GetPeerIPAddress(c, false) == localhostIP_IPv4);
+      CHILD_CHECK(GetPeerIPAddress(c, true) == override);
+      return 0;
+   });
+}
