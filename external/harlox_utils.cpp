@@ -1,6 +1,9 @@
 // Project-file import (file -> message tree -> watcher) and JSON export (watcher -> document).
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
 #include "harlox_utils.h"
 
@@ -10,6 +13,7 @@
 #include "system/SetupSystem.h"
 #include "trajectory/TrajectoryWatcher.h"
 #include "util/ByteBuffer.h"
+#include "zlib/ZLibCodec.h"
 #include "zlib/ZLibUtilityFunctions.h"
 
 using namespace plovex;
@@ -36,34 +40,154 @@ MessageRef GetSubMessageByPath(const Message& root, const String& path)
    }
 }
 
+// ---- the memory budget of one load ----
+
+static uint32 ReadLE32At(const uint8* p)
+{
+   return ((uint32) p[0]) | (((uint32) p[1]) << 8) | (((uint32) p[2]) << 16) | (((uint32) p[3]) << 24);
+}
+
+namespace {
+
+// What a flattened tree will become once built.
+struct TreeTally
+{
+   uint64 messages;
+   uint64 fields;
+   uint64 items;
+};
+
+}  // namespace
+
+// Counts messages, fields and items of a flattened message.  Only sizes are followed, and only
+// within (numBytes): whether the bytes are a sound message is for the reader to say, so what
+// cannot be walked is simply not counted further.
+static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, TreeTally& t)
+{
+   t.messages++;
+   if ((depthLeft == 0)||(numBytes < 12)) return;
+   const uint32 numEntries = ReadLE32At(p+8);
+   uint32 off = 12;
+   for (uint32 i = 0; (i < numEntries)&&(numBytes-off >= 4); i++)
+   {
+      const uint32 nameLen = ReadLE32At(p+off);
+      off += 4;
+      if ((nameLen > numBytes-off)||(numBytes-off-nameLen < 8)) return;
+      off += nameLen;
+      const uint32 typeCode   = ReadLE32At(p+off);
+      const uint32 payloadLen = ReadLE32At(p+off+4);
+      off += 8;
+      if (payloadLen > numBytes-off) return;
+      t.fields++;
+
+      const uint8* payload = p+off;
+      if (typeCode == B_MESSAGE_TYPE)
+      {
+         for (uint32 pos = 0; payloadLen-pos >= 4; )
+         {
+            const uint32 itemLen = ReadLE32At(payload+pos);
+            pos += 4;
+            if (itemLen > payloadLen-pos) break;
+            t.items++;
+            if (itemLen > 0) TallyFlatMessage(payload+pos, itemLen, depthLeft-1, t);
+            pos += itemLen;
+         }
+      }
+      else if (payloadLen >= 4)
+      {
+         // Counted item lists (strings, raw data): each item is an object of its own.  Fixed-size
+         // values only add their bytes, which the inflated size already counts.
+         switch(typeCode)
+         {
+            case B_BOOL_TYPE: case B_INT8_TYPE: case B_INT16_TYPE: case B_INT32_TYPE: case B_INT64_TYPE:
+            case B_FLOAT_TYPE: case B_DOUBLE_TYPE: case B_POINT_TYPE: case B_RECT_TYPE:
+            break;
+
+            default:
+            {
+               const uint32 n = ReadLE32At(payload);
+               t.items += plovexMin(n, (payloadLen-4)/4);  // each item takes at least its size word
+            }
+            break;
+         }
+      }
+      off += payloadLen;
+   }
+}
+
+uint64 EstimateProjectTreeBytes(const uint8* flatBytes, uint32 numBytes)
+{
+   TreeTally t = {0, 0, 0};
+   if (flatBytes) TallyFlatMessage(flatBytes, numBytes, MESSAGE_MAX_NESTING_DEPTH+1, t);
+   return (uint64) numBytes + t.messages*HARLOX_TREE_BYTES_PER_MESSAGE + t.fields*HARLOX_TREE_BYTES_PER_FIELD + t.items*HARLOX_TREE_BYTES_PER_ITEM;
+}
+
+int64 GetProjectInflatedSize(const uint8* header, uint32 numBytes)
+{
+   if ((header == NULL)||(numBytes < ZLIB_CODEC_HEADER_SIZE)) return -1;
+   const uint32 magic = ReadLE32At(header);
+   if ((magic != ZLIB_CODEC_HEADER_INDEPENDENT)&&(magic != ZLIB_CODEC_HEADER_DEPENDENT)) return -1;
+   return (int64) ReadLE32At(header+4);
+}
+
+static bool InflatedSizeWithinBudget(const uint8* header, uint32 numBytes)
+{
+   const int64 inflatedSize = GetProjectInflatedSize(header, numBytes);
+   return ((inflatedSize >= 0)&&(inflatedSize <= (int64) HARLOX_MAX_INFLATED_BYTES));
+}
+
+// Builds the tree unless it would pass the budget.
+static MessageRef UnflattenWithinBudget(const ByteBufferRef& inflated)
+{
+   if (inflated() == NULL) return MessageRef();
+   if (EstimateProjectTreeBytes(inflated()->GetBuffer(), inflated()->GetNumBytes()) > HARLOX_MAX_LOAD_BYTES) return MessageRef();
+   return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
+}
+
 MessageRef LoadProjectMessageFromBytes(const uint8* bytes, uint32 numBytes)
 {
-   if (bytes == NULL) return MessageRef();
-   ByteBufferRef inflated = InflateByteBuffer(bytes, numBytes);
-   if (inflated() == NULL) return MessageRef();
-   return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
+   if ((bytes == NULL)||(InflatedSizeWithinBudget(bytes, numBytes) == false)) return MessageRef();
+   return UnflattenWithinBudget(InflateByteBuffer(bytes, numBytes));
+}
+
+int OpenRegularFileForReading(const char* filePath)
+{
+   // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+   const int fd = open(filePath, O_RDONLY|O_NONBLOCK|O_CLOEXEC|O_NOCTTY);
+   if (fd < 0) return -1;
+   struct stat st;
+   if ((fstat(fd, &st) != 0)||(S_ISREG(st.st_mode) == false)) {(void) close(fd); return -1;}
+   const int flags = fcntl(fd, F_GETFL);
+   if ((flags == -1)||(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)) {(void) close(fd); return -1;}
+   return fd;
 }
 
 MessageRef LoadProjectMessageFromFile(const String& filePath)
 {
-   FILE* f = fopen(filePath(), "rb");
-   if (f == NULL) return MessageRef();
+   const int fd = OpenRegularFileForReading(filePath());
+   if (fd < 0) return MessageRef();
+   FILE* f = fdopen(fd, "rb");
+   if (f == NULL) {(void) close(fd); return MessageRef();}
    FileDataIO fio(f);  // closes the file on every return
 
-   // A length that cannot be taken, or that no buffer can hold, is a failed load.
+   // The size and the header are checked before the whole file is read.
    const int64 length = fio.GetLength();
-   if ((length < 0)||(length > (int64) MUINT32_MAX)) return MessageRef();
+   if ((length < (int64) ZLIB_CODEC_HEADER_SIZE)||(length > (int64) HARLOX_MAX_PROJECT_FILE_BYTES)) return MessageRef();
    const uint32 numBytes = (uint32) length;
+
+   uint8 header[ZLIB_CODEC_HEADER_SIZE];
+   if ((fio.ReadFully(header, sizeof(header)) != sizeof(header))||(InflatedSizeWithinBudget(header, sizeof(header)) == false)) return MessageRef();
 
    ByteBufferRef raw = GetByteBufferFromPool(numBytes);
    if ((raw() == NULL)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
-   if (fio.ReadFully(raw()->GetBuffer(), numBytes) != numBytes) return MessageRef();
+   memcpy(raw()->GetBuffer(), header, sizeof(header));
+   const uint32 rest = numBytes-(uint32) sizeof(header);
+   if (fio.ReadFully(raw()->GetBuffer()+sizeof(header), rest) != rest) return MessageRef();
 
    // The raw bytes go back to the pool before the tree is built from the inflated ones.
    ByteBufferRef inflated = InflateByteBuffer(raw()->GetBuffer(), numBytes);
    raw.Reset();
-   if (inflated() == NULL) return MessageRef();
-   return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
+   return UnflattenWithinBudget(inflated);
 }
 
 MessageRef LoadVexoplanFromProjectFile(const String& filePath, uint32 mapID)
@@ -83,14 +207,14 @@ static void ReplayAux(const String& path, const Message& message, zarn::IAutomat
    {
       const String& name = it.GetFieldName();
       const MessageRef sub = message.GetMessage(name);
-      if (sub() == NULL) continue;  // a field without an item: nothing to follow
+      const bool isKids = (name == kids);
 
-      if (name == kids) ReplayAux(path, *sub(), subscriber, depthLeft-1);
-      else
-      {
-         if (name == data) subscriber.AutomationEntryUpdated(path, sub);
-         ReplayAux(path + "/" + name, *sub(), subscriber, depthLeft-1);
-      }
+      // A "data" field without a message still says its record is gone.
+      if ((isKids == false)&&(name == data)) subscriber.AutomationEntryUpdated(path, sub);
+      if (sub() == NULL) continue;  // nothing to follow
+
+      if (isKids) ReplayAux(path, *sub(), subscriber, depthLeft-1);
+             else ReplayAux(path + "/" + name, *sub(), subscriber, depthLeft-1);
    }
 }
 

@@ -28,6 +28,30 @@ typedef plovex::Hashtable<plovex::int64, plovex::Ref<zarn::ZarnSpaceLink> > Harl
 // empty or missing.
 plovex::MessageRef GetSubMessageByPath(const plovex::Message& root, const plovex::String& path);
 
+// The budget of one project load.  A file is read, inflated and unflattened whole, so a small
+// file could otherwise ask for gigabytes (zlib packs about 1000:1, and an empty nested message
+// takes some hundreds of bytes once built for 16 in the file).  A load that would pass a bound
+// fails before the memory is taken.  The largest real show files are a few MB inflated.
+static const plovex::uint32 HARLOX_MAX_PROJECT_FILE_BYTES = 256u << 20;   // the file as stored
+static const plovex::uint32 HARLOX_MAX_INFLATED_BYTES     = 256u << 20;   // the flattened tree
+static const plovex::uint64 HARLOX_MAX_LOAD_BYTES         = 640ull << 20; // inflated bytes + the built tree's estimate
+
+// What the estimate counts per part of the built tree (x86-64, measured and rounded up; the
+// watcher's copy of each record is included in the per-message figure).
+static const plovex::uint32 HARLOX_TREE_BYTES_PER_MESSAGE = 512;
+static const plovex::uint32 HARLOX_TREE_BYTES_PER_FIELD   = 256;
+static const plovex::uint32 HARLOX_TREE_BYTES_PER_ITEM    = 64;
+
+// Memory (bytes) that unflattening these bytes would take, by the figures above.
+plovex::uint64 EstimateProjectTreeBytes(const plovex::uint8* flatBytes, plovex::uint32 numBytes);
+
+// The inflated size that a compressed buffer's 8-byte header promises; -1 for no such header.
+plovex::int64 GetProjectInflatedSize(const plovex::uint8* header, plovex::uint32 numBytes);
+
+// A descriptor of (filePath) opened for reading when it is a regular file, else -1.  Never
+// blocks, whatever the name resolves to (a FIFO without a writer included).
+int OpenRegularFileForReading(const char* filePath);
+
 // Reads, inflates and unflattens a whole project file; empty on any failure.
 plovex::MessageRef LoadProjectMessageFromFile(const plovex::String& filePath);
 

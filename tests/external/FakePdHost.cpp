@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "FakePdHost.h"
+#include <g_canvas.h>
 
 struct _class
 {
@@ -140,6 +141,13 @@ int canvas_open(const t_canvas* x, const char* name, const char* ext, char* dirr
    *nameresult = dirresult + dir.size() + 1;
    TheHost().openDescriptors++;
    return fd;
+}
+
+int canvas_path_iterate(const t_canvas* x, t_canvas_path_iterator fun, void* user_data)
+{
+   (void) x;
+   TheHost().searchedDirectories++;
+   return (fun(TheHost().patchDir.c_str(), user_data) == 0) ? 0 : 1;
 }
 
 void canvas_makefilename(const t_glist* c, const char* file, char* result, int resultsize)

@@ -22,6 +22,7 @@ struct Host
    size_t recordSize = 0;
    std::string helpSymbol;
    int openDescriptors = 0;                 // opened by canvas_open and not yet closed
+   int searchedDirectories = 0;             // walks of canvas_path_iterate
    bool failNextAllocation = false;
 };
 

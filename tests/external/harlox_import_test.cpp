@@ -238,7 +238,7 @@ MessageRef MapKidsOf(Message& project, uint32 map)
    return GetSubMessageByPath(project, String("project/kids/maps/kids/%1/kids").Arg(map));
 }
 
-TEST(LoadProjectFile, FieldsWithoutAMessageArePassedOver)
+TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemoval)
 {
    TempDir dir;
    MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
@@ -257,10 +257,12 @@ TEST(LoadProjectFile, FieldsWithoutAMessageArePassedOver)
 
    RecordingWatcher w;
    ASSERT_TRUE(LoadProjectFile(w, (dir / "e.prj").c_str(), 0));
+   // Node 2's "data" holds no record: that is its removal, and nothing below it is walked.
    const std::vector<std::string> expected = {
-      "begin", "update default/maps/0/nodes/1", "update default/maps/0/nodes/10", "update default/maps/0/nodes/10/0", "end",
+      "begin", "update default/maps/0/nodes/1", "remove default/maps/0/nodes/2", "update default/maps/0/nodes/10", "update default/maps/0/nodes/10/0", "end",
    };
    EXPECT_EQ(w.calls, expected);
+   EXPECT_EQ(w.GetVexoplanNodeItems().GetNumItems(), 2u);
 
    // The map's own "kids" without a message is a missing map.
    MessageRef p2 = projectmaker::BuildProject({projectmaker::ExampleMap(0)});

@@ -1,7 +1,14 @@
 // The Pd class against an in-process host: registration, the object's state after
 // every message, the reports, and that nothing leaks or stays open.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <math.h>
+#include <signal.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <functional>
 
 #include "FakePdHost.h"
 #include "HarloxTestSupport.h"
@@ -150,6 +157,175 @@ TEST_F(OrvikClass, ReloadKeepsTheWatcherAndReportKindsPickTheSelector)
    vexo_write_report(x, gensym("m.json"), true, 0);
    const std::vector<std::string> expected = {"map read 1", "map read 1", "trajectory read 1", "trajectory write t.json 0", "mapA write m.json 1"};
    EXPECT_EQ(TakeOutlet(), expected);
+   Destroy(x);
+}
+
+// Runs (fn) in a forked child and gives its exit code; 99 when it had not finished within ten
+// seconds (it is then killed), so a call that blocks fails the test instead of hanging it.
+int RunInChild(const std::function<int()>& fn)
+{
+   fflush(NULL);
+   const pid_t pid = fork();
+   if (pid < 0) return 98;
+   if (pid == 0) _exit(fn());
+   for (int i = 0; i < 1000; i++)
+   {
+      int status = 0;
+      const pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
+      usleep(10000);
+   }
+   (void) kill(pid, SIGKILL);
+   (void) waitpid(pid, NULL, 0);
+   return 99;
+}
+
+std::vector<std::string> DirEntries(const std::string& dir)
+{
+   std::vector<std::string> names;
+   DIR* d = opendir(dir.c_str());
+   if (d == NULL) return names;
+   while (const dirent* e = readdir(d)) if ((strcmp(e->d_name, ".") != 0)&&(strcmp(e->d_name, "..") != 0)) names.push_back(e->d_name);
+   closedir(d);
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
+TEST_F(OrvikClass, NamesThatAreNoRegularFileAnswerAtOnceAndChangeNothing)
+{
+   ASSERT_EQ(mkfifo((_dir / "fifo.prj").c_str(), 0600), 0);
+   ASSERT_EQ(mkdir((_dir / "dir.prj").c_str(), 0700), 0);
+   const std::string example = ReadFile(HARLOX_EXAMPLE_JSON);
+
+   const int rc = RunInChild([&]() {
+      t_vexo_harlox* x = Create();
+      Send(x, "read_project", "ex.prj");
+      for (const char* name : {"fifo.prj", "dir.prj", "/dev/null", "/dev/zero"})
+      {
+         (void) TakeOutlet();
+         Send(x, "read_project", name);
+         if (TakeOutlet() != std::vector<std::string>{"map read 0"}) return 1;
+         if ((x->project_path == NULL)||(std::string(x->project_path->s_name) != _dir / "ex.prj")) return 2;
+         if (Doc(x) != example) return 3;
+      }
+      Destroy(x);
+      return 0;
+   });
+   EXPECT_EQ(rc, 0) << "99: a read blocked";
+}
+
+TEST_F(OrvikClass, MapReopensTheStoredPathOnlyWhileItIsARegularFile)
+{
+   const int rc = RunInChild([&]() {
+      t_vexo_harlox* x = Create();
+      Send(x, "read_project", "ex.prj");
+      (void) TakeOutlet();
+      // The file is swapped for a FIFO that nobody writes to.
+      if ((unlink((_dir / "ex.prj").c_str()) != 0)||(mkfifo((_dir / "ex.prj").c_str(), 0600) != 0)) return 1;
+      Map(x, 0);
+      if (TakeOutlet() != std::vector<std::string>{"map read 0"}) return 2;
+      if (Doc(x) != EMPTY_DOCUMENT) return 3;
+      Destroy(x);
+      return 0;
+   });
+   EXPECT_EQ(rc, 0) << "99: the reopen blocked";
+}
+
+TEST_F(OrvikClass, AFailedWriteKeepsThePreviousFileAndLeavesNothingBehind)
+{
+   ASSERT_TRUE(WriteFile(_dir / "out.json", "previous"));
+   const std::vector<std::string> before = DirEntries(_dir.Path());
+   const int rc = RunInChild([&]() {
+      t_vexo_harlox* x = Create();
+      Send(x, "read_project", "ex.prj");
+      (void) TakeOutlet();
+      // Room for the old file's 8 bytes, not for the new document.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit lim = {100, 100};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 1;
+      Send(x, "write_map", "out.json");
+      if (TakeOutlet() != std::vector<std::string>{"mapA write out.json 0"}) return 2;
+      Destroy(x);
+      return 0;
+   });
+   EXPECT_EQ(rc, 0);
+   EXPECT_EQ(ReadFile(_dir / "out.json"), "previous");
+   EXPECT_EQ(DirEntries(_dir.Path()), before) << "a temporary file was left behind";
+}
+
+TEST_F(OrvikClass, WritesReplaceTheTargetWholeKeepingItsModeAndLinks)
+{
+   const std::string example = ReadFile(HARLOX_EXAMPLE_JSON);
+   t_vexo_harlox* x = Create();
+   Send(x, "read_project", "ex.prj");
+
+   ASSERT_TRUE(WriteFile(_dir / "old.json", std::string(5000, 'x')));  // longer than the new text
+   ASSERT_EQ(chmod((_dir / "old.json").c_str(), 0640), 0);
+   Send(x, "write_map", "old.json");
+   EXPECT_EQ(ReadFile(_dir / "old.json"), example);
+   struct stat st;
+   ASSERT_EQ(stat((_dir / "old.json").c_str(), &st), 0);
+   EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+   ASSERT_EQ(symlink("old.json", (_dir / "link.json").c_str()), 0);
+   ASSERT_TRUE(WriteFile(_dir / "old.json", "stale"));
+   Send(x, "write_map", "link.json");
+   EXPECT_EQ(ReadFile(_dir / "old.json"), example) << "written through the link";
+   ASSERT_EQ(lstat((_dir / "link.json").c_str(), &st), 0);
+   EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+   const mode_t mask = umask(027);
+   Send(x, "write_map", "new.json");
+   umask(mask);
+   ASSERT_EQ(stat((_dir / "new.json").c_str(), &st), 0);
+   EXPECT_EQ(st.st_mode & 07777, 0640u) << "a new file takes the umask";
+   EXPECT_EQ(TakeOutlet(), (std::vector<std::string>{"map read 1", "mapA write old.json 1", "mapA write link.json 1", "mapA write new.json 1"}));
+   EXPECT_EQ(DirEntries(_dir.Path()), (std::vector<std::string>{"bad.prj", "ex.prj", "link.json", "new.json", "old.json"}));
+   Destroy(x);
+}
+
+TEST_F(OrvikClass, WriteToAFifoIsRefusedWithoutWaiting)
+{
+   ASSERT_EQ(mkfifo((_dir / "fifo.json").c_str(), 0600), 0);
+   const int rc = RunInChild([&]() {
+      t_vexo_harlox* x = Create();
+      Send(x, "read_project", "ex.prj");
+      (void) TakeOutlet();
+      Send(x, "write_map", "fifo.json");
+      const bool ok = (TakeOutlet() == std::vector<std::string>{"mapA write fifo.json 0"});
+      Destroy(x);
+      return ok ? 0 : 1;
+   });
+   EXPECT_EQ(rc, 0) << "99: the write blocked";
+}
+
+TEST_F(OrvikClass, AResolvedPathThatFillsTheHostBufferExactlyIsWritten)
+{
+   const std::string example = ReadFile(HARLOX_EXAMPLE_JSON);
+   // Nested directories bring the resolved path to the lengths around the 1000-byte buffer.
+   std::string rel;
+   while (_dir.Path().size() + 1 + rel.size() + 200 < 990)
+   {
+      rel += std::string(150, 'd') + "/";
+      ASSERT_EQ(mkdir((_dir / rel).c_str(), 0700), 0);
+   }
+   t_vexo_harlox* x = Create();
+   Send(x, "read_project", "ex.prj");
+   (void) TakeOutlet();
+
+   struct Case {size_t length; bool ok;};
+   for (const Case& c : {Case{998, true}, Case{999, true}, Case{1000, false}, Case{1001, false}, Case{1300, false}})
+   {
+      const size_t used = _dir.Path().size() + 1 + rel.size();
+      const std::string name = rel + std::string(c.length - used, 'f');
+      ASSERT_EQ((_dir / name).size(), c.length);
+      Send(x, "write_map", name.c_str());
+      const std::vector<std::string> out = TakeOutlet();  // the stand-in host shortens long symbols
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_EQ(out[0].substr(0, 11), "mapA write ");
+      EXPECT_EQ(out[0].back(), c.ok ? '1' : '0') << c.length;
+      if (c.ok) {EXPECT_EQ(ReadFile(_dir / name), example) << c.length;}
+   }
    Destroy(x);
 }
 

@@ -270,6 +270,26 @@ TEST(VexoplanPanning, OutsideEveryTrisetIsSilentEvenBesideATrisetNumberedMinusOn
    EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1, 0.5f, MAIN, 4), sqrtf((125.0f + 500.0f) / 1000.0f)) << "inside triset 0 the divergence still spreads";
 }
 
+TEST(VexoplanPanning, TrisetsUnderOtherNegativeIDsPlayLikeAnyOther)
+{
+   for (int32 setID : {-2, -7, (int32) 0x80000000})
+   {
+      SCOPED_TRACE(setID);
+      VexoplanWatcher w(0, NULL);
+      std::vector<MapRecord> map = ThreeSpeakerMap();
+      map.push_back({NodePath(3), NodeArchive(1.0f, 1.0f, 1, 4)});
+      map.push_back({SetPath(setID), TrisetArchive(1, 3, 2)});
+      Replay(w, map);
+
+      int32 id = -1;
+      EXPECT_EQ(Gain(w, 1.0f, 1.0f, 4, 0.0f, MAIN, 1), 1.0f) << "at its corner node 3";
+      EXPECT_EQ(w.GetMatrixLinearValueForPosition(Point(1.0f, 1.0f), 0.0f, MAIN, 1, 2, id), 0.0f);
+      EXPECT_EQ(id, setID);
+      EXPECT_NEAR(Gain(w, 1.0f, 0.5f, 2, 0.0f, MAIN, 2), sqrtf(0.5f), 1e-6f) << "between nodes 1 and 3";
+      EXPECT_NEAR(Gain(w, 1.0f, 0.5f, 4, 0.0f, MAIN, 2), sqrtf(0.5f), 1e-6f);
+   }
+}
+
 TEST(VexoplanPanning, AuxNodesShowOnlyAsAux)
 {
    VexoplanWatcher w(0, NULL);

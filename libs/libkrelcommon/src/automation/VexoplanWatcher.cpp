@@ -556,8 +556,9 @@ float VexoplanWatcher::GetMatrixLinearValueForPosition(const Point& position, fl
          const float* b = r->GetBaryc();
          entry = _matrixRowCache.PutAndGet(key, LookupResult(position, divergence, b[0], b[1], b[2], r->GetTrisetID()));
 
-         // No triset holds the position: a triset stored under the ID -1 must not answer for it
-         if ((entry)&&(entry->GetTrisetID() >= 0)) CalculateMatrixRow(*entry);
+         // -1 is the "no triset holds the position" answer, so a triset stored under -1 must not
+         // answer for it; any other negative ID is a triset like the rest
+         if ((entry)&&(entry->GetTrisetID() != -1)) CalculateMatrixRow(*entry);
       }
       else entry = _matrixRowCache.PutAndGet(key, LookupResult(position, divergence, -1.0f, -1.0f, -1.0f, -1));
    }
