@@ -32,7 +32,7 @@ grainDelay::grainDelay(HostCallback host, const grainDelayEditorLink* link)
    , _editorLink(link)
 {
    _programs = new (std::nothrow) grainDelayProgram[kNumPrograms];
-   if (!isReady()) return; // the factory discards us
+   if (!isReady()) return;  // the factory discards us
 
    resume();
    setProgram(0);

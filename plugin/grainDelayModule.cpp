@@ -13,7 +13,7 @@ void echoToGuiEditor(AEffEditor* editor, int32_t index, float value)
 
 const grainDelayEditorLink kEditorLink = {createEditor, echoToGuiEditor};
 
-} // namespace
+}  // namespace
 
 AudioEffect* createEffectInstance(HostCallback host)
 {

@@ -10,7 +10,7 @@ struct ParameterRow
    const char* name;
    const char* label;
    int32_t slot;
-   float initial; // the engine's value before a program is loaded
+   float initial;  // the engine's value before a program is loaded
 };
 
 // Pitch rows carry no name: their names are numbered.
@@ -71,7 +71,7 @@ int32_t saturatingTrunc(float v)
    return static_cast<int32_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 const int32_t kProgramLoadOrder[kNumUsedParams] = {
    kTime,      kFeedback, kTimeVari,   kGrainSize, kGSizeVari, kGStartVari, kDensity, kOctave, kOctVari,

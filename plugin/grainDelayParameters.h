@@ -24,17 +24,17 @@ enum grainDelayParameters : int32_t {
    kFilterFreq,
    kResonance,
    kMix,
-   kPitch1, // pitch 1 .. pitch 12 are 14 .. 25
+   kPitch1,  // pitch 1 .. pitch 12 are 14 .. 25
    kPitch12       = kPitch1 + 11,
    kTuning        = 26,
-   kNumUsedParams = 27, // parameters that carry a value: 0 .. 26
-   kNumParams     = 29, // declared to the host; 27 and 28 carry nothing
+   kNumUsedParams = 27,  // parameters that carry a value: 0 .. 26
+   kNumParams     = 29,  // declared to the host; 27 and 28 carry nothing
 };
 
 enum {
    kNumPrograms     = 10,
    kNumPitches      = 12,
-   kProgramSlots    = 28, // slot 26 is never used
+   kProgramSlots    = 28,  // slot 26 is never used
    kProgramNameSize = 24,
 };
 

@@ -14,7 +14,7 @@
 namespace {
 
 const double kRate   = 48000.0;
-const size_t kFrames = 96000; // two seconds of audio per iteration
+const size_t kFrames = 96000;  // two seconds of audio per iteration
 
 std::vector<float> testSignal(float phaseStep)
 {
@@ -55,7 +55,7 @@ double plainDelaySeconds(int32_t block);
 void runPlinrak(benchmark::State& state, bool worst)
 {
    const int32_t block = static_cast<int32_t>(state.range(0));
-   plinrak::FakeHost::Get().SetRecording(false); // a time request per block need not be kept
+   plinrak::FakeHost::Get().SetRecording(false);  // a time request per block need not be kept
    AudioEffect* effect = createGrainDelay(plinrak::FakeHost::Callback);
    if (!effect)
    {
@@ -179,6 +179,6 @@ BENCHMARK(BM_PlinrakProgram0)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlinrakWorstCase)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainStereoDelay)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

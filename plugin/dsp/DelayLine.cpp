@@ -35,4 +35,4 @@ void DelayLine::Flush()
    _held = 0;
 }
 
-} // namespace plinrak
+}  // namespace plinrak

@@ -94,6 +94,6 @@ private:
    float _heldRight[kHeldCapacity];
 };
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

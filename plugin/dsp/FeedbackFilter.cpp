@@ -29,4 +29,4 @@ LowPassCoefficients LowPassFor(float filterFreq, float resonance, float sr)
    return q;
 }
 
-} // namespace plinrak
+}  // namespace plinrak

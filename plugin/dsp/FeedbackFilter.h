@@ -44,10 +44,10 @@ public:
    }
 
 private:
-   float _x1, _x2, _y1, _y2; // low-pass
-   float _dcOut, _dcIn;      // DC blocker: previous output, previous input
+   float _x1, _x2, _y1, _y2;  // low-pass
+   float _dcOut, _dcIn;       // DC blocker: previous output, previous input
 };
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

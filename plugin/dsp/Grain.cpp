@@ -13,7 +13,7 @@ bool WrapReadPos(float& p, float length)
    if (!std::isfinite(p)) return false;
    if (p > 4.0f * length)
    {
-      p = std::fmod(p, length); // exact, as the subtractions would be
+      p = std::fmod(p, length);  // exact, as the subtractions would be
       if (p == 0.0f) p = length;
    }
    else if (p < -4.0f * length) p = std::fmod(p, length);
@@ -22,7 +22,7 @@ bool WrapReadPos(float& p, float length)
    return true;
 }
 
-} // namespace
+}  // namespace
 
 bool WrapGrain(grainDelayGrain& g, float length)
 {
@@ -93,4 +93,4 @@ void SpawnGrain(grainDelayGrain& g, const GrainSpawnContext& c, Random& random)
       g.readPos = std::fmod(g.readPos, static_cast<float>(c.lineLength));
 }
 
-} // namespace plinrak
+}  // namespace plinrak

@@ -28,13 +28,13 @@ namespace plinrak {
 // Everything a grain start reads besides the random numbers.
 struct GrainSpawnContext
 {
-   float now;      // the sample clock
-   float interval; // samples between grain starts
-   float delay;    // the delay in samples
+   float now;       // the sample clock
+   float interval;  // samples between grain starts
+   float delay;     // the delay in samples
    float sampleRate;
    float grainSize, sizeVari, startVari, octave, octaveVari, timeVari, reversal;
    const PitchSet::Snapshot* pitches;
-   const float* ratios; // 13 ratios of the tuning in use
+   const float* ratios;  // 13 ratios of the tuning in use
    int32_t writeIndex;
    int32_t lineLength;
 };
@@ -45,7 +45,7 @@ struct GrainSpawnContext
 void SpawnGrain(grainDelayGrain& g, const GrainSpawnContext& c, Random& random);
 
 // Read positions this far out are folded back before they reach an int.
-const float kGrainFoldAt = 1073741824.0f; // 2^30
+const float kGrainFoldAt = 1073741824.0f;  // 2^30
 
 // Moves a grain's read position on by its rate, wrapped into the line;
 // false when it can no longer be placed in the line.
@@ -58,6 +58,6 @@ inline bool AdvanceGrain(grainDelayGrain& g, float length)
    return WrapGrain(g, length);
 }
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

@@ -16,7 +16,7 @@ const int32_t kRamped[] = {kFeedback,   kMix,     kTimeVari, kGrainSize, kGSizeV
 const int32_t kRebaseAt = 1 << 24;
 const int32_t kRebaseBy = 1 << 23;
 
-const uint64_t kNoTimeRequest = ~uint64_t(0); // a NaN value, which is never stored
+const uint64_t kNoTimeRequest = ~uint64_t(0);  // a NaN value, which is never stored
 
 const float kTwoPi = 6.2831855f;
 
@@ -45,7 +45,7 @@ inline float MixOut(float sum, float mix, float in)
                              static_cast<double>(in) * (1.0 - static_cast<double>(mix)));
 }
 
-} // namespace
+}  // namespace
 
 GrainEngine::GrainEngine()
    : _timeRequest(kNoTimeRequest)
@@ -149,7 +149,7 @@ void GrainEngine::RebaseClock(int32_t by)
 void GrainEngine::JumpSampleCounter(int32_t n)
 {
    if (n < 0) n = 0;
-   const int32_t by = _sampleCounter - n; // negative moves forward
+   const int32_t by = _sampleCounter - n;  // negative moves forward
    _sampleCounter   = n;
    _lastSpawnTime -= by;
    for (grainDelayGrain& g : _grains) g.active = false;
@@ -298,7 +298,7 @@ inline void GrainEngine::SumGrains(float now, bool stereo, uint32_t& live, float
       const float half = 0.5f * e;
 
       const float p    = g.readPos;
-      const int32_t i0 = static_cast<int32_t>(p); // toward zero; |p| < 2^30 is kept
+      const int32_t i0 = static_cast<int32_t>(p);  // toward zero; |p| < 2^30 is kept
       _lines.PrepareRead(i0);
       const float t = p - static_cast<float>(i0);
       sumL          = sumL + half * _lines.ReadLeft(i0, t);
@@ -396,4 +396,4 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
    EndBlock(b);
 }
 
-} // namespace plinrak
+}  // namespace plinrak

@@ -68,7 +68,7 @@ private:
    {
       int32_t frames;
       bool stereo;
-      float lockUnit; // samples per beat, for the time lock
+      float lockUnit;  // samples per beat, for the time lock
       bool timeLock;
       float timeTarget;
       float tuning;
@@ -108,16 +108,16 @@ private:
    float _current[kMix + 1];
    float _increment[kMix + 1];
    float _glideStep;
-   float _glideTarget; // the time target the glide heads for
+   float _glideTarget;  // the time target the glide heads for
    float _spawnInterval;
    int32_t _lastSpawnTime;
    int32_t _sampleCounter;
    float _lastDelay;
-   float _cachedTime, _cachedDelay; // the last delay time and its samples
+   float _cachedTime, _cachedDelay;  // the last delay time and its samples
    float _ratio12[13];
    float _ratioJust[13];
 };
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

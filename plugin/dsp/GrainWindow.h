@@ -1,7 +1,7 @@
-// The grain window 0.5 - 0.5 cos(x), remembered. Each grain length has its
-// own table (chosen by the length's bits), and a value sits in the slot of
-// its sample step within the window, so grains of one length reuse each
-// other's values and grains of other lengths do not push them out.
+// The grain window 0.5 - 0.5 cos(x), remembered. Each grain length in use
+// has a table of its own, and a value sits in the slot of its sample step
+// within the window: grains of one length reuse each other's values, and
+// grains of other lengths do not push them out.
 #ifndef PLINRAK_DSP_GRAINWINDOW_H
 #define PLINRAK_DSP_GRAINWINDOW_H
 
@@ -19,19 +19,28 @@ public:
 
    GrainWindow() { Clear(); }
 
-   // Key 0 is x = 0, whose window value 0 is right from the start.
-   void Clear() { std::memset(_tables, 0, sizeof(_tables)); }
+   // Key 0 is x = 0, whose window value 0 is right from the start; a key
+   // checks the exact phase, so a table may change hands at any time.
+   void Clear()
+   {
+      std::memset(_tables, 0, sizeof(_tables));
+      for (int t = 0; t < kTables; ++t)
+      {
+         _lengths[t] = 0;
+         _lastUse[t] = 0;
+      }
+      _clock = 0;
+   }
 
    // The window at phase x = step x 2 pi x invLength of a grain whose
    // inverse length is invLength.
    float At(float x, float step, float invLength)
    {
-      uint32_t bits, lengthBits;
+      uint32_t bits;
       std::memcpy(&bits, &x, sizeof(bits));
-      std::memcpy(&lengthBits, &invLength, sizeof(lengthBits));
-      const uint32_t table = (lengthBits * 0x9E3779B1u) >> (32 - kTableBits);
-      const int32_t at     = step > -kFoldAt && step < kFoldAt ? static_cast<int32_t>(step) : 0;
-      Entry& entry         = _tables[table][static_cast<uint32_t>(at) & (kEntries - 1)];
+      Entry* table     = TableFor(invLength);
+      const int32_t at = step > -kFoldAt && step < kFoldAt ? static_cast<int32_t>(step) : 0;
+      Entry& entry     = table[static_cast<uint32_t>(at) & (kEntries - 1)];
       if (entry.key == bits) return entry.value;
       const float e = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(x)));
       entry.key     = bits;
@@ -41,7 +50,8 @@ public:
 
 private:
    static constexpr float kFoldAt = 1073741824.0f;
-   enum { kTableBits = 2, kEntries = 1 << 14 };
+   // As many tables as grains, so the sounding grains never take each other's.
+   enum { kTables = 8, kEntries = 1 << 14 };
 
    // Key and value side by side: a lookup touches one cache line, not two.
    struct Entry
@@ -49,9 +59,35 @@ private:
       uint32_t key;
       float value;
    };
-   Entry _tables[1 << kTableBits][kEntries];
+   // The table of this length, or the one used longest ago (a length no grain plays any more).
+   Entry* TableFor(float invLength);
+
+   Entry _tables[kTables][kEntries];
+   uint32_t _lengths[kTables];  // the bits of each table's inverse length
+   uint32_t _lastUse[kTables];
+   uint32_t _clock;
 };
 
-} // namespace plinrak
+inline GrainWindow::Entry* GrainWindow::TableFor(float invLength)
+{
+   uint32_t length;
+   std::memcpy(&length, &invLength, sizeof(length));
+   ++_clock;
+   int oldest = 0;
+   for (int t = 0; t < kTables; ++t)
+   {
+      if (_lengths[t] == length)
+      {
+         _lastUse[t] = _clock;
+         return _tables[t];
+      }
+      if (_lastUse[t] < _lastUse[oldest]) oldest = t;
+   }
+   _lengths[oldest] = length;
+   _lastUse[oldest] = _clock;
+   return _tables[oldest];
+}
+
+}  // namespace plinrak
 
 #endif

@@ -53,4 +53,4 @@ PitchSet::Snapshot PitchSet::Get() const
    return s;
 }
 
-} // namespace plinrak
+}  // namespace plinrak

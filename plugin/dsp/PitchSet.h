@@ -46,6 +46,6 @@ private:
    std::atomic<uint64_t> _packed;
 };
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

@@ -26,6 +26,6 @@ private:
    uint32_t _state;
 };
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

@@ -245,7 +245,7 @@ void AudioEffect::float2string(float value, char* text, int32_t maxLen)
       return;
    }
    char digits[16];
-   int used       = (negative ? 1 : 0) + 1; // the sign and the decimal point
+   int used       = (negative ? 1 : 0) + 1;  // the sign and the decimal point
    char* p        = digits + 15;
    *p             = '\0';
    *--p           = '.';
@@ -255,7 +255,7 @@ void AudioEffect::float2string(float value, char* text, int32_t maxLen)
       *--p        = static_cast<char>('0' + static_cast<int>(integer - next * 10.0));
       integer     = next;
       ++used;
-   } while (integer >= 1.0); // every integer digit, even when the point makes it nine characters
+   } while (integer >= 1.0);  // every integer digit, even when the point makes it nine characters
    if (negative) *--p = '-';
    char out[24];
    std::strcpy(out, p);

@@ -183,7 +183,7 @@ struct VstSpeakerArrangement
 {
    int32_t type;
    int32_t numChannels;
-   VstSpeakerProperties speakers[8]; // longer when the allocator made room for more channels
+   VstSpeakerProperties speakers[8];  // longer when the allocator made room for more channels
 };
 static_assert(offsetof(VstSpeakerArrangement, speakers) == 8, "VstSpeakerArrangement layout");
 
@@ -209,7 +209,7 @@ static_assert(offsetof(VstKeyCode, virt) == 4, "VstKeyCode layout");
 // Text capacities, in bytes with the terminating zero.
 enum VstTextCapacities : int32_t {
    kVstProgramNameCapacity   = 24,
-   kVstParamTextCapacity     = 24, // hosts give 64 or more; plug-ins write up to 24
+   kVstParamTextCapacity     = 24,  // hosts give 64 or more; plug-ins write up to 24
    kVstEffectNameCapacity    = 32,
    kVstVendorStringCapacity  = 64,
    kVstProductStringCapacity = 64,

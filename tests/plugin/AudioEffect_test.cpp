@@ -243,7 +243,7 @@ TEST_F(AudioEffectTest, EveryHostWrapperSendsAndAnswers)
       intptr_t value;
       bool passesPtr;
       float opt;
-      intptr_t on0, on1, on7, noHost; // results for answers 0, 1, 7 and without a host
+      intptr_t on0, on1, on7, noHost;  // results for answers 0, 1, 7 and without a host
    };
    const Case cases[] = {
       {"setParameterAutomated",
@@ -398,7 +398,7 @@ TEST_F(AudioEffectTest, Float2StringTable)
       {1234.5f, "1234.500"},
       {1e8f, "Huge!"},
       {-1e7f, "Huge!"},
-      {99999999.0f, "Huge!"}, // rounds up in float
+      {99999999.0f, "Huge!"},  // rounds up in float
       // The widest integer parts keep their leading digit (the point makes them nine characters).
       {12345678.0f, "12345678."},
       {-1234567.0f, "-1234567."},
@@ -470,7 +470,7 @@ TEST_F(AudioEffectTest, SpeakerArrangementHelpers)
    {
       sp[i].azimuth = static_cast<float>(i);
       sp[i].type    = i + 100;
-      std::memset(sp[i].name, 'n', sizeof(sp[i].name)); // unterminated on purpose
+      std::memset(sp[i].name, 'n', sizeof(sp[i].name));  // unterminated on purpose
    }
    VstSpeakerArrangement* to = nullptr;
    ASSERT_TRUE(e.matchArrangement(&to, from));
@@ -510,4 +510,4 @@ TEST_F(AudioEffectTest, EditorBaseDefaults)
    EXPECT_FALSE(ed.isOpen());
 }
 
-} // namespace
+}  // namespace

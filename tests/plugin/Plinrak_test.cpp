@@ -140,7 +140,7 @@ TEST_F(PlinrakTest, DispatcherAnswers)
       {80, 0, 0, 0},
       {1000, 0, 0, 0},
       {-1, 0, 0, 0},
-      {effSetSpeakerArrangement, 0, 0, 0}, // null arrangements: refused
+      {effSetSpeakerArrangement, 0, 0, 0},  // null arrangements: refused
       {effGetSpeakerArrangement, 0, 0, 0},
    };
    for (const Case& c : cases) EXPECT_EQ(call(e, c.opcode, c.index, c.value), c.answer) << c.opcode;
@@ -200,7 +200,7 @@ TEST_F(PlinrakTest, ParameterTexts)
       {0, 0.6f, "832.6"},    {0, 0.0f, "20.0"},  {0, 1.0f, "10000.0"}, {1, 0.5f, "50.0"},  {2, 1.0f, "200.0"},
       {2, 0.0f, "0.0"},      {3, 0.2f, "10.0"},  {3, 1.0f, "50.0"},    {4, 0.0f, "0.0"},   {5, 0.4f, "80.0"},
       {6, 1.0f, "100.0"},    {7, 0.0f, "-4"},    {7, 1.0f, "4"},       {7, 0.5f, "0"},     {7, 0.4f, "0"},
-      {7, 0.3f, "-1"},       {7, 1e30f, "4"},    {7, -1e30f, "-4"}, // limited to 0..1 as they come in
+      {7, 0.3f, "-1"},       {7, 1e30f, "4"},    {7, -1e30f, "-4"},  // limited to 0..1 as they come in
       {8, 1.0f, "2.0"},      {9, 0.0f, "0.0"},   {10, 0.5f, "On"},     {10, 0.49f, "Off"}, {11, 1.0f, "20.0 kHz"},
       {11, 0.0f, "20.0 Hz"}, {12, 0.5f, "50.0"}, {13, 1.0f, "100.0"},  {26, 0.5f, "just"}, {26, 0.4f, "12tet"},
    };
@@ -333,8 +333,8 @@ TEST_F(PlinrakTest, MidiNotesPlayThePitchSet)
       {0x90, 0, 100, 14, 1.0f, "-4", 0.0f},
       {0x91, 127, 100, 21, 1.0f, "4", 1.0f},
       {0x90, 61, 90, 15, 1.0f, "0", 0.5125f},
-      {0x90, 61, 0, 15, 0.0f, "0", 0.5125f},         // velocity 0 is a note off
-      {0x9F, 62 + 128, 100, 16, 1.0f, "0", 0.5125f}, // data bytes are 7-bit
+      {0x90, 61, 0, 15, 0.0f, "0", 0.5125f},          // velocity 0 is a note off
+      {0x9F, 62 + 128, 100, 16, 1.0f, "0", 0.5125f},  // data bytes are 7-bit
       {0x80, 62, 64, 16, 0.0f, "0", 0.5125f},
       {0x90, 107, 1, 25, 1.0f, "3", static_cast<float>((3 + 0.1) * 0.125 + 0.5)},
    };
@@ -378,7 +378,7 @@ TEST_F(PlinrakTest, OpenProcessClose)
    e->processReplacing(e, ins, outs, -5);
    call(e, effMainsChanged, 0, 0);
    call(e, effMainsChanged, 0, 1);
-   EXPECT_EQ(call(e, effClose), 1); // deletes the effect; the leak checker sees the rest
+   EXPECT_EQ(call(e, effClose), 1);  // deletes the effect; the leak checker sees the rest
    // Two effects are independent.
    AEffect* a = load();
    AEffect* b = load();
@@ -431,7 +431,7 @@ std::vector<float> goldenRender(AEffect* e, const std::vector<float>& input)
 
 TEST_F(PlinrakTest, GoldenRenders)
 {
-   const size_t frames            = 55125; // 1.25 s
+   const size_t frames            = 55125;  // 1.25 s
    const std::vector<float> input = goldenInput(frames);
    struct Case
    {
@@ -501,4 +501,4 @@ TEST_F(PlinrakTest, GoldenRenders)
    }
 }
 
-} // namespace
+}  // namespace

@@ -86,7 +86,7 @@ float processUntil(grainDelay& effect, const std::atomic<bool>& stop)
       for (size_t i = 0; i < outL.size(); ++i)
       {
          const float m = std::fabs(outL[i]) > std::fabs(outR[i]) ? std::fabs(outL[i]) : std::fabs(outR[i]);
-         peak          = std::isfinite(m) && m < peak ? peak : m; // a NaN sticks
+         peak          = std::isfinite(m) && m < peak ? peak : m;  // a NaN sticks
       }
    } while (!stop.load());
    return peak;
@@ -235,4 +235,4 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho)
    EXPECT_EQ(CountingEditor::echoes.load() - echoesAtStart, 3000);
 }
 
-} // namespace
+}  // namespace

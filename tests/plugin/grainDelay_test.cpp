@@ -99,13 +99,13 @@ TEST_F(GrainDelayTest, PitchListFollowsTheOrderOfSwitching)
       float value;
       std::vector<int32_t> list;
    } steps[] = {
-      {21, 1.0f, {0, 7}},    // pitch 8 on
-      {16, 0.9f, {0, 7, 2}}, // pitch 3 on
-      {21, 1.0f, {0, 7, 2}}, // on again: appended once
-      {21, 0.5f, {0, 7, 2}}, // exactly 0.5 does nothing
-      {21, 0.0f, {0, 2}},    // pitch 8 off
-      {21, 0.0f, {0, 2}},    // off while off
-      {14, 0.2f, {2}},       // pitch 1 off
+      {21, 1.0f, {0, 7}},     // pitch 8 on
+      {16, 0.9f, {0, 7, 2}},  // pitch 3 on
+      {21, 1.0f, {0, 7, 2}},  // on again: appended once
+      {21, 0.5f, {0, 7, 2}},  // exactly 0.5 does nothing
+      {21, 0.0f, {0, 2}},     // pitch 8 off
+      {21, 0.0f, {0, 2}},     // off while off
+      {14, 0.2f, {2}},        // pitch 1 off
       {16, 0.0f, {}},        {16, 0.0f, {}},
    };
    auto e = makeEffect();
@@ -128,7 +128,7 @@ TEST_F(GrainDelayTest, AllTwelvePitchesKeepTheirOrder)
    const std::vector<int32_t> order = {11, 0, 5, 3, 10, 1, 8, 2, 9, 4, 7, 6};
    for (int32_t k : order) e->setParameter(kPitch1 + k, 1.0f);
    EXPECT_EQ(pitchList(*e), order);
-   e->setParameter(kPitch1 + 11, 1.0f); // on again: nothing changes
+   e->setParameter(kPitch1 + 11, 1.0f);  // on again: nothing changes
    EXPECT_EQ(pitchList(*e), order);
    for (int32_t k : {11, 10, 6}) e->setParameter(kPitch1 + k, 0.0f);
    EXPECT_EQ(pitchList(*e), std::vector<int32_t>({0, 5, 3, 1, 8, 2, 9, 4, 7}));
@@ -163,18 +163,18 @@ TEST_F(GrainDelayTest, GrainRateFromPitchListOctaveAndReversal)
    const float semis7 = static_cast<float>(std::pow(2.0, 7 / 12.0));
    struct Case
    {
-      bool fifth; // pitch 8 on (pitch 1 is switched off in every case)
+      bool fifth;  // pitch 8 on (pitch 1 is switched off in every case)
       float tuning;
       float octave;
       float reversal;
       float rate;
    } cases[] = {
-      {true, 1.0f, 0.5f, 0.0f, 1.5f},     // just fifth
-      {true, 0.5f, 0.5f, 0.0f, semis7},   // exactly 0.5 still reads the 12-tone table
-      {true, 0.0f, 0.5f, 1.0f, -semis7},  // reversal 1 reads backwards
-      {false, 1.0f, 0.75f, 0.0f, 4.0f},   // empty list: 2^s alone, s = 2
-      {false, 1.0f, 0.25f, 0.0f, 0.25f},  // s = -2
-      {true, 1.0f, 1.0125f, 0.0f, 24.0f}, // MIDI's octave 4 just above 1: 2^4 x 3/2
+      {true, 1.0f, 0.5f, 0.0f, 1.5f},      // just fifth
+      {true, 0.5f, 0.5f, 0.0f, semis7},    // exactly 0.5 still reads the 12-tone table
+      {true, 0.0f, 0.5f, 1.0f, -semis7},   // reversal 1 reads backwards
+      {false, 1.0f, 0.75f, 0.0f, 4.0f},    // empty list: 2^s alone, s = 2
+      {false, 1.0f, 0.25f, 0.0f, 0.25f},   // s = -2
+      {true, 1.0f, 1.0125f, 0.0f, 24.0f},  // MIDI's octave 4 just above 1: 2^4 x 3/2
    };
    for (const Case& c : cases)
    {
@@ -228,7 +228,7 @@ TEST_F(GrainDelayTest, MixZeroIsTheInputExactly)
       e->setParameter(kFeedback, 0.8f);
       e->setParameter(kMix, 0.0f);
       float* none[2] = {nullptr, nullptr};
-      e->processReplacing(none, none, 0); // currents take their targets
+      e->processReplacing(none, none, 0);  // currents take their targets
       std::vector<float> inL = signal(50000, 1), inR = signal(50000, 2);
       Render r = render(*e, inL, inR, 333);
       EXPECT_EQ(r.left, inL);
@@ -244,7 +244,7 @@ TEST_F(GrainDelayTest, WithoutGrainsTheLinesHoldTheSaturatedInput)
    e->setParameter(kMix, 0.5f);
    float* none[2] = {nullptr, nullptr};
    e->processReplacing(none, none, 0);
-   e->resume(); // clean lines, targets kept
+   e->resume();  // clean lines, targets kept
    ASSERT_EQ(e->getActiveGrainCount(), 0);
    const int32_t start    = e->getWriteIndex();
    std::vector<float> inL = signal(20000, 5), inR = signal(20000, 6);
@@ -286,7 +286,7 @@ TEST_F(GrainDelayTest, TempoLockCountsSamples)
    } cases[] = {
       {true, 60, kVstTempoValid, v15, 44100.0f},
       {true, 60, kVstTempoValid, v03, 14700.0f},
-      {true, 120, kVstTempoValid, v15, 88200.0f}, // the unit is sample rate x tempo / 60
+      {true, 120, kVstTempoValid, v15, 88200.0f},  // the unit is sample rate x tempo / 60
       {true, 120, kVstTempoValid, v03, 88200.0f / 6.0f},
       // No usable tempo means a unit of one second.
       {false, 0, 0, v15, 44100.0f},
@@ -304,7 +304,7 @@ TEST_F(GrainDelayTest, TempoLockCountsSamples)
       e->setParameter(kTime, c.time);
       e->setParameter(kTimeLock, 1.0f);
       std::vector<float> in(8192, 0.0f);
-      render(*e, in, in, 512); // the time glide takes 0.1 s
+      render(*e, in, in, 512);  // the time glide takes 0.1 s
       EXPECT_EQ(e->getLastDelaySamples(), c.expect) << c.bpm << " bpm, flags " << c.flags;
    }
    setTempo(false, 0);
@@ -312,7 +312,7 @@ TEST_F(GrainDelayTest, TempoLockCountsSamples)
    e->setParameter(kTime, v15);
    std::vector<float> in(8192, 0.0f);
    render(*e, in, in, 512);
-   EXPECT_NEAR(e->getLastDelaySamples(), 66152.0f, 1.0f); // unlocked: 1.5 s + 2 samples
+   EXPECT_NEAR(e->getLastDelaySamples(), 66152.0f, 1.0f);  // unlocked: 1.5 s + 2 samples
 }
 
 TEST_F(GrainDelayTest, EngineRateFromTheHostRate)
@@ -361,10 +361,10 @@ TEST_F(GrainDelayTest, MonoLeavesTheSecondOutputAlone)
       bool nullSecondOutput;
       bool sameOutputs;
    } cases[] = {
-      {true, false, false, false}, // layout fixed to mono
-      {false, true, false, false}, // no second input
-      {false, false, true, false}, // no second output
-      {false, false, false, true}, // both outputs in one buffer: mono
+      {true, false, false, false},  // layout fixed to mono
+      {false, true, false, false},  // no second input
+      {false, false, true, false},  // no second output
+      {false, false, false, true},  // both outputs in one buffer: mono
    };
    for (const Case& c : cases)
    {
@@ -403,7 +403,7 @@ TEST_F(GrainDelayTest, FixedStereoWithAMissingChannelRunsMonoForThatBlock)
    float* ins[2]         = {in.data(), nullptr};
    float* outs[2]        = {outL.data(), nullptr};
    e->processReplacing(ins, outs, 2048);
-   EXPECT_TRUE(e->isStereo()); // the layout stays; only the block ran mono
+   EXPECT_TRUE(e->isStereo());  // the layout stays; only the block ran mono
    // Null arrangements are refused and change nothing.
    EXPECT_FALSE(e->setSpeakerArrangement(nullptr, &st));
    EXPECT_FALSE(e->setSpeakerArrangement(&st, nullptr));
@@ -643,7 +643,7 @@ TEST_F(GrainDelayTest, CrossingTheRebasePointKeepsGrainsPlaying)
    EXPECT_GT(energy(before.left, 20000, 44100), 1.0);
 }
 
-} // namespace
+}  // namespace
 
 // Grains reading right behind the write head (time 0, long grains, an octave up) must see
 // every sample already written, whatever the block size.

@@ -50,7 +50,7 @@ TEST(VstHost, RendersAndRefuses)
       {"--tempo nan " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {"--bogus " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {plugin + " " + d + "/missing.wav " + d + "/x.wav", 1},
-      {d + "/in.wav " + d + "/in.wav " + d + "/x.wav", 1}, // not a plug-in
+      {d + "/in.wav " + d + "/in.wav " + d + "/x.wav", 1},  // not a plug-in
    };
    for (const Case& c : cases) EXPECT_EQ(run(c.args), c.code) << c.args;
    std::remove((d + "/in.wav").c_str());
@@ -59,4 +59,4 @@ TEST(VstHost, RendersAndRefuses)
    rmdir(dir);
 }
 
-} // namespace
+}  // namespace

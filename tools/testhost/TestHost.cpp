@@ -169,4 +169,4 @@ void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* ou
    }
 }
 
-} // namespace plinrak
+}  // namespace plinrak

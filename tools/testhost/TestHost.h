@@ -51,7 +51,7 @@ private:
    FakeHost();
    intptr_t Answer(int32_t opcode, int32_t index, intptr_t value, float option);
 
-   mutable std::mutex _lock; // the host's, not the plug-in's: tests may lock
+   mutable std::mutex _lock;  // the host's, not the plug-in's: tests may lock
    intptr_t _versionAnswer;
    bool _haveTempo;
    bool _recording;
@@ -99,6 +99,6 @@ std::string TextOf(AEffect* effect, int32_t opcode, int32_t index);
 void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames,
                   int32_t blockSize);
 
-} // namespace plinrak
+}  // namespace plinrak
 
 #endif

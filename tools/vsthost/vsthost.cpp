@@ -340,7 +340,7 @@ void printSummary(const Options& o, double rate, const std::vector<float>& resul
                total ? std::sqrt(energy / (2.0 * total)) : 0.0, automations, o.positional[2]);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
