@@ -3,6 +3,7 @@
 add_library(plinrak_effect STATIC ${CMAKE_CURRENT_LIST_DIR}/grainDelay.cpp)
 set_target_properties(plinrak_effect PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(plinrak_effect PUBLIC plinrak_dsp plinrak_vst plinrak_parameters)
+target_compile_options(plinrak_effect PRIVATE -ffp-contract=off)
 
 add_library(plinrak_plugin STATIC ${CMAKE_CURRENT_LIST_DIR}/grainDelayModule.cpp)
 set_target_properties(plinrak_plugin PROPERTIES POSITION_INDEPENDENT_CODE ON)
