@@ -297,6 +297,20 @@ TEST_F(LogFileTest, LimitBelowOneLineStillEnds)
    const std::vector<std::string> files = ListDir(_dir);
    EXPECT_GE(files.size(), 3u);
    EXPECT_LE(files.size(), 12u);
+
+   // A prefix alone never rotates: every line sits whole in one file, each logged line once.
+   std::map<int, int> seen;
+   for (const std::string& f : files)
+   {
+      for (const std::string& l : SplitLines(ReadFileText(P(f))))
+      {
+         EXPECT_EQ(l[0], '[') << f << ": " << l;
+         EXPECT_NE(l.find("] "), std::string::npos) << f << ": " << l;
+         const int n = LineNumberOf(l);
+         if ((n >= 0) && (l.find("Log file") == std::string::npos)) {EXPECT_TRUE(EndsWith(l, "] " + NumberedText(n))) << l; seen[n]++;}
+      }
+   }
+   EXPECT_EQ(seen, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
 }
 
 TEST_F(LogFileTest, PatternWithoutTimeTokensReopensTheSameFile)
