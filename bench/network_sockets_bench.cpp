@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -232,12 +233,17 @@ int main(int argc, char** argv)
    benchmark::RegisterBenchmark("BM_Wait_WaitForEvents", BM_Wait_WaitForEvents);
    benchmark::RegisterBenchmark("BM_Wait_RawSelect", BM_Wait_RawSelect);
 
+   // Made before the clock starts, so that no measured run pays for them.
+   (void) GetTCPFixture();
+   (void) GetUDPFixture();
+
    benchmark::Initialize(&argc, argv);
    RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
    delete _tcpFixture;
    delete _udpFixture;
+   std::cout << std::endl;  // the reporter writes through std::cout; our lines come after it
 
    for (int64_t n : sizes)
    {

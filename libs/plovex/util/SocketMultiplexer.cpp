@@ -25,12 +25,25 @@ int SocketMultiplexer::WaitForEvents(uint64 wakeTime)
    return ret;
 }
 
-void SocketMultiplexer::FDState::Reset()
+SocketMultiplexer::FDState::FDState()
 {
    for (int i=0; i<NUM_FDSTATE_SETS; i++)
    {
       _maxFD[i] = -1;
       FD_ZERO(&_fdSets[i]);
+   }
+}
+
+void SocketMultiplexer::FDState::Reset()
+{
+   // A set nobody registered in is still all zeros: only the used ones need clearing.
+   for (int i=0; i<NUM_FDSTATE_SETS; i++)
+   {
+      if (_maxFD[i] >= 0)
+      {
+         _maxFD[i] = -1;
+         FD_ZERO(&_fdSets[i]);
+      }
    }
 }
 

@@ -37,10 +37,11 @@ private:
       NUM_FDSTATE_SETS
    };
 
+   // Invariant: a set whose highest descriptor is -1 holds no bits.
    class FDState
    {
    public:
-      FDState() {Reset();}
+      FDState();
 
       void Reset();
       StatusCode RegisterSocket(int fd, int whichSet);
