@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "AEffEditor.h"
@@ -92,17 +93,20 @@ void grainDelay::setProgram(int32_t program)
 void grainDelay::setProgramName(char* name)
 {
    if (!name) return;
+   std::lock_guard<std::mutex> guard(_namesLock);
    vstCopyText(_programs[curProgram].name, name, kVstProgramNameCapacity - 1);
 }
 
 void grainDelay::getProgramName(char* name)
 {
    if (!name) return;
-   const char* stored = _programs[curProgram].name;
+   std::lock_guard<std::mutex> guard(_namesLock);
+   const int32_t program = curProgram;
+   const char* stored    = _programs[program].name;
    char numbered[48];
    if (std::strcmp(stored, "Init") == 0)
    {
-      std::snprintf(numbered, sizeof(numbered), "%s %d", stored, static_cast<int>(curProgram + 1));
+      std::snprintf(numbered, sizeof(numbered), "%s %d", stored, static_cast<int>(program + 1));
       stored = numbered;
    }
    vstCopyText(name, stored, kVstProgramNameCapacity - 1);
@@ -111,6 +115,7 @@ void grainDelay::getProgramName(char* name)
 bool grainDelay::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
    if (index < 0 || index >= kNumPrograms || !text) return false;
+   std::lock_guard<std::mutex> guard(_namesLock);
    vstCopyText(text, _programs[index].name, kVstProgramNameCapacity - 1);
    return true;
 }

@@ -9,6 +9,7 @@
 #define PLINRAK_GRAINDELAY_H
 
 #include <atomic>
+#include <mutex>
 
 #include "AudioEffectX.h"
 #include "GrainEngine.h"
@@ -91,6 +92,9 @@ private:
    plinrak::GrainEngine _engine;
    grainDelayProgram* _programs;
    const grainDelayEditorLink* _editorLink;
+   // Host threads may rename programs while others read the names; the audio
+   // thread never touches them, so a plain lock will do.
+   std::mutex _namesLock;
 };
 
 // The effect with no editor, for tests, tools and benchmarks; null when out of memory.

@@ -167,6 +167,35 @@ TEST(GrainDelayConcurrency, ParametersProgramsAndMidiWhileProcessing)
    EXPECT_LT(peak, 20.0f);
 }
 
+TEST(GrainDelayConcurrency, ProgramNamesWhileProgramsChange)
+{
+   std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost()));
+   ASSERT_NE(effect, nullptr);
+   std::atomic<bool> stop(false);
+   std::thread audio([&] { processUntil(*effect, stop); });
+   std::thread renamer([&] {
+      char a[] = "Init", b[] = "a long name that the program cuts";
+      for (int i = 0; i < 3000; ++i)
+      {
+         effect->setProgram(i % kNumPrograms);
+         effect->setProgramName(i % 2 ? a : b);
+      }
+   });
+   std::thread reader([&] {
+      for (int i = 0; i < 3000; ++i)
+      {
+         char text[kVstProgramNameCapacity + 8];
+         effect->getProgramName(text);
+         EXPECT_LT(std::strlen(text), static_cast<size_t>(kVstProgramNameCapacity));
+         EXPECT_TRUE(effect->getProgramNameIndexed(0, i % kNumPrograms, text));
+      }
+   });
+   renamer.join();
+   reader.join();
+   stop.store(true);
+   audio.join();
+}
+
 TEST(GrainDelayConcurrency, ThreadsSwitchingOnePitchNeverListItTwice)
 {
    std::unique_ptr<grainDelay> effect(createGrainDelay(quietHost()));
