@@ -29,18 +29,20 @@ typedef plovex::Hashtable<plovex::int64, plovex::Ref<zarn::ZarnSpaceLink> > Harl
 plovex::MessageRef GetSubMessageByPath(const plovex::Message& root, const plovex::String& path);
 
 // The budget of one project load.  A file is read, inflated and unflattened whole, so a small
-// file could otherwise ask for gigabytes (zlib packs about 1000:1, and an empty nested message
-// takes some hundreds of bytes once built for 16 in the file).  A load that would pass a bound
-// fails before the memory is taken.  The largest real show files are a few MB inflated.
+// file could otherwise ask for gigabytes: zlib packs up to about 1000:1, and an empty nested
+// message, 16 bytes inflated, takes about 120 once built.  A load that would pass a bound fails
+// before the memory is taken.  For scale: a map of 10,000 nodes and 50,000 links is a 0.5 MB
+// file, 9.6 MB inflated, and takes about 120 MB as a tree plus its watcher (estimated 146 MB),
+// so maps four times that size still load.
 static const plovex::uint32 HARLOX_MAX_PROJECT_FILE_BYTES = 256u << 20;   // the file as stored
-static const plovex::uint32 HARLOX_MAX_INFLATED_BYTES     = 256u << 20;   // the flattened tree
-static const plovex::uint64 HARLOX_MAX_LOAD_BYTES         = 640ull << 20; // inflated bytes + the built tree's estimate
+static const plovex::uint32 HARLOX_MAX_INFLATED_BYTES     = 256u << 20;   // what its header promises
+static const plovex::uint64 HARLOX_MAX_LOAD_BYTES         = 640ull << 20; // inflated bytes + the tree's estimate
 
-// What the estimate counts per part of the built tree (x86-64, measured and rounded up; the
-// watcher's copy of each record is included in the per-message figure).
-static const plovex::uint32 HARLOX_TREE_BYTES_PER_MESSAGE = 512;
+// What the estimate counts per part of the built tree, the watcher's share included (x86-64,
+// measured and rounded up: a field, with its table entry, name and array, costs about 220).
+static const plovex::uint32 HARLOX_TREE_BYTES_PER_MESSAGE = 256;
 static const plovex::uint32 HARLOX_TREE_BYTES_PER_FIELD   = 256;
-static const plovex::uint32 HARLOX_TREE_BYTES_PER_ITEM    = 64;
+static const plovex::uint32 HARLOX_TREE_BYTES_PER_ITEM    = 32;
 
 // Memory (bytes) that unflattening these bytes would take, by the figures above.
 plovex::uint64 EstimateProjectTreeBytes(const plovex::uint8* flatBytes, plovex::uint32 numBytes);

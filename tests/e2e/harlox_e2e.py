@@ -49,18 +49,32 @@ def pd_env():
     return env
 
 
-def run_pd(workdir, patch, extra_path=None, fd_limit=None, cwd=None):
+# Runs pd, then prints the peak resident size of what it ran (pd alone) in kB.
+PEAK_WRAPPER = ("import resource, subprocess, sys\n"
+                "rc = subprocess.run(sys.argv[1:]).returncode\n"
+                "print('PEAK_KB %d' % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, flush=True)\n"
+                "sys.exit(rc)\n")
+
+
+def run_pd(workdir, patch, extra_path=None, fd_limit=None, cwd=None, pre=None, peak=None):
+    """The [print] lines of one pd run; (peak), a list, receives pd's peak size in kB."""
     cmd = ["pd", "-nogui", "-noaudio", "-nomidi", "-batch", "-stderr", "-path", MODULE_DIR]
     if extra_path:
         cmd += ["-path", extra_path]
     cmd += ["-open", os.path.join(workdir, patch)]
-    pre = None
+    if peak is not None:
+        cmd = [sys.executable, "-c", PEAK_WRAPPER] + cmd
     if fd_limit:
         import resource
         pre = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (fd_limit, fd_limit))
-    p = subprocess.run(cmd, cwd=cwd or "/", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       timeout=120, preexec_fn=pre, env=pd_env())
+    try:
+        p = subprocess.run(cmd, cwd=cwd or "/", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=120, preexec_fn=pre, env=pd_env())
+    except subprocess.TimeoutExpired:
+        raise AssertionError("pd did not finish within 120 s: something blocked it")
     out = p.stdout.decode(errors="replace")
+    if peak is not None:
+        peak += [int(line.split()[1]) for line in out.splitlines() if line.startswith("PEAK_KB ")]
     if "Sanitizer" in out or "runtime error:" in out:
         raise AssertionError("sanitizer report:\n" + out)
     if p.returncode != 0:
@@ -231,6 +245,71 @@ def case_help_patch(d):
                           "-send", "pd quit"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          timeout=120, env=pd_env()).stdout.decode(errors="replace")
     check("couldn't create" not in out and "ORVIK_harlox: Vexoplan map reader" in out, out)
+
+
+def case_hostile_node_ids(d):
+    """IDs picked to share one bucket of seed-0 tables load like random ones, to the same JSON shape."""
+    make(d, "colliding.prj", "colliding", 20000)
+    make(d, "random.prj", "random", 20000)
+    write_patch(d, "p.pd", ["read_project colliding.prj", "write_map colliding.json",
+                            "read_project random.prj", "write_map random.json"])
+    lines = run_pd(d, "p.pd")
+    check(lines == ["map read 1", "mapA write colliding.json 1", "map read 1", "mapA write random.json 1"],
+          "reports: %r" % lines)
+    for name in ("colliding.json", "random.json"):
+        doc = json.loads(read(os.path.join(d, name)))
+        check(len(doc["nodes"]) == 20000 and doc["sets"] == {}, name + ": %d nodes" % len(doc["nodes"]))
+
+
+def case_amplifying_files(d):
+    """Small files that stand for huge trees are refused before the memory is taken."""
+    make(d, "ex.prj", "example")
+    make(d, "tree.prj", "amplify", 8000000)    # 0.25 MB file, 128 MB inflated, a 1 GB tree
+    make(d, "header.prj", "amplify", 40000000)  # 1.2 MB file promising 640 MB
+    make(d, "fits.prj", "amplify", 1000000)     # large, yet within the budget
+    write_patch(d, "p.pd", ["read_project ex.prj", "read_project tree.prj", "write_map tree.json",
+                            "read_project header.prj", "read_project fits.prj", "write_map fits.json"])
+    peak = []
+    lines = run_pd(d, "p.pd", peak=peak)
+    check(lines == ["map read 1", "map read 0", "mapA write tree.json 1", "map read 0", "map read 1",
+                    "mapA write fits.json 1"], "reports: %r" % lines)
+    check(read(os.path.join(d, "tree.json")) == EMPTY_TEXT, "a refused load leaves an empty document")
+    check(read(os.path.join(d, "fits.json")) == EXAMPLE_TEXT, "the map beside the junk differs")
+    # Sanitizer builds keep shadow memory and quarantines: the bound is for the plain build.
+    if not os.environ.get("HARLOX_PD_PRELOAD"):
+        check(peak and peak[0] < 1024 * 1024, "pd's peak was %r kB" % peak)
+
+
+def case_names_that_are_no_regular_file(d):
+    """A FIFO without a writer, a directory or a device answers at once instead of blocking pd."""
+    make(d, "ex.prj", "example")
+    os.mkfifo(os.path.join(d, "fifo.prj"))
+    os.mkdir(os.path.join(d, "dir.prj"))
+    write_patch(d, "p.pd", ["read_project ex.prj", "read_project fifo.prj", "read_project dir.prj",
+                            "read_project /dev/zero", "write_map out.json", "map 0"])
+    lines = run_pd(d, "p.pd")
+    check(lines == ["map read 1", "map read 0", "map read 0", "map read 0", "mapA write out.json 1",
+                    "map read 1"], "reports: %r" % lines)
+    check(read(os.path.join(d, "out.json")) == EXAMPLE_TEXT, "a refused name changed the document")
+
+
+def case_failed_write_keeps_the_old_file(d):
+    """A write that runs out of room part way leaves the previous file whole and no temporary file."""
+    make(d, "ex.prj", "example")
+    with open(os.path.join(d, "out.json"), "w") as f:
+        f.write("previous")
+    write_patch(d, "p.pd", ["read_project ex.prj", "write_map out.json"])
+    before = sorted(os.listdir(d))
+
+    def small_files():
+        import resource
+        import signal
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # kept across exec: the write fails, pd lives
+        resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+    lines = run_pd(d, "p.pd", pre=small_files)
+    check(lines == ["map read 1", "mapA write out.json 0"], "reports: %r" % lines)
+    check(read(os.path.join(d, "out.json")) == b"previous", "the previous file was damaged")
+    check(sorted(os.listdir(d)) == before, "left behind: %r" % sorted(set(os.listdir(d)) - set(before)))
 
 
 def write_patch(d, name, messages, creation_args=""):

@@ -5,6 +5,7 @@
 #define HARLOX_TOOLS_PROJECTBUILDER_H
 
 #include <stdio.h>
+#include <unordered_set>
 #include <vector>
 
 #include "message/Message.h"
@@ -330,6 +331,53 @@ inline MapSpec GridMap(uint32 id, uint32 numNodes, uint32 numLinks)
          m.sets.push_back(s1);
          m.sets.push_back(s2);
       }
+   }
+   return m;
+}
+
+// The int32 whose seed-0 MurmurHash2 (the hash tables' hash when their seed is 0) is (h): the
+// steps of the 4-byte hash, undone.
+inline int32 KeyWithSeedZeroHash(uint32 h)
+{
+   const uint32 M = 0x5bd1e995u, MInv = 0xe59b19bdu;  // M * MInv == 1 (mod 2^32)
+   h ^= h >> 15; h ^= h >> 30;
+   h *= MInv;
+   h ^= h >> 13; h ^= h >> 26;
+   uint32 k = h ^ (4u*M);
+   k *= MInv;
+   k ^= k >> 24;
+   k *= MInv;
+   return (int32) k;
+}
+
+// (numNodes) speakers whose IDs are picked by a hostile hand: with seed-0 tables every one of
+// them lands in the same bucket of every table of up to 7*2^13 slots (74,898 such IDs exist).
+inline MapSpec CollidingIDMap(uint32 id, uint32 numNodes)
+{
+   MapSpec m;
+   m.id = id;
+   m.name = "colliding";
+   m.nodes.reserve(numNodes);
+   for (uint32 i = 0; i < numNodes; i++) m.nodes.push_back(Node(KeyWithSeedZeroHash((i+1)*(7u << 13)), (float) (i%200), (float) (i/200), 1, (int16) (i%64), 0.0f));
+   return m;
+}
+
+// The same count of speakers under distinct IDs from a fixed pseudo-random sequence.
+inline MapSpec RandomIDMap(uint32 id, uint32 numNodes)
+{
+   MapSpec m;
+   m.id = id;
+   m.name = "random";
+   m.nodes.reserve(numNodes);
+   std::unordered_set<int32> used;
+   uint64 x = 0x9E3779B97F4A7C15ull;
+   for (uint32 i = 0; i < numNodes; )
+   {
+      x ^= x << 13; x ^= x >> 7; x ^= x << 17;
+      const int32 nodeID = (int32) (uint32) x;
+      if (used.insert(nodeID).second == false) continue;
+      m.nodes.push_back(Node(nodeID, (float) (i%200), (float) (i/200), 1, (int16) (i%64), 0.0f));
+      i++;
    }
    return m;
 }
