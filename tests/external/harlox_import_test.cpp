@@ -182,6 +182,72 @@ TEST(LoadProjectFile, UnmeasurableFileFails)
    close(fds[0]);
 }
 
+TEST(LoadBudget, EstimateCountsEveryMessageFieldAndItem)
+{
+   // root{a: MSGG[2 messages], s: CSTR[3 strings], n: LONG[4]}; the first nested message holds
+   // one field with one message.
+   MessageRef inner = GetMessageFromPool(), a0 = GetMessageFromPool(), a1 = GetMessageFromPool();
+   ASSERT_EQ(a0()->AddMessage("x", inner), STATUS_OK);
+   MessageRef root = GetMessageFromPool();
+   ASSERT_EQ(root()->AddMessage("a", a0), STATUS_OK);
+   ASSERT_EQ(root()->AddMessage("a", a1), STATUS_OK);
+   for (const char* t : {"one", "two", "three"}) ASSERT_EQ(root()->AddString("s", t), STATUS_OK);
+   for (int32 i = 0; i < 4; i++) ASSERT_EQ(root()->AddInt32("n", i), STATUS_OK);
+   ByteBufferRef flat = root()->FlattenToByteBuffer();
+   ASSERT_TRUE(flat() != NULL);
+
+   const uint64 messages = 4, fields = 4, items = 3 + 3;  // 3 nested messages, 3 strings
+   EXPECT_EQ(EstimateProjectTreeBytes(flat()->GetBuffer(), flat()->GetNumBytes()),
+             flat()->GetNumBytes() + messages*HARLOX_TREE_BYTES_PER_MESSAGE + fields*HARLOX_TREE_BYTES_PER_FIELD + items*HARLOX_TREE_BYTES_PER_ITEM);
+
+   // Cut anywhere, the walk stays within the bytes and counts no more than the whole.
+   const uint64 whole = EstimateProjectTreeBytes(flat()->GetBuffer(), flat()->GetNumBytes());
+   for (uint32 n = 0; n < flat()->GetNumBytes(); n++)
+   {
+      std::vector<uint8> cut(flat()->GetBuffer(), flat()->GetBuffer() + n);
+      EXPECT_LE(EstimateProjectTreeBytes(cut.data(), n), whole) << n;
+   }
+   EXPECT_EQ(EstimateProjectTreeBytes(NULL, 0), 0u);
+}
+
+TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
+{
+   TempDir dir;
+   const std::string good = CompressedProjectBytes({projectmaker::ExampleMap(0)});
+   EXPECT_GT(GetProjectInflatedSize((const uint8*) good.data(), 8), 0);
+   EXPECT_EQ(GetProjectInflatedSize((const uint8*) good.data(), 7), -1);
+
+   // A header promising one byte more than the budget: refused from the header alone.
+   std::string over = good;
+   const uint32 tooMuch = HARLOX_MAX_INFLATED_BYTES + 1;
+   memcpy(&over[4], &tooMuch, 4);
+   EXPECT_TRUE(LoadProjectMessageFromBytes((const uint8*) over.data(), (uint32) over.size())() == NULL);
+   ASSERT_TRUE(WriteFile(dir / "over.prj", over));
+   ExpectFailedLoad(dir / "over.prj", "header beyond the budget");
+
+   // A file whose header is fine but that is followed by more bytes than any project has: only
+   // its size is looked at (the file is sparse, so nothing is written).
+   ASSERT_TRUE(WriteFile(dir / "big.prj", good));
+   ASSERT_EQ(truncate((dir / "big.prj").c_str(), (off_t) HARLOX_MAX_PROJECT_FILE_BYTES + 1), 0);
+   ExpectFailedLoad(dir / "big.prj", "file beyond the budget");
+
+   // A tree of empty messages whose estimate passes the budget: refused after inflating.
+   const uint64 perEmpty = 16 + HARLOX_TREE_BYTES_PER_MESSAGE + HARLOX_TREE_BYTES_PER_ITEM;
+   const uint32 count = (uint32) (HARLOX_MAX_LOAD_BYTES / perEmpty) + 1;
+   MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   MessageRef empty = GetMessageFromPool();
+   for (uint32 i = 0; i < count; i++) ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);  // one message, many references
+   ASSERT_TRUE(projectmaker::WriteProject((dir / "tree.prj").c_str(), *p(), 1));
+   ExpectFailedLoad(dir / "tree.prj", "tree beyond the budget");
+
+   // An eighth of that is a large file, and it loads.
+   ASSERT_EQ(p()->RemoveName("junk"), STATUS_OK);
+   for (uint32 i = 0; i < count/8; i++) ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);
+   ASSERT_TRUE(projectmaker::WriteProject((dir / "fits.prj").c_str(), *p(), 1));
+   RecordingWatcher w;
+   EXPECT_TRUE(LoadProjectFile(w, (dir / "fits.prj").c_str(), 0));
+}
+
 TEST(LoadProjectFile, TruncatedAnywhereNeverCrashes)
 {
    TempDir dir;
