@@ -3,6 +3,20 @@ include(GoogleTest)
 # Every concurrency test executable, so the ThreadSanitizer build can build just those.
 add_custom_target(concurrency_tests)
 
+option(PLOVEX_TEST_PCH "Precompile the GoogleTest header once and reuse it in every test" ON)
+
+# Parsing gtest.h is a good part of compiling a small test: do it once per build directory.
+# Every test shares the compile flags of this target (the top-level options), so its header fits.
+function(plovex_gtest_pch_target)
+  if(TARGET plovex_gtest_pch)
+    return()
+  endif()
+  # An executable like the tests themselves, so its header is built with the same -fPIE.
+  add_executable(plovex_gtest_pch ${CMAKE_SOURCE_DIR}/tests/support/GTestPch.cpp)
+  target_link_libraries(plovex_gtest_pch PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  target_precompile_headers(plovex_gtest_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # One test executable per source file: plovex_add_gtest(<name> <source> [LIBS ...])
 # Under PLOVEX_TSAN only *_concurrency_test.cpp sources are built and registered; the others
 # still exist as targets (so callers can add definitions and dependencies) but stay out of "all".
@@ -18,6 +32,10 @@ function(plovex_add_gtest name source)
     add_executable(${name} ${source})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(PLOVEX_TEST_PCH)
+    plovex_gtest_pch_target()
+    target_precompile_headers(${name} REUSE_FROM plovex_gtest_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   if(concurrency)
     add_dependencies(concurrency_tests ${name})
