@@ -31,7 +31,9 @@ struct grainDelayEditorLink
 {
    AEffEditor* (*create)(AudioEffect* effect);
    // Tells the open editor a parameter changed. It may run on the audio
-   // thread (MIDI), so it must neither wait nor draw.
+   // thread (MIDI), so it must neither lock, wait, draw nor allocate. The
+   // editor lives as long as the effect, so the echo may still reach it
+   // while another thread closes it.
    void (*echo)(AEffEditor* editor, int32_t index, float value);
 };
 

@@ -189,7 +189,7 @@ bool grainDelayEditor::open(void* ptr)
    if (frame) close();
    // Echoes older than the values the controls are about to read are stale;
    // one that arrives while they are read is kept for the first idle.
-   _pendingEchoes.store(0);
+   _pendingEchoes.exchange(0, std::memory_order_acquire);
    AEffGUIEditor::open(ptr);
    setDefaultPalette();
    frame = new (std::nothrow) CFrame(CRect(0, 0, kWidth, kHeight), ptr, this);
@@ -247,7 +247,7 @@ void grainDelayEditor::close()
 void grainDelayEditor::idle()
 {
    std::lock_guard<std::recursive_mutex> lock(_guiLock);
-   uint32_t pending = _pendingEchoes.exchange(0);
+   uint32_t pending = _pendingEchoes.exchange(0, std::memory_order_acquire);
    for (int i = 0; pending != 0 && i < kNumUsedParams; ++i)
    {
       if (pending & (1u << i)) showParameter(i);
@@ -259,14 +259,9 @@ void grainDelayEditor::idle()
 void grainDelayEditor::setParameter(int32_t index, float)
 {
    if (!isUsedParameter(index)) return;
-   std::unique_lock<std::recursive_mutex> lock(_guiLock, std::try_to_lock);
-   if (!lock.owns_lock())
-   {
-      // Another thread is drawing, opening or closing: show it at the next idle.
-      _pendingEchoes.fetch_or(1u << index);
-      return;
-   }
-   showParameter(index);
+   // The effect stored the value before echoing it: the idle that takes this
+   // bit reads that value or a newer one.
+   _pendingEchoes.fetch_or(1u << index, std::memory_order_release);
 }
 
 void grainDelayEditor::showParameter(int32_t index)

@@ -4,10 +4,12 @@
 // through setParameterAutomated.
 //
 // Threads: the host may echo parameter changes into setParameter from any
-// thread, the audio thread included, while the user interface thread opens,
-// idles or closes the editor. The controls are only touched under _guiLock;
-// an echo that cannot take the lock at once is left for the next idle, so
-// the audio thread never waits and never reaches a control being released.
+// thread, the audio thread included (MIDI), while the user interface thread
+// opens, idles or closes the editor. An echo only marks its parameter in an
+// atomic mask and returns: it never locks, draws or allocates. The next idle
+// shows the effect's values of the marked parameters. The effect owns the
+// editor for its whole life, so the mask outlives every echo; the controls
+// themselves are only touched on the user interface side, under _guiLock.
 #pragma once
 
 #include <atomic>
@@ -51,7 +53,7 @@ public:
 private:
    void setDefaultPalette();
    // Shows the effect's value of a parameter in its control, and for the
-   // tuning relabels the keys. Call with _guiLock held.
+   // tuning relabels the keys. Call with _guiLock held, never from an echo.
    void showParameter(int32_t index);
    void relabelPitchKeys();
    void clearControls();
@@ -67,6 +69,8 @@ private:
    VGTargetButton* _colourButton;
    VGBottomLabel* _credit;
 
+   // Held by open, close, idle and the controls' edits (user interface
+   // threads only; the echo never takes it).
    std::recursive_mutex _guiLock;
    // One bit per parameter whose echo waits for the next idle.
    std::atomic<uint32_t> _pendingEchoes;

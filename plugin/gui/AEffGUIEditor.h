@@ -20,7 +20,9 @@ public:
    explicit AEffGUIEditor(AudioEffect* effect);
    ~AEffGUIEditor() override;
 
-   // The effect's echo of a parameter change; the binding shows nothing itself.
+   // The effect's echo of a parameter change, from any thread (the audio
+   // thread too): an override may only leave a note for idle. The binding
+   // shows nothing itself.
    virtual void setParameter(int32_t index, float value);
 
    bool getRect(ERect** rect) override;

@@ -231,7 +231,7 @@ TEST(GrainDelayConcurrency, ThreadsSwitchingOnePitchNeverListItTwice)
    expectConsistentPitchSet(*effect);
 }
 
-TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho)
+TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersAndMidiEcho)
 {
    CountingEditor::opens  = 0;
    CountingEditor::idles  = 0;
@@ -241,8 +241,23 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho)
    ASSERT_NE(effect->getEditor(), nullptr);
    AEffect* e              = effect->getAeffect();
    const int echoesAtStart = CountingEditor::echoes.load();
-   std::atomic<bool> stop(false);
-   std::thread audio([&] { processUntil(*effect, stop); });
+   const int notes = 2000;
+   // The audio thread as a host drives it: each block's MIDI, then the block.
+   std::thread audio([&] {
+      std::vector<float> in(128, 0.25f), outL(128), outR(128);
+      float* ins[2]  = {in.data(), in.data()};
+      float* outs[2] = {outL.data(), outR.data()};
+      for (int n = 0; n < notes; ++n)
+      {
+         VstMidiEvent ev = noteEvent(n % 2 ? 0x80 : 0x90, static_cast<unsigned char>(40 + n % 30), 90);
+         VstEvents events;
+         std::memset(&events, 0, sizeof(events));
+         events.numEvents = 1;
+         events.events[0] = reinterpret_cast<VstEvent*>(&ev);
+         e->dispatcher(e, effProcessEvents, 0, 0, &events, 0.0f);
+         e->processReplacing(e, ins, outs, static_cast<int32_t>(in.size()));
+      }
+   });
    std::thread editorThread([&] {
       int window = 0;
       for (int i = 0; i < 300; ++i)
@@ -257,11 +272,11 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersEcho)
    });
    automation.join();
    editorThread.join();
-   stop.store(true);
    audio.join();
    EXPECT_EQ(CountingEditor::opens.load(), 300);
    EXPECT_EQ(CountingEditor::idles.load(), 300);
-   EXPECT_EQ(CountingEditor::echoes.load() - echoesAtStart, 3000);
+   // A note echoes its key and the octave.
+   EXPECT_EQ(CountingEditor::echoes.load() - echoesAtStart, 3000 + 2 * notes);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -164,7 +165,7 @@ TEST_F(EditorTest, OpensTheControlsInOrder)
    for (int i = 0; i < 4; ++i) EXPECT_EQ(defaults[i], effect->gui()->getPalette()[i]);
 }
 
-TEST_F(EditorTest, EchoesShowTheEffectsValue)
+TEST_F(EditorTest, EchoesShowTheEffectsValueAtTheNextIdle)
 {
    struct Case
    {
@@ -175,16 +176,21 @@ TEST_F(EditorTest, EchoesShowTheEffectsValue)
    frame->redrawDirty();
    for (const Case& c : cases)
    {
-      ASSERT_NE(nullptr, effect->gui()->getControl(c.index));
-      const bool changes = effect->gui()->getControl(c.index)->getValue() != c.value;
+      VGControl* control = effect->gui()->getControl(c.index);
+      ASSERT_NE(nullptr, control);
+      const float before = control->getValue();
       effect->setParameter(c.index, c.value);
-      EXPECT_FLOAT_EQ(c.value, effect->gui()->getControl(c.index)->getValue()) << c.index;
-      EXPECT_EQ(changes, effect->gui()->getControl(c.index)->isDirty()) << c.index;
+      // The echo may come from the audio thread: it leaves the control alone.
+      EXPECT_FLOAT_EQ(before, control->getValue()) << c.index;
+      EXPECT_FALSE(control->isDirty()) << c.index;
+      effect->dispatcher(19, 0, 0, nullptr, 0);
+      EXPECT_FLOAT_EQ(c.value, control->getValue()) << c.index;
    }
    // Parameter 4 has no control, 27 and 28 are not parameters: nothing changes.
    EXPECT_EQ(nullptr, effect->gui()->getControl(4));
    const float colour = effect->gui()->getControl(27)->getValue();
    for (int index : {4, 27, 28, -1, 1000}) effect->setParameter(index, 0.125f);
+   effect->dispatcher(19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(colour, effect->gui()->getControl(27)->getValue());
    EXPECT_TRUE(hostEvents().empty()); // echoes are not automation
 }
@@ -196,6 +202,7 @@ TEST_F(EditorTest, TuningEchoRelabelsTheKeys)
    for (float tuning : {0.0f, 1.0f, 0.0f})
    {
       effect->setParameter(26, tuning);
+      effect->dispatcher(19, 0, 0, nullptr, 0);
       EXPECT_FLOAT_EQ(tuning, effect->gui()->getControl(26)->getValue());
       for (int k = 0; k < 12; ++k)
       {
@@ -211,6 +218,7 @@ TEST_F(EditorTest, TuningEchoRelabelsTheKeys)
 TEST_F(EditorTest, DragOf66PixelsMovesAKnobFromZeroToOneAsAutomation)
 {
    effect->setParameter(13, 0);
+   effect->dispatcher(19, 0, 0, nullptr, 0);
    CPoint p(388, 80);
    EXPECT_EQ(kMouseEventHandled, frame->onMouseDown(p, CButtonState(kLButton)));
    for (int y = 79; y >= 14; --y)
@@ -239,6 +247,7 @@ TEST_F(EditorTest, DragOf66PixelsMovesAKnobFromZeroToOneAsAutomation)
 TEST_F(EditorTest, ShiftDragAdjustsFinely)
 {
    effect->setParameter(0, 0);
+   effect->dispatcher(19, 0, 0, nullptr, 0);
    CPoint p(38, 100);
    frame->onMouseDown(p, CButtonState(kLButton | kShift));
    CPoint q(38, 34);
@@ -334,14 +343,33 @@ TEST_F(EditorTest, ColourSchemeRecoloursWithoutAutomation)
    for (int i = 0; i < 4; ++i) EXPECT_EQ(defaults[i], palette[i]);
 }
 
-TEST_F(EditorTest, IdleRedrawsWhatChanged)
+// A hash of the back buffer's pixels inside r.
+uint64_t pixelsIn(CFrame* frame, const CRect& r)
+{
+   uint64_t h = 1469598103934665603ull;
+   for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+      for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+      {
+         const CColor c = guitest::Canvas::pixelOf(frame->getBackBuffer(), x, y);
+         h = (h ^ (uint64_t(c.red) << 16 | uint64_t(c.green) << 8 | c.blue)) * 1099511628211ull;
+      }
+   return h;
+}
+
+TEST_F(EditorTest, TheEchoDrawsNothingTheIdleRedrawsWhatChanged)
 {
    frame->redrawDirty();
    for (int i = 0; i < frame->getNbViews(); ++i) EXPECT_FALSE(frame->getView(i)->isDirty()) << i;
+   VGControl* knob    = effect->gui()->getControl(2);
+   const CRect area   = knob->getViewSize();
+   const uint64_t old = pixelsIn(frame, area);
    effect->setParameter(2, 0.9f);
-   EXPECT_TRUE(effect->gui()->getControl(2)->isDirty());
+   EXPECT_FALSE(knob->isDirty());
+   EXPECT_EQ(old, pixelsIn(frame, area));
    effect->dispatcher(19, 0, 0, nullptr, 0);
-   EXPECT_FALSE(effect->gui()->getControl(2)->isDirty());
+   EXPECT_FLOAT_EQ(0.9f, knob->getValue());
+   EXPECT_FALSE(knob->isDirty());
+   EXPECT_NE(old, pixelsIn(frame, area));
 }
 
 TEST(EditorLifecycleTest, EchoesToAClosedEditorDoNothing)

@@ -79,12 +79,15 @@ TEST_F(PlinrakEditorTest, ControlsShowTheDefaultProgram)
 TEST_F(PlinrakEditorTest, HostAutomationAndProgramChangesEcho)
 {
    record->setParameter(record, kTime, 0.25f);
+   record->dispatcher(record, 19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(0.25f, editor->getControl(kTime)->getValue());
    record->setParameter(record, kTuning, 0.0f);
+   record->dispatcher(record, 19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(0.0f, editor->getControl(kTuning)->getValue());
    EXPECT_STREQ("700", editor->getControl(kPitch8)->getName());
    // A program change pushes every value, the tuning last: the keys read just again.
    record->dispatcher(record, 2, 0, 1, nullptr, 0);
+   record->dispatcher(record, 19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(1.0f, editor->getControl(kTuning)->getValue());
    EXPECT_STREQ("3/2", editor->getControl(kPitch8)->getName());
    EXPECT_FLOAT_EQ(0.6f, editor->getControl(kTime)->getValue());
@@ -102,6 +105,8 @@ TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys)
    events.numEvents = 1;
    events.events[0] = reinterpret_cast<VstEvent*>(&on);
    record->dispatcher(record, 25, 0, 0, &events, 0);
+   EXPECT_FLOAT_EQ(0.0f, editor->getControl(kPitch8)->getValue());  // shown by the idle, not the audio thread
+   record->dispatcher(record, 19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(1.0f, editor->getControl(kPitch8)->getValue());
    EXPECT_TRUE(hostEvents().empty()); // MIDI is not automation
 }
@@ -123,6 +128,7 @@ TEST_F(PlinrakEditorTest, KnobDragReachesTheEffect)
 {
    CPoint p(38, 100);
    record->setParameter(record, kTime, 0.0f);
+   record->dispatcher(record, 19, 0, 0, nullptr, 0);
    frame->onMouseDown(p, CButtonState(kLButton));
    CPoint q(38, 34);
    frame->onMouseMoved(q, CButtonState(kLButton));
