@@ -99,14 +99,24 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ParseFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table and remembers each benchmark's time per iteration.
+// Prints the usual table and remembers each benchmark's time per iteration (the median of
+// its repetitions when there are several).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
    void ReportRuns(const std::vector<Run>& runs) override
    {
       benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs) if (r.iterations > 0) _nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime();
+      for (const Run& r : runs)
+      {
+         if (r.iterations <= 0) continue;
+         // With --benchmark_repetitions the median stands for the name; else the single run does.
+         if (r.run_type == Run::RT_Aggregate)
+         {
+            if (r.aggregate_name == "median") _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+         }
+         else if (_nsPerIter.count(r.run_name.str()) == 0) _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+      }
    }
 
    std::map<std::string, double> _nsPerIter;

@@ -28,6 +28,50 @@ static void UnescapeQuotes(String& s)
    if (s.IndexOf('\\') >= 0) (void) s.Replace("\\\"", "\"");
 }
 
+// Folds in place.  Plain ASCII other than A-Z never changes, so only those and the high bytes
+// (whose case depends on the locale) go through tolower().
+static void FoldKeyCase(String& s)
+{
+   char* b = s.GetBuffer();
+   for (uint32 i = 0; i < s.Length(); i++)
+   {
+      const unsigned char c = (unsigned char) b[i];
+      if (((c >= 'A') && (c <= 'Z')) || (c >= 0x80)) b[i] = (char) tolower(c);
+   }
+}
+
+// The field (name) of (typeCode), found or put with a single table lookup; a field of another
+// type under that name is replaced.  NULL when memory runs out.
+static AbstractDataArray* GetFieldForAdd(Message& msg, const String& name, uint32 typeCode)
+{
+   AbstractDataArray* a = msg.GetOrCreateArray(name, typeCode);
+   if (a) return a;
+
+   uint32 oldType;
+   if ((msg.GetInfo(name, &oldType) != STATUS_OK) || (oldType == typeCode)) return NULL;
+   (void) msg.RemoveName(name);
+   return msg.GetOrCreateArray(name, typeCode);
+}
+
+// A failed add leaves no empty field behind.
+static StatusCode ForgetEmptyField(Message& msg, const String& name, const AbstractDataArray* a)
+{
+   if (a->IsEmpty()) (void) msg.RemoveName(name);
+   return STATUS_ERROR;
+}
+
+// Appends (value) to the string field (key), moving its text into the new slot instead of copying it.
+static StatusCode AddStringValue(Message& msg, const String& key, String& value)
+{
+   AbstractDataArray* a = GetFieldForAdd(msg, key, B_STRING_TYPE);
+   if (a == NULL) return STATUS_ERROR;
+
+   // Every string field is a StringDataArray: an empty value goes in, then ours is swapped into it.
+   if (a->AddDataItem(NULL, sizeof(String)) != STATUS_OK) return ForgetEmptyField(msg, key, a);
+   static_cast<StringDataArray*>(a)->ItemAt(a->GetNumItems() - 1).SwapContents(value);
+   return STATUS_OK;
+}
+
 // ---- rule A: one argument ----
 
 static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
@@ -46,11 +90,7 @@ static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queu
       TrimRange(k, kLen);
       TrimRange(v, vLen);
       if (key.SetCstr(k, kLen) != STATUS_OK) return STATUS_ERROR;
-      if (caseSensitive == false)
-      {
-         char* b = key.GetBuffer();
-         for (uint32 i = 0; i < key.Length(); i++) b[i] = (char) tolower((unsigned char) b[i]);
-      }
+      if (caseSensitive == false) FoldKeyCase(key);
       if (value.SetCstr(v, vLen) != STATUS_OK) return STATUS_ERROR;
    }
    else if (key.SetCstr(arg, len) != STATUS_OK) return STATUS_ERROR;  // a bare key keeps its case
@@ -59,14 +99,7 @@ static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queu
 
    UnescapeQuotes(key);
    UnescapeQuotes(value);
-
-   if (optMsg->AddString(key, value) == STATUS_OK) return STATUS_OK;
-
-   // The name may hold a field of another type: the string field replaces it.
-   uint32 typeCode;
-   if ((optMsg->GetInfo(key, &typeCode) != STATUS_OK) || (typeCode == B_STRING_TYPE)) return STATUS_ERROR;
-   (void) optMsg->RemoveName(key);
-   return optMsg->AddString(key, value);
+   return AddStringValue(*optMsg, key, value);
 }
 
 static StatusCode ParseArgAux(const String& arg, Message* optMsg, Queue<String>* optList, bool caseSensitive)
@@ -76,41 +109,60 @@ static StatusCode ParseArgAux(const String& arg, Message* optMsg, Queue<String>*
 
 // ---- rule B: an argument line ----
 
-// The next run of non-separators in the text at (cursor), NUL-terminated in place, with quoted
-// spaces turned back into spaces; NULL at the end.
-static char* NextToken(char*& cursor)
-{
-   while (IsSpace(*cursor)) cursor++;
-   if (*cursor == '\0') return NULL;
+namespace {
 
-   char* token = cursor;
-   for (; (*cursor != '\0') && (IsSpace(*cursor) == false); cursor++) if (*cursor == QUOTED_SPACE) *cursor = ' ';
-   if (*cursor != '\0') *cursor++ = '\0';
-   return token;
-}
-
-static StatusCode ParseJoined(const char* a, const char* b, const char* c, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+// Walks the tokens of a work buffer that holds them one after another, each ended by a NUL,
+// the whole ended by one more NUL.
+class TokenCursor
 {
-   String joined(a);
-   joined += b;
-   if (c) joined += c;
-   return ParseArgAux(joined, optMsg, optList, caseSensitive);
+public:
+   explicit TokenCursor(const char* work) : _next(work) {/* empty */}
+
+   // False at the end.
+   bool Next(const char*& retToken, uint32& retLen)
+   {
+      if (*_next == '\0') return false;
+      retToken = _next;
+      retLen = (uint32) strlen(_next);
+      _next += retLen + 1;
+      return true;
+   }
+
+private:
+   const char* _next;
+};
+
+}  // anonymous namespace
+
+// (a) and (b) (and (c) when given) as one argument, put together in (joinBuf).
+static StatusCode ParseJoined(char* joinBuf, const char* a, uint32 aLen, const char* b, uint32 bLen, const char* c, uint32 cLen, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+{
+   memcpy(joinBuf, a, aLen);
+   memcpy(joinBuf + aLen, b, bLen);
+   if (c) memcpy(joinBuf + aLen + bLen, c, cLen);
+   return ParseArgAux(joinBuf, aLen + bLen + cLen, optMsg, optList, caseSensitive);
 }
 
 static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
    TrimRange(line, len);
 
-   // The work copy: on the stack for the usual short line.
-   char stackBuf[512];
+   // The tokens (at most one byte each per byte of the line, plus two NULs) and, behind them,
+   // room to join two or three of them into one argument: on the stack for the usual short line.
+   char stackBuf[1024];
    char* work = stackBuf;
-   if (len >= sizeof(stackBuf))
+   const size_t bufSize = (size_t) len + 2;
+   if (2 * bufSize > sizeof(stackBuf))
    {
-      work = PlovexNewArray<char>(len + 1);
+      work = PlovexNewArray<char>(2 * bufSize);
       if (work == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    }
+   char* joinBuf = work + bufSize;
 
+   // Splits as it copies: separators end tokens, except a space inside double quotes, which
+   // stays in its token as a space (as does the placeholder byte itself).
    uint32 workLen = 0;
+   bool inToken = false;
    bool inQuotes = false;
    bool afterBackslash = false;
    for (uint32 i = 0; i < len; i++)
@@ -119,38 +171,54 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
       if (c == '\0') break;  // a C string ends here, whatever the length said
       if ((c == '"') && (afterBackslash == false)) inQuotes = !inQuotes;
       else if ((inQuotes == false) && (c == '#')) break;
-      else work[workLen++] = ((inQuotes) && (c == ' ')) ? QUOTED_SPACE : c;
-      afterBackslash = (c == '\\');
-   }
-   work[workLen] = '\0';
-
-   StatusCode ret = STATUS_OK;
-   char* cursor = work;
-   char* t = NextToken(cursor);
-   while ((t) && (ret == STATUS_OK))
-   {
-      char* n = NextToken(cursor);
-      if ((n) && (strcmp(n, "=") == 0))
+      else if ((IsSpace(c)) && ((inQuotes == false) || (c != ' ')))
       {
-         char* v = NextToken(cursor);
-         if (v == NULL) {ret = ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive); break;}
-         ret = ParseJoined(t, "=", v, optMsg, optList, caseSensitive);
-         t = NextToken(cursor);
-      }
-      else if ((n) && (n[0] == '='))
-      {
-         ret = ParseJoined(t, n, NULL, optMsg, optList, caseSensitive);
-         t = NextToken(cursor);
-      }
-      else if (t[strlen(t) - 1] == '=')
-      {
-         ret = n ? ParseJoined(t, n, NULL, optMsg, optList, caseSensitive) : ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive);
-         t = n ? NextToken(cursor) : NULL;
+         if (inToken) {work[workLen++] = '\0'; inToken = false;}
       }
       else
       {
-         ret = ParseArgAux(t, (uint32) strlen(t), optMsg, optList, caseSensitive);
+         work[workLen++] = (c == QUOTED_SPACE) ? ' ' : c;
+         inToken = true;
+      }
+      afterBackslash = (c == '\\');
+   }
+   if (inToken) work[workLen++] = '\0';
+   work[workLen] = '\0';
+
+   StatusCode ret = STATUS_OK;
+   TokenCursor tokens(work);
+   const char* t = NULL;
+   uint32 tLen = 0;
+   bool haveT = tokens.Next(t, tLen);
+   while ((haveT) && (ret == STATUS_OK))
+   {
+      const char* n = NULL;
+      uint32 nLen = 0;
+      const bool haveN = tokens.Next(n, nLen);
+      if ((haveN) && (nLen == 1) && (n[0] == '='))
+      {
+         const char* v = NULL;
+         uint32 vLen = 0;
+         if (tokens.Next(v, vLen) == false) {ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive); break;}
+         ret = ParseJoined(joinBuf, t, tLen, "=", 1, v, vLen, optMsg, optList, caseSensitive);
+         haveT = tokens.Next(t, tLen);
+      }
+      else if ((haveN) && (n[0] == '='))
+      {
+         ret = ParseJoined(joinBuf, t, tLen, n, nLen, NULL, 0, optMsg, optList, caseSensitive);
+         haveT = tokens.Next(t, tLen);
+      }
+      else if (t[tLen - 1] == '=')
+      {
+         ret = haveN ? ParseJoined(joinBuf, t, tLen, n, nLen, NULL, 0, optMsg, optList, caseSensitive) : ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
+         haveT = haveN ? tokens.Next(t, tLen) : false;
+      }
+      else
+      {
+         ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
          t = n;
+         tLen = nLen;
+         haveT = haveN;
       }
    }
 
@@ -240,10 +308,11 @@ static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>
          // A file is outside data: its nesting must not be able to exhaust the stack.
          if (depth >= MAX_CONFIG_SECTION_DEPTH) return STATUS_ERROR;
 
-         uint32 typeCode;
-         if ((optMsg->GetInfo(name, &typeCode) == STATUS_OK) && (typeCode != B_MESSAGE_TYPE)) (void) optMsg->RemoveName(name);
          MessageRef sub = GetMessageFromPool(0);
-         if ((sub() == NULL) || (optMsg->AddMessage(name, sub) != STATUS_OK)) return STATUS_ERROR;
+         if (sub() == NULL) return STATUS_ERROR;
+         AbstractDataArray* a = GetFieldForAdd(*optMsg, name, B_MESSAGE_TYPE);
+         if (a == NULL) return STATUS_ERROR;
+         if (a->AddDataItem(&sub, sizeof(sub)) != STATUS_OK) return ForgetEmptyField(*optMsg, name, a);
          if (ParseFileLines(src, sub(), NULL, caseSensitive, depth + 1) != STATUS_OK) return STATUS_ERROR;
       }
       else if ((optMsg) && (IsKeywordLine(check, checkLen, "end", 3, caseSensitive))) return STATUS_OK;
