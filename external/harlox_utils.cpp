@@ -13,6 +13,7 @@
 #include "system/SetupSystem.h"
 #include "trajectory/TrajectoryWatcher.h"
 #include "util/ByteBuffer.h"
+#include "util/Queue.h"
 #include "zlib/ZLibCodec.h"
 #include "zlib/ZLibUtilityFunctions.h"
 
@@ -197,13 +198,15 @@ MessageRef LoadVexoplanFromProjectFile(const String& filePath, uint32 mapID)
    return GetSubMessageByPath(*project(), String("project/kids/maps/kids/%1/kids").Arg(mapID, "%u"));
 }
 
-static void ReplayAux(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 depthLeft)
+// (path) is one buffer for the whole walk: each level appends its clause and takes it off again.
+static void ReplayAux(String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 depthLeft)
 {
    if (depthLeft == 0) return;  // deeper than any message the reader accepts
    static const String kids("kids");
    static const String data("data");
 
-   for (MessageFieldNameIterator it(message, B_MESSAGE_TYPE); it.HasData(); it++)
+   // The tree does not change while it is replayed: the walk needs no registered iterator.
+   for (MessageFieldNameIterator it(message, B_MESSAGE_TYPE, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const String& name = it.GetFieldName();
       const MessageRef sub = message.GetMessage(name);
@@ -213,14 +216,21 @@ static void ReplayAux(const String& path, const Message& message, zarn::IAutomat
       if ((isKids == false)&&(name == data)) subscriber.AutomationEntryUpdated(path, sub);
       if (sub() == NULL) continue;  // nothing to follow
 
-      if (isKids) ReplayAux(path, *sub(), subscriber, depthLeft-1);
-             else ReplayAux(path + "/" + name, *sub(), subscriber, depthLeft-1);
+      if (isKids) {ReplayAux(path, *sub(), subscriber, depthLeft-1); continue;}
+
+      const uint32 len = path.Length();
+      path += '/';
+      path += name;
+      if (path.Length() == len+1+name.Length()) ReplayAux(path, *sub(), subscriber, depthLeft-1);
+                                           else PLOVEX_WARN_OUT_OF_MEMORY;  // a cut path would name another record
+      path.TruncateChars(path.Length()-len);
    }
 }
 
 void ReplayRecordsIntoSubscriber(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 maxDepth)
 {
-   ReplayAux(path, message, subscriber, maxDepth);
+   String buf(path);
+   ReplayAux(buf, message, subscriber, maxDepth);
 }
 
 // The reader accepts MESSAGE_MAX_NESTING_DEPTH levels below a message; the replay follows no more.
@@ -228,11 +238,18 @@ static const uint32 HARLOX_MAX_REPLAY_DEPTH = MESSAGE_MAX_NESTING_DEPTH + 1;
 
 void LoadDataIntoWatcherAux(const String& path, const Message& message, zarn::VexoplanWatcher& watcher)
 {
-   ReplayAux(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
+   ReplayRecordsIntoSubscriber(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
 }
 
 void LoadDataIntoWatcher(const Message& mapKids, zarn::VexoplanWatcher& watcher, uint32 mapID)
 {
+   // Room for every node and triset the map lists; on failure the tables just grow as they fill.
+   static const String nodesKidsPath("nodes/kids");
+   static const String setsKidsPath("sets/kids");
+   const MessageRef nodes = GetSubMessageByPath(mapKids, nodesKidsPath);
+   const MessageRef sets  = GetSubMessageByPath(mapKids, setsKidsPath);
+   (void) watcher.EnsureTableSizes(nodes() ? nodes()->GetNumNames(B_MESSAGE_TYPE) : 0, sets() ? sets()->GetNumNames(B_MESSAGE_TYPE) : 0);
+
    watcher.AutomationUpdateBatchBeginning();
    LoadDataIntoWatcherAux(String("default/maps/%1").Arg(mapID, "%u"), mapKids, watcher);
    watcher.AutomationUpdateBatchEnding();
@@ -249,9 +266,17 @@ bool LoadProjectFile(zarn::VexoplanWatcher& watcher, const char* filePath, uint3
 
 // ---- export ----
 
+// The decimal text of (v), as "%d" writes it, without the cost of a formatted print.
 static void KeyText(char (&buf)[16], int32 v)
 {
-   snprintf(buf, sizeof(buf), "%d", (int) v);
+   char digits[12];
+   uint32 u = (v < 0) ? (0u - (uint32) v) : (uint32) v;
+   int n = 0;
+   do {digits[n++] = (char) ('0' + (u % 10)); u /= 10;} while (u != 0);
+   int i = 0;
+   if (v < 0) buf[i++] = '-';
+   while (n > 0) buf[i++] = digits[--n];
+   buf[i] = '\0';
 }
 
 void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links)
@@ -260,27 +285,35 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
    json_t* jSets  = json_object();
    char key[16];
 
+   // The tables are our own sorted copies, unchanged while we walk them: no iterator needs to
+   // be told about changes.
    nodes.SortByKey();
-   for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes); it.HasData(); it++)
+   Queue<json_t*> nodeLinks;  // each node's "links" object, in node order, for the link pass
+   (void) nodeLinks.EnsureSize(nodes.GetNumItems());
+   for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceNode* n = it.GetValue()();
-      if (n == NULL) continue;
-      json_t* jNode = json_object();
-      json_t* pos   = json_array();
+      if (n == NULL) {(void) nodeLinks.AddTail(NULL); continue;}
+      json_t* jNode  = json_object();
+      json_t* pos    = json_array();
+      json_t* jLinks = json_object();
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().x()));
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().y()));
       (void) json_object_set_new(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
       (void) json_object_set_new(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
       (void) json_object_set_new(jNode, "position",    pos);
       (void) json_object_set_new(jNode, "attenuation", json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
-      (void) json_object_set_new(jNode, "links",       json_object());
+      (void) json_object_set_new(jNode, "links",       jLinks);
       KeyText(key, it.GetKey());
-      (void) json_object_set_new(jNodes, key, jNode);
+      // Held by the node, which the nodes object holds: valid until the root is emptied.
+      bool stored = ((jNode != NULL)&&(jLinks != NULL)&&(json_object_get(jNode, "links") == jLinks));
+      stored = (json_object_set_new(jNodes, key, jNode) == 0)&&(stored);
+      if (nodeLinks.AddTail(stored ? jLinks : NULL) != STATUS_OK) nodeLinks.Clear();
    }
    (void) json_object_set_new(root, "nodes", jNodes);
 
    trisets.SortByKey();
-   for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets); it.HasData(); it++)
+   for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnTriset* t = it.GetValue()();
       if (t == NULL) continue;
@@ -298,20 +331,38 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
    }
    (void) json_object_set_new(root, "sets", jSets);
 
+   // Sorted as signed 64-bit numbers, the links come in ascending order of their source node,
+   // as the nodes did: one walk along both finds each link's "links" object.
    links.SortByKey();
-   for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links); it.HasData(); it++)
+   const bool haveNodeLinks = (nodeLinks.GetNumItems() == nodes.GetNumItems());
+   HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > nodeIt(nodes, HTIT_FLAG_NOREGISTER);
+   uint32 nodeIdx = 0;
+   for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceLink* l = it.GetValue()();
       if (l == NULL) continue;
       const uint64 k = (uint64) it.GetKey();
-      char srcKey[16];
-      KeyText(srcKey, (int32) (uint32) (k >> 32));
-      KeyText(key,    (int32) (uint32) (k & 0xFFFFFFFFu));
+      const int32 sourceID = (int32) (uint32) (k >> 32);
+
+      json_t* jLinks = NULL;
+      if (haveNodeLinks)
+      {
+         while ((nodeIt.HasData())&&(nodeIt.GetKey() < sourceID)) {nodeIt++; nodeIdx++;}
+         if ((nodeIt.HasData())&&(nodeIt.GetKey() == sourceID)) jLinks = nodeLinks[nodeIdx];
+      }
+      else
+      {
+         char srcKey[16];
+         KeyText(srcKey, sourceID);
+         jLinks = json_object_get(json_object_get(jNodes, srcKey), "links");
+      }
+
+      // A link whose source node is not in the map has no "links" object: the set frees it.
       json_t* jLink = json_object();
       (void) json_object_set_new(jLink, "targetnode", json_integer((json_int_t) l->GetTargetSpeakerID()));
       (void) json_object_set_new(jLink, "weight",     json_real((double) l->GetWeight()));
-      // A link whose source node is not in the map finds no "links" object; the set frees it.
-      (void) json_object_set_new(json_object_get(json_object_get(jNodes, srcKey), "links"), key, jLink);
+      KeyText(key, (int32) (uint32) (k & 0xFFFFFFFFu));
+      (void) json_object_set_new(jLinks, key, jLink);
    }
 }
 
@@ -332,7 +383,7 @@ MessageRef LoadTrajectoryFromProjectFile(const String& filePath, uint32 trajID, 
 
 void LoadTrajDataIntoWatcherAux(const String& path, const Message& message, zarn::TrajectoryWatcher& watcher)
 {
-   ReplayAux(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
+   ReplayRecordsIntoSubscriber(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
 }
 
 void LoadTrajNodeIndexIntoWatcherAux(const String& path, const Message& index, zarn::TrajectoryWatcher& watcher)

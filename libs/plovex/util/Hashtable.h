@@ -755,6 +755,16 @@ protected:
    {
       const IT NONE = NoneIdx<IT>();
       Entry<IT>* t = GetArray<IT>();
+
+      // Tables are often filled in order already (IDs read from a sorted file): one look along
+      // the list then does instead of log2(n) merge passes.
+      {
+         IT a = static_cast<IT>(_iterHeadIdx);
+         IT b = t[a]._iterNext;
+         while((b != NONE) && (cmp(&t[a], &t[b]) <= 0)) {a = b; b = t[b]._iterNext;}
+         if (b == NONE) return;
+      }
+
       IT head = static_cast<IT>(_iterHeadIdx);
       IT tail = NONE;
       for (uint32 runLength = 1; ; runLength *= 2)

@@ -674,6 +674,33 @@ TEST(HashtableSorting, SortsOfManySizesAgreeWithStableSort)
    }
 }
 
+TEST(HashtableSorting, InputsInOrderOrNearlySoStillSortAndStayStable)
+{
+   // Sorted, equal values, one pair out of place at either end or in the middle, reversed.
+   struct Case {const char* what; std::vector<std::pair<int, int>> pairs;};
+   std::vector<Case> cases = {{"sorted", {}}, {"all equal", {}}, {"last out of place", {}}, {"first out of place", {}}, {"middle swapped", {}}, {"reversed", {}}};
+   for (int i = 0; i < 300; i++)
+   {
+      cases[0].pairs.push_back({i, i});
+      cases[1].pairs.push_back({i, 7});
+      cases[2].pairs.push_back({i, (i == 299) ? -1 : i});
+      cases[3].pairs.push_back({i, (i == 0) ? 1000 : i});
+      cases[4].pairs.push_back({i, (i == 150) ? 151 : ((i == 151) ? 150 : i)});
+      cases[5].pairs.push_back({i, 300 - i});
+   }
+   for (const Case& c : cases)
+   {
+      Hashtable<int, int> t;
+      for (const auto& p : c.pairs) ASSERT_EQ(t.Put(p.first, p.second), STATUS_OK);
+      t.SortByValue();
+      std::vector<std::pair<int, int>> model = c.pairs;
+      std::stable_sort(model.begin(), model.end(), [](auto& a, auto& b) { return a.second < b.second; });
+      EXPECT_EQ(Pairs(t), model) << c.what;
+      const std::vector<std::pair<int, int>> reversed(model.rbegin(), model.rend());
+      EXPECT_EQ(Pairs(t, HTIT_FLAG_BACKWARDS), reversed) << c.what;
+   }
+}
+
 TEST(HashtableCopy, CopyConstructionAssignmentAndMerge)
 {
    Hashtable<int, std::string> src;

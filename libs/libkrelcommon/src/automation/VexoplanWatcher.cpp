@@ -83,19 +83,20 @@ static StatusCode UpdateEntry(const KeyType& key, Hashtable<KeyType, Ref<ObjectT
 {
    if (record() == NULL) return table.Remove(key);
 
-   bool ok = false;
-   Ref<ObjectType>* existing = table.Get(key);
-   if (existing) ok = ((*existing)()->SetFromArchive(*record()) == STATUS_OK);  // changed in place: every holder sees it
-   else
-   {
+   // One lookup for both cases: a new object is put only once it took its archive
+   bool wasPresent = false;
+   bool madeOK = false;
+   Ref<ObjectType>* slot = table.GetOrPutWith(key, [&](Ref<ObjectType>& value) {
       ObjectType* obj = plovex::PlovexNew<ObjectType>();
-      if (obj == NULL) PLOVEX_WARN_OUT_OF_MEMORY;
-      else
-      {
-         Ref<ObjectType> ref(obj);
-         ok = ((obj->SetFromArchive(*record()) == STATUS_OK)&&(table.PutAndGet(key, ref) != NULL));
-      }
-   }
+      if (obj == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return false;}
+      value = Ref<ObjectType>(obj);
+      madeOK = (obj->SetFromArchive(*record()) == STATUS_OK);
+      return madeOK;
+   }, &wasPresent);
+
+   bool ok;
+   if (wasPresent) ok = ((*slot)()->SetFromArchive(*record()) == STATUS_OK);  // changed in place: every holder sees it
+              else ok = ((slot != NULL)&&(madeOK));
 
    if (ok) return STATUS_OK;
    plovex::LogTime(plovex::LOG_LEVEL_ERRORS, "VexoplanWatcher:  Error storing %s #%i\n", typeName, (int) (int32) (uint32) (plovex::uint64) key);
@@ -340,6 +341,11 @@ StatusCode VexoplanWatcher::CopyVexoplanContentsFrom(const VexoplanWatcher& rhs)
    _matrixRowCache.Clear();
    _metaDataChanged = true;
    return STATUS_OK;
+}
+
+StatusCode VexoplanWatcher::EnsureTableSizes(uint32 numNodes, uint32 numTrisets)
+{
+   return ((_nodes.EnsureSize(numNodes) == STATUS_OK)&&(_trisets.EnsureSize(numTrisets) == STATUS_OK)) ? STATUS_OK : STATUS_ERROR;
 }
 
 uint32 VexoplanWatcher::CalculateChecksum() const

@@ -48,20 +48,28 @@ StatusCode ZarnDBObject::SaveToArchive(Message& archive) const
 
 StatusCode ZarnDBObject::SetFromArchive(const Message& archive)
 {
+   // Names built once: a map load reads every record through here.
+   static const String nameName("o_name");
+   static const String commentName("o_cmt");
+   static const String iconName("o_ic");
+   static const String permName("o_per");
+   static const String ucName("o_uc");
+   static const String cdateName("o_cdate");
+   static const String cnameName("o_cname");
    if ((archive.what != 0) && (AcceptsTypeCode(archive.what) == false)) return STATUS_ERROR;
 
-   _name           = archive.GetString("o_name");
-   _comment        = archive.GetString("o_cmt");
-   _icon           = (uint32) archive.GetInt32("o_ic", 0);
-   _permissionBits = (uint32) archive.GetInt32("o_per", -1);
-   _ucValue        = archive.GetInt32("o_uc", 0);
+   _name           = archive.GetString(nameName);
+   _comment        = archive.GetString(commentName);
+   _icon           = (uint32) archive.GetInt32(iconName, 0);
+   _permissionBits = (uint32) archive.GetInt32(permName, -1);
+   _ucValue        = archive.GetInt32(ucName, 0);
 
    if (SupportsCreationDate())
    {
-      if (archive.FindInt64("o_cdate", 0, _creationDate)     != STATUS_OK) _creationDate = 0;
-      if (archive.FindInt64("o_cdate", 1, _modificationDate) != STATUS_OK) _modificationDate = 0;
-      if (archive.FindString("o_cname", 0, _creatorName)    != STATUS_OK) _creatorName.Clear();
-      if (archive.FindString("o_cname", 1, _modifierName)   != STATUS_OK) _modifierName.Clear();
+      if (archive.FindInt64(cdateName, 0, _creationDate)     != STATUS_OK) _creationDate = 0;
+      if (archive.FindInt64(cdateName, 1, _modificationDate) != STATUS_OK) _modificationDate = 0;
+      if (archive.FindString(cnameName, 0, _creatorName)    != STATUS_OK) _creatorName.Clear();
+      if (archive.FindString(cnameName, 1, _modifierName)   != STATUS_OK) _modifierName.Clear();
    }
    else
    {

@@ -32,10 +32,14 @@ StatusCode ZarnSpaceLink::SaveToArchive(Message& archive) const
 
 StatusCode ZarnSpaceLink::SetFromArchive(const Message& archive)
 {
+   // Names built once: a map load reads every record through here.
+   static const String typeName("sl_typ");
+   static const String targetName("sl_trg");
+   static const String weightName("sl_wgt");
    (void) ZarnDBObject::SetFromArchive(archive);
-   _linkType        = archive.GetInt32("sl_typ", DEFAULT_LINK_TYPE);
-   _targetSpeakerID = archive.GetInt32("sl_trg", DEFAULT_TARGET_SPEAKER);
-   _weight          = archive.GetFloat("sl_wgt", DEFAULT_WEIGHT);
+   _linkType        = archive.GetInt32(typeName, DEFAULT_LINK_TYPE);
+   _targetSpeakerID = archive.GetInt32(targetName, DEFAULT_TARGET_SPEAKER);
+   _weight          = archive.GetFloat(weightName, DEFAULT_WEIGHT);
    return STATUS_OK;
 }
 

@@ -36,13 +36,19 @@ StatusCode ZarnSpaceNode::SaveToArchive(Message& archive) const
 
 StatusCode ZarnSpaceNode::SetFromArchive(const Message& archive)
 {
+   // Names built once: a map load reads every record through here.
+   static const String atnName("sn_atn");
+   static const String posName("sn_pos");
+   static const String typeName("sn_type");
+   static const String ocatName("sn_ocat");
+   static const String outName("sn_out");
    // A map element never refuses its archive: a foreign record only leaves the base fields alone
    (void) ZarnDBObject::SetFromArchive(archive);
-   _attenuation    = archive.GetFloat("sn_atn", 0.0f);
-   _position       = archive.GetPoint("sn_pos", Point(0.0f, 0.0f));
-   _nodeType       = archive.GetInt32("sn_type", DEFAULT_NODE_TYPE);
-   _outputCategory = archive.GetInt16("sn_ocat", ZARN_OUTPUT_CATEGORY_MAIN);
-   _output         = archive.GetInt16("sn_out", DEFAULT_OUTPUT);
+   _attenuation    = archive.GetFloat(atnName, 0.0f);
+   _position       = archive.GetPoint(posName, Point(0.0f, 0.0f));
+   _nodeType       = archive.GetInt32(typeName, DEFAULT_NODE_TYPE);
+   _outputCategory = archive.GetInt16(ocatName, ZARN_OUTPUT_CATEGORY_MAIN);
+   _output         = archive.GetInt16(outName, DEFAULT_OUTPUT);
    return STATUS_OK;
 }
 

@@ -28,8 +28,10 @@ StatusCode ZarnTriset::SaveToArchive(Message& archive) const
 
 StatusCode ZarnTriset::SetFromArchive(const Message& archive)
 {
+   // Names built once: a map load reads every record through here.
+   static const String nodeName("ts_n");
    (void) ZarnDBObject::SetFromArchive(archive);
-   for (uint32 i = 0; i < NUM_CORNERS; i++) _nodeIDs[i] = archive.GetInt32("ts_n", -1, i);
+   for (uint32 i = 0; i < NUM_CORNERS; i++) _nodeIDs[i] = archive.GetInt32(nodeName, -1, i);
    return STATUS_OK;
 }
 
