@@ -15,15 +15,15 @@ public:
    explicit FileDataIO(FILE* file = NULL) : _file(file) {/* empty */}
    virtual ~FileDataIO();
 
-   virtual int32 Read(void* buffer, uint32 size);
-   virtual int32 Write(const void* buffer, uint32 size);
-   virtual StatusCode Seek(int64 offset, int whence);
-   virtual int64 GetPosition() const;
-   virtual void FlushOutput();
-   virtual void Shutdown();
+   int32 Read(void* buffer, uint32 size) override;
+   int32 Write(const void* buffer, uint32 size) override;
+   StatusCode Seek(int64 offset, int whence) override;
+   int64 GetPosition() const override;
+   void FlushOutput() override;
+   void Shutdown() override;
 
-   virtual const ConstSocketRef& GetReadSelectSocket() const {return GetNullSocket();}
-   virtual const ConstSocketRef& GetWriteSelectSocket() const {return GetNullSocket();}
+   const ConstSocketRef& GetReadSelectSocket() const override {return GetNullSocket();}
+   const ConstSocketRef& GetWriteSelectSocket() const override {return GetNullSocket();}
 
    FILE* GetFile() const {return _file;}
 

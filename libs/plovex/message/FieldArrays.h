@@ -35,7 +35,7 @@ public:
    virtual uint32 GetNumItems() const = 0;
    virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const = 0;
    virtual bool ElementsAreFixedSize() const = 0;
-   virtual bool IsFixedSize() const {return false;}
+   bool IsFixedSize() const override {return false;}
    // A new array of the same class from its pool, holding copies of the values (references
    // stay shared); empty when no array or no memory could be had.
    virtual AbstractDataArrayRef Clone() const = 0;
@@ -95,13 +95,13 @@ public:
    FixedSizeDataArray() {/* empty */}
    virtual ~FixedSizeDataArray() {/* empty */}
 
-   virtual StatusCode AddDataItem(const void* item, uint32 numBytes)     {return InsertItem(item, numBytes, false);}
-   virtual StatusCode PrependDataItem(const void* item, uint32 numBytes) {return InsertItem(item, numBytes, true);}
-   virtual StatusCode RemoveDataItem(uint32 index) {return _data.RemoveItemAt(index);}
-   virtual void Clear(bool releaseDataBuffers) {_data.Clear(releaseDataBuffers);}
-   virtual void Normalize() {_data.Normalize();}
+   StatusCode AddDataItem(const void* item, uint32 numBytes) override     {return InsertItem(item, numBytes, false);}
+   StatusCode PrependDataItem(const void* item, uint32 numBytes) override {return InsertItem(item, numBytes, true);}
+   StatusCode RemoveDataItem(uint32 index) override {return _data.RemoveItemAt(index);}
+   void Clear(bool releaseDataBuffers) override {_data.Clear(releaseDataBuffers);}
+   void Normalize() override {_data.Normalize();}
 
-   virtual StatusCode FindDataItem(uint32 index, const void** setDataLoc) const
+   StatusCode FindDataItem(uint32 index, const void** setDataLoc) const override
    {
       const DataType* p = _data.GetItemAt(index);
       if (p == NULL) return STATUS_ERROR;
@@ -109,7 +109,7 @@ public:
       return STATUS_OK;
    }
 
-   virtual StatusCode ReplaceDataItem(uint32 index, const void* data, uint32 numBytes)
+   StatusCode ReplaceDataItem(uint32 index, const void* data, uint32 numBytes) override
    {
       if ((numBytes != sizeof(DataType))||(data == NULL)) return STATUS_ERROR;
       DataType* slot = _data.GetItemAt(index);
@@ -122,13 +122,13 @@ public:
       else return FieldItemOps<DataType>::Assign(*slot, *static_cast<const DataType*>(data));
    }
 
-   virtual uint32 GetItemSize(uint32) const {return sizeof(DataType);}
-   virtual uint32 GetNumItems() const {return _data.GetNumItems();}
-   virtual bool ElementsAreFixedSize() const {return true;}
-   virtual bool IsFlattenable() const {return true;}
+   uint32 GetItemSize(uint32) const override {return sizeof(DataType);}
+   uint32 GetNumItems() const override {return _data.GetNumItems();}
+   bool ElementsAreFixedSize() const override {return true;}
+   bool IsFlattenable() const override {return true;}
 
    // Same class, and equal values (compared from the last one back).
-   virtual bool AreContentsEqual(const AbstractDataArray* rhs) const
+   bool AreContentsEqual(const AbstractDataArray* rhs) const override
    {
       const FixedSizeDataArray* r = dynamic_cast<const FixedSizeDataArray*>(rhs);
       if ((r == NULL)||(r->GetNumItems() != GetNumItems())) return false;
@@ -203,16 +203,16 @@ public:
    TagDataArray& operator=(const TagDataArray& rhs) {(void) CopyFrom(rhs); return *this;}
    StatusCode CopyFrom(const TagDataArray& rhs) {return CopyItemsFrom(rhs);}
 
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual AbstractDataArrayRef Clone() const;
-   virtual bool IsFlattenable() const {return false;}
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   AbstractDataArrayRef Clone() const override;
+   bool IsFlattenable() const override {return false;}
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
 
-   virtual void Flatten(uint8* buffer) const;
-   virtual uint32 FlattenedSize() const {return 0;}
+   void Flatten(uint8* buffer) const override;
+   uint32 FlattenedSize() const override {return 0;}
    // Tags have no flattened form: always STATUS_ERROR.
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
-   virtual uint32 TypeCode() const {return B_TAG_TYPE;}
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
+   uint32 TypeCode() const override {return B_TAG_TYPE;}
 };
 
 // Numbers, bools and pointers, held by value.
@@ -221,12 +221,12 @@ template <typename DataType> class PrimitiveTypeDataArray : public FixedSizeData
 public:
    PrimitiveTypeDataArray() {/* empty */}
 
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
 
-   virtual void Flatten(uint8* buffer) const;
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
-   virtual uint32 FlattenedSize() const {return this->GetNumItems()*(uint32)sizeof(DataType);}
+   void Flatten(uint8* buffer) const override;
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
+   uint32 FlattenedSize() const override {return this->GetNumItems()*(uint32)sizeof(DataType);}
    // Little-endian wire form; on this (little-endian) host both are plain copies.
    virtual void ConvertToNetworkByteOrder(void* dst, const void* src, uint32 count) const {memcpy(dst, src, count*sizeof(DataType));}
    virtual void ConvertFromNetworkByteOrder(void* dst, const void* src, uint32 count) const {memcpy(dst, src, count*sizeof(DataType));}
@@ -244,9 +244,9 @@ public: \
    ClassName(const ClassName& rhs) : PrimitiveTypeDataArray<DataType>(rhs) {} \
    ClassName& operator=(const ClassName& rhs) {(void) CopyFrom(rhs); return *this;} \
    StatusCode CopyFrom(const ClassName& rhs) {return CopyItemsFrom(rhs);} \
-   virtual AbstractDataArrayRef Clone() const; \
-   virtual const char* GetFormatString() const {return FormatString;} \
-   virtual uint32 TypeCode() const {return TC;} \
+   AbstractDataArrayRef Clone() const override; \
+   const char* GetFormatString() const override {return FormatString;} \
+   uint32 TypeCode() const override {return TC;} \
    PLOVEX_PRIMITIVE_ARRAY_EXTRAS_##ClassName \
 };
 
@@ -258,17 +258,17 @@ public: \
 #define PLOVEX_PRIMITIVE_ARRAY_EXTRAS_DoubleDataArray
 // One byte per value on the wire, whatever sizeof(bool) is; the byte-order helpers are never used.
 #define PLOVEX_PRIMITIVE_ARRAY_EXTRAS_BoolDataArray \
-   virtual void Flatten(uint8* buffer) const; \
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes); \
-   virtual uint32 FlattenedSize() const {return GetNumItems();} \
-   virtual void ConvertToNetworkByteOrder(void*, const void*, uint32) const; \
-   virtual void ConvertFromNetworkByteOrder(void*, const void*, uint32) const;
+   void Flatten(uint8* buffer) const override; \
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override; \
+   uint32 FlattenedSize() const override {return GetNumItems();} \
+   void ConvertToNetworkByteOrder(void*, const void*, uint32) const override; \
+   void ConvertFromNetworkByteOrder(void*, const void*, uint32) const override;
 // Pointers mean nothing outside this process: never written, never read.
 #define PLOVEX_PRIMITIVE_ARRAY_EXTRAS_PointerDataArray \
-   virtual bool IsFlattenable() const {return false;} \
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes); \
-   virtual void ConvertToNetworkByteOrder(void*, const void*, uint32) const; \
-   virtual void ConvertFromNetworkByteOrder(void*, const void*, uint32) const;
+   bool IsFlattenable() const override {return false;} \
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override; \
+   void ConvertToNetworkByteOrder(void*, const void*, uint32) const override; \
+   void ConvertFromNetworkByteOrder(void*, const void*, uint32) const override;
 
 PLOVEX_DECLARE_PRIMITIVE_ARRAY(Int8DataArray,    int8,        B_INT8_TYPE,    "%i")
 PLOVEX_DECLARE_PRIMITIVE_ARRAY(BoolDataArray,    bool,        B_BOOL_TYPE,    "%i")
@@ -285,13 +285,13 @@ template <typename DataType, uint32 FLAT_ITEM_SIZE, uint32 TYPE_CODE> class Fixe
 public:
    FixedSizeFlatObjectArray() {/* empty */}
 
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
 
-   virtual void Flatten(uint8* buffer) const;
-   virtual uint32 FlattenedSize() const {return this->GetNumItems()*FLAT_ITEM_SIZE;}
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
-   virtual uint32 TypeCode() const {return TYPE_CODE;}
+   void Flatten(uint8* buffer) const override;
+   uint32 FlattenedSize() const override {return this->GetNumItems()*FLAT_ITEM_SIZE;}
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
+   uint32 TypeCode() const override {return TYPE_CODE;}
    virtual void AddItemToString(String& s, const DataType& item) const = 0;
 
 protected:
@@ -305,8 +305,8 @@ public:
    PointDataArray(const PointDataArray& rhs) : FixedSizeFlatObjectArray<Point, 8, B_POINT_TYPE>(rhs) {/* empty */}
    PointDataArray& operator=(const PointDataArray& rhs) {(void) CopyFrom(rhs); return *this;}
    StatusCode CopyFrom(const PointDataArray& rhs) {return CopyItemsFrom(rhs);}
-   virtual AbstractDataArrayRef Clone() const;
-   virtual void AddItemToString(String& s, const Point& item) const;
+   AbstractDataArrayRef Clone() const override;
+   void AddItemToString(String& s, const Point& item) const override;
 };
 
 class RectDataArray : public FixedSizeFlatObjectArray<Rect, 16, B_RECT_TYPE>
@@ -316,8 +316,8 @@ public:
    RectDataArray(const RectDataArray& rhs) : FixedSizeFlatObjectArray<Rect, 16, B_RECT_TYPE>(rhs) {/* empty */}
    RectDataArray& operator=(const RectDataArray& rhs) {(void) CopyFrom(rhs); return *this;}
    StatusCode CopyFrom(const RectDataArray& rhs) {return CopyItemsFrom(rhs);}
-   virtual AbstractDataArrayRef Clone() const;
-   virtual void AddItemToString(String& s, const Rect& item) const;
+   AbstractDataArrayRef Clone() const override;
+   void AddItemToString(String& s, const Rect& item) const override;
 };
 
 // Counted references to flattenable objects: raw data ("RAWT" and unknown codes) and nested
@@ -327,18 +327,18 @@ template <typename RefType, uint32 TYPE_CODE> class FlatCountableRefDataArray : 
 public:
    FlatCountableRefDataArray() {/* empty */}
 
-   virtual uint32 GetItemSize(uint32 index) const
+   uint32 GetItemSize(uint32 index) const override
    {
       const RefType* r = this->_data.GetItemAt(index);
       return ((r)&&((*r)())) ? (*r)()->FlattenedSize() : 0;
    }
-   virtual bool ElementsAreFixedSize() const {return false;}
+   bool ElementsAreFixedSize() const override {return false;}
 
-   virtual uint32 TypeCode() const {return TYPE_CODE;}
+   uint32 TypeCode() const override {return TYPE_CODE;}
    virtual bool ShouldWriteNumItems() const {return true;}
 
    // The optional count, then per item its size and its bytes; an empty reference is a size of 0.
-   virtual void Flatten(uint8* buffer) const
+   void Flatten(uint8* buffer) const override
    {
       uint32 offset = 0;
       const uint32 n = this->GetNumItems();
@@ -353,7 +353,7 @@ public:
       }
    }
 
-   virtual uint32 FlattenedSize() const
+   uint32 FlattenedSize() const override
    {
       uint32 total = ShouldWriteNumItems() ? (uint32)sizeof(uint32) : 0;
       const uint32 n = this->GetNumItems();
@@ -390,17 +390,17 @@ public:
       return CopyItemsFrom(rhs);
    }
 
-   virtual uint32 TypeCode() const {return _typeCode;}
+   uint32 TypeCode() const override {return _typeCode;}
    void SetTypeCode(uint32 tc) {_typeCode = tc;}
 
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual AbstractDataArrayRef Clone() const;
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   AbstractDataArrayRef Clone() const override;
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
 
 protected:
    // Byte buffers by their bytes, other objects by identity.
-   virtual bool ItemsDiffer(const FlatCountableRef& a, const FlatCountableRef& b) const;
+   bool ItemsDiffer(const FlatCountableRef& a, const FlatCountableRef& b) const override;
 
 private:
    uint32 _typeCode;
@@ -414,16 +414,16 @@ public:
    MessageDataArray& operator=(const MessageDataArray& rhs) {(void) CopyFrom(rhs); return *this;}
    StatusCode CopyFrom(const MessageDataArray& rhs) {return CopyItemsFrom(rhs);}
 
-   virtual bool ShouldWriteNumItems() const {return false;}
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual AbstractDataArrayRef Clone() const;
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
+   bool ShouldWriteNumItems() const override {return false;}
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   AbstractDataArrayRef Clone() const override;
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
    // Refuses nesting deeper than MESSAGE_MAX_NESTING_DEPTH (see Message.h).
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
 
 protected:
    // Both empty, or equal messages.
-   virtual bool ItemsDiffer(const MessageRef& a, const MessageRef& b) const;
+   bool ItemsDiffer(const MessageRef& a, const MessageRef& b) const override;
 };
 
 // Objects whose flattened form varies in size (String).
@@ -432,16 +432,16 @@ template <typename DataType> class VariableSizeFlatObjectArray : public FixedSiz
 public:
    VariableSizeFlatObjectArray() {/* empty */}
 
-   virtual uint32 GetItemSize(uint32 index) const
+   uint32 GetItemSize(uint32 index) const override
    {
       const DataType* p = this->_data.GetItemAt(index);
       return p ? p->FlattenedSize() : 0;
    }
-   virtual bool ElementsAreFixedSize() const {return false;}
+   bool ElementsAreFixedSize() const override {return false;}
 
-   virtual void Flatten(uint8* buffer) const;
-   virtual uint32 FlattenedSize() const;
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
+   void Flatten(uint8* buffer) const override;
+   uint32 FlattenedSize() const override;
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
 
 protected:
    VariableSizeFlatObjectArray(const VariableSizeFlatObjectArray& rhs) : FixedSizeDataArray<DataType>(rhs) {/* empty */}
@@ -455,10 +455,10 @@ public:
    StringDataArray& operator=(const StringDataArray& rhs) {(void) CopyFrom(rhs); return *this;}
    StatusCode CopyFrom(const StringDataArray& rhs) {return CopyItemsFrom(rhs);}
 
-   virtual uint32 CalculateChecksum(bool countNonFlattenableFields) const;
-   virtual AbstractDataArrayRef Clone() const;
-   virtual void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const;
-   virtual uint32 TypeCode() const {return B_STRING_TYPE;}
+   uint32 CalculateChecksum(bool countNonFlattenableFields) const override;
+   AbstractDataArrayRef Clone() const override;
+   void AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const override;
+   uint32 TypeCode() const override {return B_STRING_TYPE;}
 };
 
 // The global pool of each array class.

@@ -54,16 +54,16 @@ public:
    bool operator!=(const Message& rhs) const {return !(*this == rhs);}
 
    // ---- Flattenable (FlattenedSize, Flatten and Unflatten live in MessageFlatten.cpp) ----
-   virtual bool IsFixedSize() const {return false;}
-   virtual uint32 TypeCode() const {return B_MESSAGE_TYPE;}
-   virtual uint32 FlattenedSize() const;
-   virtual void Flatten(uint8* buffer) const;
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 numBytes);
+   bool IsFixedSize() const override {return false;}
+   uint32 TypeCode() const override {return B_MESSAGE_TYPE;}
+   uint32 FlattenedSize() const override;
+   void Flatten(uint8* buffer) const override;
+   StatusCode Unflatten(const uint8* buffer, uint32 numBytes) override;
 
    // A heap copy (not pooled); NULL when memory runs out.
-   virtual Cloneable* Clone() const;
+   Cloneable* Clone() const override;
 
-   virtual StatusCode CopyFromImplementation(const Flattenable& copyFrom);
+   StatusCode CopyFromImplementation(const Flattenable& copyFrom) override;
 
    // ---- copying ----
    // Same what code, and the same arrays: a change to an existing field shows in both.

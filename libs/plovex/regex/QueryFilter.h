@@ -69,10 +69,10 @@ class WhatCodeQueryFilter : public QueryFilter
 public:
    explicit WhatCodeQueryFilter(uint32 what = 0) : _lowWhat(what), _highWhat(what) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_WHATCODE;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_WHATCODE;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    uint32 _lowWhat;
@@ -85,8 +85,8 @@ class ValueQueryFilter : public QueryFilter
 public:
    ValueQueryFilter() : _index(0) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
 
    const String& GetFieldName() const {return _fieldName;}
    uint32 GetIndex() const {return _index;}
@@ -102,10 +102,10 @@ class ValueExistsQueryFilter : public ValueQueryFilter
 public:
    explicit ValueExistsQueryFilter(uint32 requiredType = B_ANY_TYPE) : _requiredType(requiredType) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_VALUEEXISTS;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_VALUEEXISTS;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    uint32 _requiredType;
@@ -159,7 +159,7 @@ template <typename DataType, uint32 DataTypeCode, uint32 ClassTypeCode> class Nu
 public:
    NumericQueryFilter() : _operand(), _maskOperand(), _compareOp(0), _maskOperation(0), _useDefault(false), _defaultOperand() {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const
+   StatusCode SaveToArchive(Message& archive) const override
    {
       if ((ValueQueryFilter::SaveToArchive(archive) != STATUS_OK)
         ||(archive.CAddInt8("op",  (int8)_compareOp)     != STATUS_OK)
@@ -170,7 +170,7 @@ public:
       return STATUS_OK;
    }
 
-   virtual StatusCode SetFromArchive(const Message& archive)
+   StatusCode SetFromArchive(const Message& archive) override
    {
       _useDefault = false;
       if (ValueQueryFilter::SetFromArchive(archive) != STATUS_OK) return STATUS_ERROR;
@@ -182,9 +182,9 @@ public:
       return STATUS_OK;
    }
 
-   virtual uint32 TypeCode() const {return ClassTypeCode;}
+   uint32 TypeCode() const override {return ClassTypeCode;}
 
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode*) const
+   bool Matches(ConstRef<Message>& msg, const DataNode*) const override
    {
       if (msg() == NULL) return false;
 
@@ -235,10 +235,10 @@ public:
    StringQueryFilter() : _compareOp(0), _useDefault(false), _cachedMatcher(NULL) {/* empty */}
    virtual ~StringQueryFilter() {FreeMatcher();}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_STRING;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_STRING;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    StringQueryFilter(const StringQueryFilter&) = delete;
@@ -259,10 +259,10 @@ class MessageQueryFilter : public ValueQueryFilter
 public:
    MessageQueryFilter() {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_MESSAGE;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_MESSAGE;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    ConstQueryFilterRef _subFilter;
@@ -274,10 +274,10 @@ class RawDataQueryFilter : public ValueQueryFilter
 public:
    RawDataQueryFilter() : _compareOp(0), _requiredType(B_ANY_TYPE) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_RAWDATA;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_RAWDATA;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    ByteBufferRef _operand;
@@ -292,8 +292,8 @@ class MultiQueryFilter : public QueryFilter
 public:
    MultiQueryFilter() {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
 
    const Queue<ConstQueryFilterRef>& GetChildren() const {return _children;}
 
@@ -307,10 +307,10 @@ class AndOrQueryFilter : public MultiQueryFilter
 public:
    explicit AndOrQueryFilter(uint32 atLeast = MUINT32_MAX) : _atLeast(atLeast) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_ANDOR;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_ANDOR;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    uint32 _atLeast;
@@ -322,10 +322,10 @@ class NandNotQueryFilter : public MultiQueryFilter
 public:
    explicit NandNotQueryFilter(uint32 atMost = 0) : _atMost(atMost) {/* empty */}
 
-   virtual StatusCode SaveToArchive(Message& archive) const;
-   virtual StatusCode SetFromArchive(const Message& archive);
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_NANDNOT;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   StatusCode SaveToArchive(Message& archive) const override;
+   StatusCode SetFromArchive(const Message& archive) override;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_NANDNOT;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
    uint32 _atMost;
@@ -337,8 +337,8 @@ class XorQueryFilter : public MultiQueryFilter
 public:
    XorQueryFilter() {/* empty */}
 
-   virtual uint32 TypeCode() const {return QUERY_FILTER_TYPE_XOR;}
-   virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const;
+   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_XOR;}
+   bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 };
 
 }  // namespace plovex

@@ -29,7 +29,7 @@ public:
    PlovexQueryFilterFactory() {/* empty */}
 
    using QueryFilterFactory::CreateQueryFilter;
-   virtual QueryFilterRef CreateQueryFilter(uint32 typeCode) const;
+   QueryFilterRef CreateQueryFilter(uint32 typeCode) const override;
 };
 
 // The custom factory when one is set, else a non-counting reference to the built-in one.

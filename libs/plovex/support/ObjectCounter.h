@@ -43,7 +43,7 @@ template <typename T> class ObjectCounter : public ObjectCounterBase
 {
 public:
    ObjectCounter() {}
-   virtual const char* GetCounterTypeName() const { return typeid(T).name(); }
+   const char* GetCounterTypeName() const override { return typeid(T).name(); }
 };
 
 // Empty base class that keeps the live count of T's objects.

@@ -87,7 +87,7 @@ public:
    FunctionCallback(ArgFunc func, void* arg) : _func(NULL), _argFunc(func), _arg(arg) {/* empty */}
 
    /** (arg) is ignored: the stored function gets the stored argument. */
-   virtual StatusCode Callback(void* arg);
+   StatusCode Callback(void* arg) override;
 
 private:
    VoidFunc _func;

@@ -45,13 +45,13 @@ public:
    bool operator!=(const ByteBuffer& rhs) const {return !(*this == rhs);}
 
    // Flattenable
-   virtual bool IsFixedSize() const {return false;}
-   virtual uint32 TypeCode() const {return B_RAW_TYPE;}
-   virtual uint32 FlattenedSize() const {return _numValidBytes;}
-   virtual void Flatten(uint8* buffer) const;
-   virtual bool AllowsTypeCode(uint32) const {return true;}
-   virtual StatusCode Unflatten(const uint8* buffer, uint32 size) {return SetBuffer(size, buffer);}
-   virtual StatusCode CopyFromImplementation(const Flattenable& copyFrom);
+   bool IsFixedSize() const override {return false;}
+   uint32 TypeCode() const override {return B_RAW_TYPE;}
+   uint32 FlattenedSize() const override {return _numValidBytes;}
+   void Flatten(uint8* buffer) const override;
+   bool AllowsTypeCode(uint32) const override {return true;}
+   StatusCode Unflatten(const uint8* buffer, uint32 size) override {return SetBuffer(size, buffer);}
+   StatusCode CopyFromImplementation(const Flattenable& copyFrom) override;
 
    uint8* GetBuffer() {return _buffer;}
    const uint8* GetBuffer() const {return _buffer;}

@@ -117,7 +117,7 @@ public:
       return ret;
    }
 
-   virtual void* ObtainObjectGeneric()
+   void* ObtainObjectGeneric() override
    {
       T* obj = ObtainObject();
       return obj ? static_cast<RefCountable*>(obj) : NULL;
@@ -159,7 +159,7 @@ public:
    }
 
    /** (obj) is the object's RefCountable part. */
-   virtual void RecycleObject(void* obj)
+   void RecycleObject(void* obj) override
    {
       if (obj) ReleaseObject(static_cast<T*>(static_cast<RefCountable*>(obj)));
    }
@@ -197,7 +197,7 @@ public:
       return STATUS_OK;
    }
 
-   virtual uint32 FlushCachedObjects()
+   uint32 FlushCachedObjects() override
    {
       uint32 ret = 0;
       return (Drain(&ret) == STATUS_OK) ? ret : 0;

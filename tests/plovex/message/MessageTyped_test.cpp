@@ -19,11 +19,11 @@ class CodedFlat : public FlatCountable
 {
 public:
    explicit CodedFlat(uint32 tc = 0x61626364) : _tc(tc) {}
-   virtual bool IsFixedSize() const {return true;}
-   virtual uint32 TypeCode() const {return _tc;}
-   virtual uint32 FlattenedSize() const {return 4;}
-   virtual void Flatten(uint8* buffer) const {memset(buffer, 0x5A, 4);}
-   virtual StatusCode Unflatten(const uint8*, uint32) {return STATUS_ERROR;}
+   bool IsFixedSize() const override {return true;}
+   uint32 TypeCode() const override {return _tc;}
+   uint32 FlattenedSize() const override {return 4;}
+   void Flatten(uint8* buffer) const override {memset(buffer, 0x5A, 4);}
+   StatusCode Unflatten(const uint8*, uint32) override {return STATUS_ERROR;}
 
 private:
    uint32 _tc;

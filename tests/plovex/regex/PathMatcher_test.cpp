@@ -243,7 +243,7 @@ TEST(PathMatcherTest, FactoryThatKnowsNothing)
    {
    public:
       using QueryFilterFactory::CreateQueryFilter;
-      virtual QueryFilterRef CreateQueryFilter(uint32) const {return QueryFilterRef();}
+      QueryFilterRef CreateQueryFilter(uint32) const override {return QueryFilterRef();}
    };
 
    WhatCodeQueryFilter proto(7);

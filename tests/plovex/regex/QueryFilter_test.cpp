@@ -623,17 +623,17 @@ public:
    static const uint32 TYPE = 0x636E7430;  // 'cnt0'
    static int _calls;
 
-   virtual StatusCode SaveToArchive(Message& archive) const
+   StatusCode SaveToArchive(Message& archive) const override
    {
       return (QueryFilter::SaveToArchive(archive) == STATUS_OK) ? archive.AddBool("m", _result) : STATUS_ERROR;
    }
-   virtual StatusCode SetFromArchive(const Message& archive)
+   StatusCode SetFromArchive(const Message& archive) override
    {
       if (QueryFilter::SetFromArchive(archive) != STATUS_OK) return STATUS_ERROR;
       return FindQueryFilterValue(archive, "m", B_BOOL_TYPE, 0, _result);
    }
-   virtual uint32 TypeCode() const {return TYPE;}
-   virtual bool Matches(ConstRef<Message>&, const DataNode*) const {_calls++; return _result;}
+   uint32 TypeCode() const override {return TYPE;}
+   bool Matches(ConstRef<Message>&, const DataNode*) const override {_calls++; return _result;}
 
 private:
    bool _result = false;
@@ -644,7 +644,7 @@ class CountingFactory : public PlovexQueryFilterFactory
 {
 public:
    using QueryFilterFactory::CreateQueryFilter;
-   virtual QueryFilterRef CreateQueryFilter(uint32 typeCode) const
+   QueryFilterRef CreateQueryFilter(uint32 typeCode) const override
    {
       if (typeCode == CountingFilter::TYPE) return QueryFilterRef(new CountingFilter);
       return PlovexQueryFilterFactory::CreateQueryFilter(typeCode);
@@ -655,7 +655,7 @@ class NothingFactory : public QueryFilterFactory
 {
 public:
    using QueryFilterFactory::CreateQueryFilter;
-   virtual QueryFilterRef CreateQueryFilter(uint32) const {return QueryFilterRef();}
+   QueryFilterRef CreateQueryFilter(uint32) const override {return QueryFilterRef();}
 };
 
 MessageRef Counting(bool result)

@@ -157,7 +157,7 @@ class Shape : public Cloneable
 {
 public:
    explicit Shape(int sides) : _sides(sides) {}
-   virtual Cloneable* Clone() const { return PlovexNew<Shape>(*this); }
+   Cloneable* Clone() const override { return PlovexNew<Shape>(*this); }
    int _sides;
 };
 }  // namespace

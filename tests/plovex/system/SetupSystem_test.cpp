@@ -25,7 +25,7 @@ class LoggingCallback : public GenericCallback
 {
 public:
    LoggingCallback(const char* tag, StatusCode result) : _tag(tag), _result(result) {}
-   virtual StatusCode Callback(void* arg)
+   StatusCode Callback(void* arg) override
    {
       _events += _tag;
       _events += (arg == NULL) ? " " : "(arg) ";
@@ -76,7 +76,7 @@ TEST(SetupSystemTest, CleanupCallbacksRunLastAddedFirstThenThePoolsAreFlushed)
 class RequeueingCallback : public GenericCallback
 {
 public:
-   virtual StatusCode Callback(void*)
+   StatusCode Callback(void*) override
    {
       _events += "requeue ";
       CompleteSetupSystem* css = CompleteSetupSystem::GetCurrentCompleteSetupSystem();

@@ -289,8 +289,8 @@ class FakeRecycler : public AbstractObjectRecycler
 public:
    explicit FakeRecycler(std::vector<uint32> results) : _results(results), _numCalls(0) {}
 
-   virtual void RecycleObject(void*) {}
-   virtual uint32 FlushCachedObjects()
+   void RecycleObject(void*) override {}
+   uint32 FlushCachedObjects() override
    {
       const uint32 r = (_numCalls < _results.size()) ? _results[_numCalls] : 0;
       _numCalls++;
