@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace VSTGUI
 {
@@ -19,59 +18,30 @@ double toCairoAngle(double degrees)
    return (-90.0 - degrees) * kDegToRad;
 }
 
-// Font faces live for the whole process, one per face name and style. Made
-// afresh for every text, cairo's toy faces lose track of fontconfig patterns.
-struct FontEntry
-{
-   const char* name;
-   int32_t style;
-   cairo_font_face_t* face;
-};
-struct FontCache
-{
-   // Unloading the plug-in gives the faces back to cairo.
-   ~FontCache()
-   {
-      for (int i = 0; i < count; ++i) cairo_font_face_destroy(entries[i].face);
-   }
-   std::mutex lock;
-   FontEntry entries[16];
-   int count = 0;
-};
-FontCache& fontCache()
-{
-   static FontCache cache;
-   return cache;
-}
-
-cairo_font_face_t* fontFace(const char* name, int32_t style)
-{
-   FontCache& c = fontCache();
-   std::lock_guard<std::mutex> guard(c.lock);
-   FontEntry* entries = c.entries;
-   int& count         = c.count;
-   for (int i = 0; i < count; ++i)
-      if (entries[i].style == style && std::strcmp(entries[i].name, name) == 0) return entries[i].face;
-   if (count == 16) return nullptr;
-   cairo_font_face_t* face =
-      cairo_toy_font_face_create(name, (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                 (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-   entries[count++] = FontEntry{name, style, face};
-   return face;
-}
-
 } // namespace
 
-void CDrawContext::releaseFontFaces()
+CFontFaceCache::~CFontFaceCache()
 {
-   FontCache& c = fontCache();
-   std::lock_guard<std::mutex> guard(c.lock);
-   for (int i = 0; i < c.count; ++i) cairo_font_face_destroy(c.entries[i].face);
-   c.count = 0;
+   for (int i = 0; i < _count; ++i) cairo_font_face_destroy(_entries[i].face);
 }
 
-CDrawContext::CDrawContext(cairo_t* cr)
+cairo_font_face_t* CFontFaceCache::get(const char* name, int32_t style)
+{
+   for (int i = 0; i < _count; ++i)
+      if (_entries[i].style == style && std::strcmp(_entries[i].name, name) == 0) return _entries[i].face;
+   if (name == nullptr || _count == kCapacity || std::strlen(name) >= static_cast<size_t>(kNameSize)) return nullptr;
+   Entry& e = _entries[_count];
+   std::strcpy(e.name, name);
+   e.style = style;
+   e.face  = cairo_toy_font_face_create(name, (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                        (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+   ++_count;
+   return e.face;
+}
+
+CDrawContext::CDrawContext(cairo_t* cr, CFontFaceCache* fonts)
    : _cr(cr)
+   , _fonts(fonts ? fonts : &_ownFonts)
 {
    cairo_save(_cr);
 }
@@ -99,7 +69,7 @@ void CDrawContext::applyFont(bool antialias)
    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
    cairo_set_font_options(_cr, opts);
    cairo_font_options_destroy(opts);
-   cairo_font_face_t* face = fontFace(_font->getName(), _fontStyle);
+   cairo_font_face_t* face = _fonts->get(_font->getName(), _fontStyle);
    if (face)
    {
       cairo_set_font_face(_cr, face);

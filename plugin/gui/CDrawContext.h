@@ -25,11 +25,43 @@
 namespace VSTGUI
 {
 
+// The font faces one drawer uses, each made once and held. Made afresh for
+// every text, cairo's toy faces would be resolved through fontconfig again
+// (and the scaled fonts cairo keeps for them missed) on every redraw. cairo
+// shares a face among all who hold it, so a cache per frame costs nothing in
+// steady drawing and keeps no state between instances. One thread at a time.
+class CFontFaceCache
+{
+public:
+   CFontFaceCache() = default;
+   ~CFontFaceCache();
+   CFontFaceCache(const CFontFaceCache&)            = delete;
+   CFontFaceCache& operator=(const CFontFaceCache&) = delete;
+
+   // The face of a name and style; null when the name is too long to keep or
+   // the cache is full (the caller then selects the face itself).
+   cairo_font_face_t* get(const char* name, int32_t style);
+
+private:
+   static const int kCapacity = 8;
+   static const int kNameSize = 64;
+   struct Entry
+   {
+      char name[kNameSize];
+      int32_t style;
+      cairo_font_face_t* face;
+   };
+   Entry _entries[kCapacity];
+   int _count = 0;
+};
+
 class CDrawContext
 {
 public:
-   // cr is borrowed and must outlive the context.
-   explicit CDrawContext(cairo_t* cr);
+   // cr is borrowed and must outlive the context. fonts, when given, is the
+   // cache of whoever draws again and again (a frame); without it the context
+   // keeps faces of its own until it goes.
+   explicit CDrawContext(cairo_t* cr, CFontFaceCache* fonts = nullptr);
    virtual ~CDrawContext();
    CDrawContext(const CDrawContext&)            = delete;
    CDrawContext& operator=(const CDrawContext&) = delete;
@@ -68,16 +100,14 @@ public:
    const CRect& getClipRect() const { return _clip; }
    cairo_t* getCairo() const { return _cr; }
 
-   // Font faces are kept for the whole process; this drops them (for a
-   // program's end, when no context draws any more).
-   static void releaseFontFaces();
-
 private:
    void applyFont(bool antialias);
    void applyColor(const CColor& c);
    void finish(CDrawStyle style);
 
    cairo_t* _cr;
+   CFontFaceCache _ownFonts;
+   CFontFaceCache* _fonts;
    CColor _fillColor  = kWhiteCColor;
    CColor _frameColor = kBlackCColor;
    CColor _fontColor  = kBlackCColor;

@@ -66,7 +66,7 @@ void CFrame::drawArea(const CRect& area)
 {
    cairo_t* cr = cairo_create(_backBuffer);
    {
-      CDrawContext context(cr);
+      CDrawContext context(cr, &_fonts);
       context.setClipRect(area);
       context.setFillColor(_background);
       context.drawRect(area, kDrawFilled);

@@ -98,6 +98,8 @@ private:
    cairo_surface_t* _backBuffer = nullptr;
    CFramePlatform* _platform    = nullptr;
    CView* _mouseView            = nullptr;
+   // The faces this frame's texts are set in, kept while the frame lives.
+   CFontFaceCache _fonts;
 };
 
 } // namespace VSTGUI

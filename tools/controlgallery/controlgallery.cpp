@@ -282,7 +282,6 @@ int main(int argc, char** argv)
    delete data;
    // cairo and fontconfig keep their font caches for the process; give them
    // back so that a leak checker sees a clean exit.
-   CDrawContext::releaseFontFaces();
    cairo_debug_reset_static_data();
    FcFini();
    if (!written)

@@ -72,7 +72,6 @@ int main(int argc, char** argv)
    record->dispatcher(record, 1, 0, 0, nullptr, 0);
    // cairo and fontconfig keep process-wide caches; give them back so that a
    // leak checker sees only what this program lost.
-   VSTGUI::CDrawContext::releaseFontFaces();
    cairo_debug_reset_static_data();
    FcFini();
    if (!written)

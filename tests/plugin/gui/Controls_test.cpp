@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CFrame.h"
 #include "GuiTestSupport.h"
@@ -471,6 +472,53 @@ TEST(DrawContextTest, OutlinesLieInsideTheRectangle)
    EXPECT_EQ(kWhiteCColor, canvas.pixel(4, 4));
    EXPECT_EQ(kWhiteCColor, canvas.pixel(15, 15));
    EXPECT_EQ(kWhiteCColor, canvas.pixel(10, 10));
+}
+
+TEST(DrawContextTest, FontFacesAreHeldByTheirCacheAndGivenBack)
+{
+   cairo_font_face_t* held = nullptr;
+   {
+      CFontFaceCache cache;
+      held = cache.get("DejaVu Sans", kNormalFace);
+      ASSERT_NE(nullptr, held);
+      cairo_font_face_reference(held);
+      EXPECT_EQ(held, cache.get("DejaVu Sans", kNormalFace));
+      EXPECT_NE(held, cache.get("DejaVu Sans", kBoldFace));
+      EXPECT_EQ(nullptr, cache.get(std::string(64, 'x').c_str(), kNormalFace));  // too long to keep
+      // Full: the context then selects the face itself.
+      for (int i = 0; cache.get(("face " + std::to_string(i)).c_str(), kNormalFace) != nullptr; ++i)
+         ASSERT_LT(i, 100);
+      EXPECT_EQ(held, cache.get("DejaVu Sans", kNormalFace));
+      EXPECT_GE(cairo_font_face_get_reference_count(held), 2u);
+   }
+   EXPECT_EQ(1u, cairo_font_face_get_reference_count(held));
+   cairo_font_face_destroy(held);
+}
+
+TEST(DrawContextTest, TextLooksTheSameThroughAnyFontCache)
+{
+   // A context's own cache, a frame's shared one, and a full one (the face
+   // then selected for each text) set text alike.
+   CFontFaceCache shared, full;
+   for (int i = 0; full.get(("face " + std::to_string(i)).c_str(), kNormalFace) != nullptr; ++i) ASSERT_LT(i, 100);
+   std::vector<std::string> pixels;
+   for (CFontFaceCache* fonts : {static_cast<CFontFaceCache*>(nullptr), &shared, &shared, &full})
+   {
+      Canvas canvas(120, 30);
+      {
+         CDrawContext ctx(canvas.cr, fonts);
+         ctx.setFillColor(kWhiteCColor);
+         ctx.drawRect(CRect(0, 0, 120, 30), kDrawFilled);
+         ctx.setFontColor(kBlackCColor);
+         ctx.setFont(kNormalFont, 14, kBoldFace);
+         ctx.drawString("1/1 + 700", CRect(0, 0, 120, 30));
+      }
+      cairo_surface_flush(canvas.surface);
+      pixels.emplace_back(reinterpret_cast<const char*>(cairo_image_surface_get_data(canvas.surface)),
+                          static_cast<size_t>(cairo_image_surface_get_stride(canvas.surface)) * 30);
+   }
+   EXPECT_NE(std::string(pixels[0].size(), '\xff'), pixels[0]);  // something was drawn
+   for (size_t i = 1; i < pixels.size(); ++i) EXPECT_TRUE(pixels[0] == pixels[i]) << i;
 }
 
 TEST(FrameTest, InvalidationIsCutToTheFrame)

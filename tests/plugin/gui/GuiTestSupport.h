@@ -186,7 +186,6 @@ class CairoCacheEnvironment : public ::testing::Environment
 public:
    void TearDown() override
    {
-      VSTGUI::CDrawContext::releaseFontFaces();
       cairo_debug_reset_static_data();
       FcFini();
    }
