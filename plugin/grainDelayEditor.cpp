@@ -11,8 +11,7 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 const int kWidth     = 425;
 const int kHeight    = 290;
@@ -27,22 +26,13 @@ const size_t kTextBuffer = 256;
 static_assert(kNumUsedParams <= 32, "one echo bit per parameter");
 
 // The panel, in the order the controls are created and added to the frame.
-enum ControlKind
-{
-   kTitle,
-   kKnob,
-   kPitchKey,
-   kTuningSwitch,
-   kTimeLockSwitch,
-   kColourButton,
-   kCreditLine
-};
+enum ControlKind { kTitle, kKnob, kPitchKey, kTuningSwitch, kTimeLockSwitch, kColourButton, kCreditLine };
 struct ControlPlace
 {
    ControlKind kind;
    int32_t tag;
    CRect rect;
-   CRect labelRect; // a knob's name label
+   CRect labelRect;  // a knob's name label
 };
 
 constexpr int32_t pitch(int n)
@@ -83,7 +73,7 @@ const ControlPlace kLayout[] = {
    {kCreditLine, grainDelayEditor::kBlankTag, CRect(0, 280, 425, 290), CRect()},
 };
 
-} // namespace
+}  // namespace
 
 AEffEditor* createEditor(AudioEffect* effect)
 {

@@ -78,8 +78,7 @@ void VGTextButton::draw(CDrawContext* context)
 
 VGTargetButton::VGTargetButton(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : VGControl(size, listener, tag, palette_)
-{
-}
+{}
 
 VGTargetButton::VGTargetButton(const VGTargetButton& other) = default;
 

@@ -7,16 +7,15 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 float unit(float v)
 {
-   if (!(v > 0)) return 0; // NaN too
+   if (!(v > 0)) return 0;  // NaN too
    return v > 1 ? 1 : v;
 }
 
-} // namespace
+}  // namespace
 
 VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect_, CControlListener* listener, int32_t tag,
                        CColor* palette_, int32_t timeBase_, int32_t valueBase_)
@@ -25,8 +24,7 @@ VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect_, CControlListener
    , _timeBase(timeBase_)
    , _valueBase(valueBase_)
    , _time(0)
-{
-}
+{}
 
 VGEnvelope::VGEnvelope(const VGEnvelope& other) = default;
 
@@ -151,7 +149,7 @@ void VGEnvelope::draw(CDrawContext* context)
          }
          // The step wraps: out through one edge at the time the level reaches
          // it, back in through the other.
-         const bool down = d > 0; // the short way runs below 0
+         const bool down = d > 0;  // the short way runs below 0
          const float f   = down ? l[i] / (l[i] + 1 - l[i + 1]) : (1 - l[i]) / (l[i + 1] + 1 - l[i]);
          const float tc  = t[i] + f * (t[i + 1] - t[i]);
          context->drawLine(at(t[i], l[i]), at(tc, down ? 0.0f : 1.0f));

@@ -136,8 +136,7 @@ VGGrommetKnob::VGGrommetKnob(const CRect& size, CControlListener* listener, int3
    : VGKnobBase(size, listener, tag, palette_)
    , _effect(effect_)
    , _ratio(false)
-{
-}
+{}
 
 VGGrommetKnob::VGGrommetKnob(const VGGrommetKnob& other) = default;
 
@@ -194,8 +193,7 @@ void VGGrommetKnob::valueText(char* text, size_t size)
    }
 }
 
-namespace
-{
+namespace {
 
 float wrapDegrees(float a)
 {
@@ -204,7 +202,7 @@ float wrapDegrees(float a)
    return a;
 }
 
-} // namespace
+}  // namespace
 
 void VGGrommetKnob::draw(CDrawContext* context)
 {
@@ -230,8 +228,7 @@ void VGGrommetKnob::draw(CDrawContext* context)
    const int t = static_cast<int>(0.5f * u);
    CRect inner(R);
    inner.inset(t, t);
-   auto capAt = [&](float thetaDegrees)
-   {
+   auto capAt = [&](float thetaDegrees) {
       const double th = thetaDegrees * M_PI / 180.0;
       const double x  = R.left + static_cast<int>((std::sin(th) + 1) * 0.5 * inner.getWidth() + 0.5);
       // Measured from R's top like x from R's left, so that the cap's centre

@@ -44,8 +44,8 @@ protected:
 
    float _startAngle;
    float _rangeAngle;
-   float _aCoef; // value per radian
-   float _bCoef; // value at angle 0
+   float _aCoef;  // value per radian
+   float _bCoef;  // value at angle 0
    float _zoomFactor;
    float _radius;
    bool _integer;

@@ -6,8 +6,7 @@ using namespace VSTGUI;
 
 VGLogo::VGLogo(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : VGControl(size, listener, tag, palette_)
-{
-}
+{}
 
 VGLogo::VGLogo(const VGLogo& other) = default;
 
@@ -104,8 +103,7 @@ void VGLogo::draw(CDrawContext* context)
 
 VGSimpleLabel::VGSimpleLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : VGControl(size, listener, tag, palette_)
-{
-}
+{}
 
 VGSimpleLabel::VGSimpleLabel(const VGSimpleLabel& other) = default;
 
@@ -129,8 +127,7 @@ void VGSimpleLabel::draw(CDrawContext* context)
 VGBottomLabel::VGBottomLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : VGControl(size, listener, tag, palette_)
    , _backColor(239, 232, 229, 255)
-{
-}
+{}
 
 VGBottomLabel::VGBottomLabel(const VGBottomLabel& other) = default;
 

@@ -81,7 +81,7 @@ void VGMagicEye::setInverse(bool state)
 
 int32_t VGMagicEye::indexOf(float level)
 {
-   if (!(level > 0)) return 0; // NaN too: silence
+   if (!(level > 0)) return 0;  // NaN too: silence
    if (level >= 1) return kTableSize - 1;
    const int32_t i = static_cast<int32_t>(level * kTableSize);
    return i < kTableSize ? i : kTableSize - 1;
@@ -117,8 +117,7 @@ void VGMagicEye::draw(CDrawContext* context)
    const float loudest = leftDB > rightDB ? leftDB : rightDB;
    // Rounding must not carry an angle past 180, where an arc would wrap round
    // into a whole disc.
-   auto angle = [&](float dB)
-   {
+   auto angle = [&](float dB) {
       const float a = dB * _degreeScale;
       return a < 0 ? 0.0f : (a > 180 ? 180.0f : a);
    };

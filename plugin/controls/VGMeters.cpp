@@ -6,8 +6,7 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 const float kVUdB[VGVUBitMeter::kLamps + 1]  = {1,   0,   -1,  -2,  -3,  -4,  -6,  -8,  -10, -12,  -14,  -16, -20,
                                                 -24, -28, -32, -40, -48, -56, -64, -80, -96, -116, -128, -144};
@@ -40,8 +39,7 @@ int strongest(const CColor& c)
 CColor overColour(const CColor& c, int divisor)
 {
    const int s = strongest(c);
-   auto part   = [&](int channel, uint8_t v) -> uint8_t
-   {
+   auto part   = [&](int channel, uint8_t v) -> uint8_t {
       if (channel == s) return 255;
       return divisor ? static_cast<uint8_t>(v / divisor) : 0;
    };
@@ -62,7 +60,7 @@ void linearOf(const float* levels, float* amplitudes, int n)
    for (int i = 0; i < n; ++i) amplitudes[i] = static_cast<float>(std::pow(10.0f, 0.05f * levels[i]));
 }
 
-} // namespace
+}  // namespace
 
 VGVUBitMeter::VGVUBitMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : VGControl(size, listener, tag, palette_)

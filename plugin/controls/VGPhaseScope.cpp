@@ -5,8 +5,7 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 const double kRotate = 0.7071067812;
 
@@ -16,7 +15,7 @@ float sampleOf(const float* a, int32_t i)
    return std::isfinite(v) ? v : 0;
 }
 
-} // namespace
+}  // namespace
 
 VGPhaseScope::VGPhaseScope(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_,
                            const float* left_, const float* right_, int32_t count_)

@@ -6,8 +6,7 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 // More bins than this are not a spectrum anyone draws; refusing them keeps
 // the table sizes far from overflow.
@@ -24,7 +23,7 @@ int32_t shownChannels(const VGSpectGroup* g)
    return g->channels > 2 ? 2 : g->channels;
 }
 
-} // namespace
+}  // namespace
 
 VGSpect::VGSpect(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_, VGSpectGroup* group_)
    : VGControl(size, listener, tag, palette_)
@@ -298,13 +297,14 @@ void VGSpect::draw(CDrawContext* context)
       const float* levels = _group->spectrum[ch];
       if (levels == nullptr) continue;
       CPoint* p     = _points[ch];
-      auto columnOf = [&](int32_t j)
-      { return r.left + (_group->logFrequency ? _binColumn[j] : static_cast<double>(j) * _pixelsPerBin); };
+      auto columnOf = [&](int32_t j) {
+         return r.left + (_group->logFrequency ? _binColumn[j] : static_cast<double>(j) * _pixelsPerBin);
+      };
       double y = band.bottom;
       for (int32_t j = 0; j < bins; ++j)
       {
          double level = levels[j];
-         if (!(level > kFloor)) level = kFloor; // NaN too
+         if (!(level > kFloor)) level = kFloor;  // NaN too
          if (!std::isfinite(level)) level = 1 / kFloor;
          const double dB = 10 * std::log10(level);
          y               = span > 0 ? band.top + (top - dB) / span * _rows : band.bottom;

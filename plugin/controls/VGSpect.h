@@ -25,15 +25,15 @@
 // fills it; the control reads only these members and writes only `curve`.
 struct VGSpectGroup
 {
-   int32_t bins     = 0; // entries of each array
-   int32_t channels = 0; // 1 or 2; only the first two are shown
+   int32_t bins     = 0;  // entries of each array
+   int32_t channels = 0;  // 1 or 2; only the first two are shown
    // Top and bottom levels in dB of the two scales: scale 0 places the
    // spectrum in its band, scale 1 the rows the mouse edits and reads out.
    float top[2]      = {0, 0};
    float bottom[2]   = {-120, -120};
    bool readOnly     = false;
-   bool logFrequency = true;  // 8 octaves across the width, else linear
-   float sampleRate  = 44100; // Hz; the last bin is half of it
+   bool logFrequency = true;   // 8 octaves across the width, else linear
+   float sampleRate  = 44100;  // Hz; the last bin is half of it
    // The arrays drawn: per channel, `bins` linear amplitudes (null: none).
    const float* spectrum[2] = {nullptr, nullptr};
    // The edit curves written: per channel, `bins` entries (null: not edited).
@@ -42,7 +42,7 @@ struct VGSpectGroup
    float* curve[2]      = {nullptr, nullptr};
    float referenceLevel = 1;
    float scale          = 1;
-   const float* weights = nullptr; // optional per-bin weights; null: 1
+   const float* weights = nullptr;  // optional per-bin weights; null: 1
    int32_t binOffset    = 0;
 };
 
@@ -86,12 +86,12 @@ protected:
    float _pixelsPerBin;
    // Metric tables, valid when `valid`.
    bool _valid;
-   int32_t _columns;           // the width in pixels
-   int32_t _rows;              // rows of one band
-   float* _columnBin;          // per column: the bin there on the log axis
-   float* _binColumn;          // per bin (and one past the last): its column on the log axis
-   float* _rowLevel[2];        // per row of a band: the linear amplitude of each scale
-   VSTGUI::CPoint* _points[2]; // per channel: the polygon, bins + 3 points
+   int32_t _columns;            // the width in pixels
+   int32_t _rows;               // rows of one band
+   float* _columnBin;           // per column: the bin there on the log axis
+   float* _binColumn;           // per bin (and one past the last): its column on the log axis
+   float* _rowLevel[2];         // per row of a band: the linear amplitude of each scale
+   VSTGUI::CPoint* _points[2];  // per channel: the polygon, bins + 3 points
    // Mouse state.
    bool _editing;
    bool _tracking;

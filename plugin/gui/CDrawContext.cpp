@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
-namespace
-{
+namespace {
 
 const double kDegToRad = M_PI / 180.0;
 
@@ -18,7 +16,7 @@ double toCairoAngle(double degrees)
    return (-90.0 - degrees) * kDegToRad;
 }
 
-} // namespace
+}  // namespace
 
 CFontFaceCache::~CFontFaceCache()
 {
@@ -34,7 +32,7 @@ cairo_font_face_t* CFontFaceCache::get(const char* name, int32_t style)
    std::strcpy(e.name, name);
    e.style = style;
    e.face  = cairo_toy_font_face_create(name, (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                        (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                                       (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
    ++_count;
    return e.face;
 }
@@ -134,8 +132,7 @@ void CDrawContext::drawRect(const CRect& r, CDrawStyle style)
    finish(kDrawStroked);
 }
 
-namespace
-{
+namespace {
 
 void ellipsePath(cairo_t* cr, double l, double t, double w, double h)
 {
@@ -148,7 +145,7 @@ void ellipsePath(cairo_t* cr, double l, double t, double w, double h)
    cairo_restore(cr);
 }
 
-} // namespace
+}  // namespace
 
 void CDrawContext::drawEllipse(const CRect& r, CDrawStyle style)
 {
@@ -170,8 +167,7 @@ void CDrawContext::drawArc(const CRect& r, float startAngle, float endAngle, CDr
    const double w = r.getWidth();
    const double h = r.getHeight();
    if (w <= 0 || h <= 0) return;
-   auto path = [&](double inset, bool pie)
-   {
+   auto path = [&](double inset, bool pie) {
       cairo_save(_cr);
       cairo_translate(_cr, r.left + w / 2, r.top + h / 2);
       cairo_scale(_cr, (w - 2 * inset) / 2, (h - 2 * inset) / 2);
@@ -200,8 +196,7 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
    finish(kDrawStroked);
 }
 
-namespace
-{
+namespace {
 
 // Builds the path through the points; false (and no path) when one is not finite.
 bool pointsPath(cairo_t* cr, const CPoint* points, int32_t count)
@@ -215,7 +210,7 @@ bool pointsPath(cairo_t* cr, const CPoint* points, int32_t count)
    return true;
 }
 
-} // namespace
+}  // namespace
 
 void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle style)
 {
@@ -264,4 +259,4 @@ void CDrawContext::setClipRect(const CRect& r)
    _hasClip = true;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -22,8 +22,7 @@
 
 #include "GuiTypes.h"
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 // The font faces one drawer uses, each made once and held. Made afresh for
 // every text, cairo's toy faces would be resolved through fontconfig again
@@ -120,4 +119,4 @@ private:
    CRect _clip;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

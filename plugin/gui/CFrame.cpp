@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor)
    : CView(size)
@@ -152,4 +151,4 @@ bool CFrame::isTypeOf(const char* className) const
    return (className && std::strcmp(className, "CFrame") == 0) || CView::isTypeOf(className);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -15,8 +15,7 @@
 
 #include "CView.h"
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 class CFrame;
 
@@ -102,4 +101,4 @@ private:
    CFontFaceCache _fonts;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

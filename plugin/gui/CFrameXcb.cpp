@@ -16,11 +16,9 @@
 
 #include "CFrame.h"
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
-namespace
-{
+namespace {
 
 // True when the request went through; its error, if any, is ours to free.
 bool requestOk(xcb_connection_t* c, xcb_void_cookie_t cookie)
@@ -85,7 +83,7 @@ int32_t buttonOf(xcb_button_t button)
    case 1: return kLButton;
    case 2: return kMButton;
    case 3: return kRButton;
-   default: return 0; // wheel steps and extra buttons
+   default: return 0;  // wheel steps and extra buttons
    }
 }
 
@@ -96,8 +94,7 @@ public:
       : _connection(connection)
       , _window(window)
       , _surface(surface)
-   {
-   }
+   {}
 
    ~XcbFramePlatform() override
    {
@@ -116,11 +113,11 @@ public:
       }
       if (xcb_connection_has_error(_connection))
       {
-         _gone = true; // the server went away
+         _gone = true;  // the server went away
       }
       else if (failedRequest && !_gone && !windowExists())
       {
-         _gone = true; // the host destroyed its window, and ours with it
+         _gone = true;  // the host destroyed its window, and ours with it
       }
    }
 
@@ -156,23 +153,21 @@ private:
    void handle(CFrame* frame, xcb_generic_event_t* e, bool& failedRequest)
    {
       switch (e->response_type & 0x7f)
-      { // the top bit marks events sent by a client
+      {  // the top bit marks events sent by a client
       case 0:
-         failedRequest = true; // an error of one of our own unchecked requests
+         failedRequest = true;  // an error of one of our own unchecked requests
          break;
       case XCB_DESTROY_NOTIFY:
          if (reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == _window) _gone = true;
          break;
-      case XCB_EXPOSE:
-      {
+      case XCB_EXPOSE: {
          const xcb_expose_event_t* x = reinterpret_cast<xcb_expose_event_t*>(e);
          if (x->window != _window) break;
          frame->invalidRect(CRect(x->x, x->y, x->x + x->width, x->y + x->height));
          break;
       }
       case XCB_BUTTON_PRESS:
-      case XCB_BUTTON_RELEASE:
-      {
+      case XCB_BUTTON_RELEASE: {
          const xcb_button_press_event_t* b = reinterpret_cast<xcb_button_press_event_t*>(e);
          const int32_t button              = buttonOf(b->detail);
          if (b->event != _window || button == 0) break;
@@ -182,8 +177,7 @@ private:
          else frame->onMouseUp(p, state);
          break;
       }
-      case XCB_MOTION_NOTIFY:
-      {
+      case XCB_MOTION_NOTIFY: {
          const xcb_motion_notify_event_t* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
          if (m->event != _window) break;
          CPoint p(m->event_x, m->event_y);
@@ -236,7 +230,7 @@ xcb_window_t createChildWindow(xcb_connection_t* c, xcb_window_t parent, int wid
    return window;
 }
 
-} // namespace
+}  // namespace
 
 CFramePlatform* createXcbFramePlatform(void* parentWindow, int width, int height)
 {
@@ -268,4 +262,4 @@ CFramePlatform* createXcbFramePlatform(void* parentWindow, int width, int height
    return platform;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

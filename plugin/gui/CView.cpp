@@ -4,13 +4,11 @@
 
 #include "CFrame.h"
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 CView::CView(const CRect& size)
    : _size(size)
-{
-}
+{}
 
 CView::CView(const CView& other)
    : _size(other._size)
@@ -18,8 +16,7 @@ CView::CView(const CView& other)
    , _frame(nullptr)
    , _dirty(true)
    , _wantsFocus(other._wantsFocus)
-{
-}
+{}
 
 CView::~CView() {}
 
@@ -60,8 +57,7 @@ CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag)
    : CView(size)
    , _listener(listener)
    , _tag(tag)
-{
-}
+{}
 
 CControl::CControl(const CControl& other)
    : CView(other)
@@ -72,8 +68,7 @@ CControl::CControl(const CControl& other)
    , _min(other._min)
    , _max(other._max)
    , _default(other._default)
-{
-}
+{}
 
 CControl::~CControl() {}
 
@@ -137,4 +132,4 @@ bool CControl::isTypeOf(const char* className) const
    return (className && std::strcmp(className, "CControl") == 0) || CView::isTypeOf(className);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

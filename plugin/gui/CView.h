@@ -9,8 +9,7 @@
 #include "CDrawContext.h"
 #include "GuiTypes.h"
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 class CFrame;
 class CControl;
@@ -120,4 +119,4 @@ protected:
    float _default  = 0.5f;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-namespace VSTGUI
-{
+namespace VSTGUI {
 
 typedef double CCoord;
 
@@ -20,8 +19,7 @@ struct CPoint
    CPoint(CCoord px, CCoord py)
       : x(px)
       , y(py)
-   {
-   }
+   {}
    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
    bool operator!=(const CPoint& o) const { return !(*this == o); }
    CPoint& offset(CCoord dx, CCoord dy)
@@ -44,8 +42,7 @@ struct CRect
       , top(t)
       , right(r)
       , bottom(b)
-   {
-   }
+   {}
 
    CCoord getWidth() const { return right - left; }
    CCoord getHeight() const { return bottom - top; }
@@ -129,8 +126,7 @@ struct CColor
       , green(g)
       , blue(b)
       , alpha(a)
-   {
-   }
+   {}
    bool operator==(const CColor& o) const
    {
       return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
@@ -142,29 +138,10 @@ inline constexpr CColor kWhiteCColor(255, 255, 255, 255);
 inline constexpr CColor kBlackCColor(0, 0, 0, 255);
 inline constexpr CColor kTransparentCColor(255, 255, 255, 0);
 
-enum CHoriTxtAlign
-{
-   kLeftText = 0,
-   kCenterText,
-   kRightText
-};
-enum CDrawStyle
-{
-   kDrawStroked = 0,
-   kDrawFilled,
-   kDrawFilledAndStroked
-};
-enum CDrawMode
-{
-   kAliasing     = 0,
-   kAntiAliasing = 1
-};
-enum CTxtFace
-{
-   kNormalFace = 0,
-   kBoldFace   = 1,
-   kItalicFace = 2
-};
+enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
+enum CDrawStyle { kDrawStroked = 0, kDrawFilled, kDrawFilledAndStroked };
+enum CDrawMode { kAliasing = 0, kAntiAliasing = 1 };
+enum CTxtFace { kNormalFace = 0, kBoldFace = 1, kItalicFace = 2 };
 
 // A font: face name, default size in pixels (the em size) and style bits.
 class CFontDesc
@@ -174,8 +151,7 @@ public:
       : _name(name)
       , _size(size)
       , _style(style)
-   {
-   }
+   {}
    const char* getName() const { return _name; }
    CCoord getSize() const { return _size; }
    int32_t getStyle() const { return _style; }
@@ -193,8 +169,7 @@ inline constexpr CFontDesc kNormalFontDesc("DejaVu Sans", 12, kNormalFace);
 inline constexpr CFontRef kNormalFont = &kNormalFontDesc;
 
 // Mouse buttons and modifier keys of one mouse event.
-enum CButton : int32_t
-{
+enum CButton : int32_t {
    kLButton     = 1 << 1,
    kMButton     = 1 << 2,
    kRButton     = 1 << 3,
@@ -213,8 +188,7 @@ class CButtonState
 public:
    CButtonState(int32_t state = 0)
       : _state(state)
-   {
-   }
+   {}
    int32_t getButtonState() const { return _state & (kLButton | kMButton | kRButton); }
    int32_t getModifierState() const { return _state & (kShift | kControl | kAlt | kApple); }
    bool isLeftButton() const { return (_state & kLButton) != 0; }
@@ -228,12 +202,11 @@ private:
    int32_t _state;
 };
 
-enum CMouseEventResult
-{
+enum CMouseEventResult {
    kMouseEventNotImplemented = 0,
    kMouseEventHandled,
    kMouseEventNotHandled,
    kMouseDownEventHandledButDontNeedMovedOrUpEvents,
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -241,7 +241,7 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersAndMidiEcho)
    ASSERT_NE(effect->getEditor(), nullptr);
    AEffect* e              = effect->getAeffect();
    const int echoesAtStart = CountingEditor::echoes.load();
-   const int notes = 2000;
+   const int notes         = 2000;
    // The audio thread as a host drives it: each block's MIDI, then the block.
    std::thread audio([&] {
       std::vector<float> in(128, 0.25f), outL(128), outR(128);

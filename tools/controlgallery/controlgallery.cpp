@@ -22,8 +22,7 @@
 
 using namespace VSTGUI;
 
-namespace
-{
+namespace {
 
 const int kWidth        = 640;
 const int kHeight       = 400;
@@ -259,7 +258,7 @@ void build(CFrame* frame, Data& d)
    }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

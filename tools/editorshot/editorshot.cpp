@@ -18,8 +18,7 @@
 #include "grainDelayEditor.h"
 #include "grainDelayParameters.h"
 
-namespace
-{
+namespace {
 
 // One index=value argument; false when it is not one.
 bool parseSetting(const char* text, int32_t* index, float* value)
@@ -33,7 +32,7 @@ bool parseSetting(const char* text, int32_t* index, float* value)
    return valueEnd != end + 1 && *valueEnd == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -24,8 +24,7 @@ using controlstest::Shape;
 using controlstest::ShapeRecorder;
 using guitest::Canvas;
 
-namespace
-{
+namespace {
 
 const CColor kPalette[4] = {CColor(50, 50, 50, 255), CColor(80, 140, 100, 255), CColor(80, 80, 150, 255),
                             CColor(0, 0, 0, 255)};
@@ -108,7 +107,7 @@ TEST_F(DisplayTest, SliderEditsAndDefault)
    EXPECT_FLOAT_EQ(1, s->getWheelStep());
    CPoint p(100, 10);
    EXPECT_EQ(kMouseEventNotHandled, s->onMouseDown(p, CButtonState(kRButton)));
-   EXPECT_EQ(kMouseEventNotHandled, s->onMouseMoved(p, CButtonState(kLButton))); // no drag yet
+   EXPECT_EQ(kMouseEventNotHandled, s->onMouseMoved(p, CButtonState(kLButton)));  // no drag yet
    EXPECT_EQ("", listener.log);
    s->onMouseDown(p, CButtonState(kLButton));
    s->onMouseUp(p, CButtonState(kLButton));
@@ -224,11 +223,11 @@ TEST_F(DisplayTest, EnvelopeValueInterpolatesTheShorterWayRound)
    };
    const Case cases[] = {
       {0, 0.1f},        {0.05f, 0.15f},
-      {0.1f, 0.2f},     {0.25f, 0.1f}, // 0.3 -> 0.9 is 0.6 up, so 0.4 down through 0: half way 0.1
-      {0.4f, 0.0f},                    // 0.9 -> 0.1 through 1: half way is 1 (= 0)
+      {0.1f, 0.2f},     {0.25f, 0.1f},  // 0.3 -> 0.9 is 0.6 up, so 0.4 down through 0: half way 0.1
+      {0.4f, 0.0f},                     // 0.9 -> 0.1 through 1: half way is 1 (= 0)
       {0.45f, 0.05f},   {0.6f, 0.25f},
-      {0.999f, 0.599f}, {1, 0.6f}, // at the last point: no segment, its level
-      {-0.5f, 0.1f},               // before the first: the first level
+      {0.999f, 0.599f}, {1, 0.6f},  // at the last point: no segment, its level
+      {-0.5f, 0.1f},                // before the first: the first level
    };
    for (const Case& c : cases)
    {
@@ -246,7 +245,7 @@ TEST_F(DisplayTest, EnvelopeClicksMoveTheNearerPoint)
    {
       const char* what;
       double x, y;
-      int point; // -1: nothing changes
+      int point;  // -1: nothing changes
       float time, level;
    };
    const Case cases[] = {
@@ -276,7 +275,7 @@ TEST_F(DisplayTest, EnvelopeClicksMoveTheNearerPoint)
       // Every left click is one edit, the margin's included.
       EXPECT_EQ(0u, l.log.find("begin v"));
       EXPECT_EQ(l.log.size() - 4, l.log.rfind("end "));
-      EXPECT_FLOAT_EQ(0.77f, env->getTime()); // the cursor comes back
+      EXPECT_FLOAT_EQ(0.77f, env->getTime());  // the cursor comes back
       for (int i = 0; i < 8; ++i)
       {
          if (i == c.point)
@@ -482,10 +481,10 @@ TEST_F(DisplayTest, MeterLampsAndLabelsGeometry)
    EXPECT_TRUE(vu->getShowLabels());
    vu->setDecibelsOn(false);
    float bits[24] = {0};
-   bits[23]       = 1;    // lamp 0
-   bits[22]       = 0.5f; // lamp 1
-   bits[0]        = 7;    // lamp 23, limited to 1
-   bits[1]        = kNaN; // lamp 22, as 0
+   bits[23]       = 1;     // lamp 0
+   bits[22]       = 0.5f;  // lamp 1
+   bits[0]        = 7;     // lamp 23, limited to 1
+   bits[1]        = kNaN;  // lamp 22, as 0
    vu->setBitLevels(bits);
    EXPECT_EQ(kLit, vu->lampColour(0));
    EXPECT_EQ(CColor(116, 116, 151, 255), vu->lampColour(1));
@@ -546,7 +545,7 @@ TEST_F(DisplayTest, PhaseScopeTraceAndNeedle)
    {
       const char* what;
       float l, r;
-      double angle; // radians, 0 straight up
+      double angle;  // radians, 0 straight up
    };
    const Case cases[] = {
       {"mono stands upright", 0.5f, 0.5f, 0},
@@ -754,7 +753,7 @@ TEST_F(DisplayTest, SpectDragsWriteEveryBinPassed)
       int32_t channels;
       std::vector<CPoint> path;
       int32_t channel;
-      std::vector<std::pair<int, double>> expected; // bin, value; others stay -1
+      std::vector<std::pair<int, double>> expected;  // bin, value; others stay -1
    };
    const Case cases[] = {
       {"rightwards on one channel",
@@ -824,7 +823,7 @@ TEST_F(DisplayTest, SpectEditDividesAndWrapsTheOffset)
       int32_t offset;
       float reference, scale;
       bool weights, invert;
-      int bin; // where bin 2 lands
+      int bin;  // where bin 2 lands
       double value;
    };
    const Case cases[] = {
@@ -849,7 +848,7 @@ TEST_F(DisplayTest, SpectEditDividesAndWrapsTheOffset)
       grp.g.weights        = c.weights ? weights : nullptr;
       Held<VGSpect> s(new VGSpect(CRect(0, 0, 160, 100), nullptr, 1, palette, &grp.g));
       s->setInvertValue(c.invert);
-      drag(s.get(), {CPoint(25, 10)}); // bin 2, row 10: 0.1
+      drag(s.get(), {CPoint(25, 10)});  // bin 2, row 10: 0.1
       for (int b = 0; b < 16; ++b)
       {
          if (b == c.bin) EXPECT_NEAR(c.value, grp.curve[0][b], 1e-6 * c.value) << b;
@@ -943,7 +942,7 @@ TEST_F(DisplayTest, SpectShapesThatCannotBeShown)
 TEST_F(DisplayTest, SpectReadoutAndPolygons)
 {
    Group grp(16, 2);
-   grp.spectrum[3] = 1; // 0 dB: the band's top
+   grp.spectrum[3] = 1;  // 0 dB: the band's top
    Held<VGSpect> s(new VGSpect(CRect(0, 0, 160, 100), nullptr, 1, palette, &grp.g));
    char text[128];
    ASSERT_TRUE(s->readout(CPoint(75, 60), text, sizeof(text)));
@@ -1088,4 +1087,4 @@ TEST(DrawContextShapesTest, PolygonsPolyLinesAndAlpha)
    EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_status(canvas.cr));
 }
 
-} // namespace
+}  // namespace

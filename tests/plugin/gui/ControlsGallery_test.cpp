@@ -15,8 +15,7 @@
 using guitest::Canvas;
 using VSTGUI::CColor;
 
-namespace
-{
+namespace {
 
 #ifdef CONTROLGALLERY
 // Runs the tool in a child with the arguments; its exit status.
@@ -96,4 +95,4 @@ TEST(ControlsGalleryTest, UsageWithoutAnOutputFile)
 #endif
 }
 
-} // namespace
+}  // namespace

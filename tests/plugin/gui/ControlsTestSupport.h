@@ -7,14 +7,13 @@
 
 #include "GuiTestSupport.h"
 
-namespace controlstest
-{
+namespace controlstest {
 
 using namespace VSTGUI;
 
 struct Shape
 {
-   std::string kind; // "line", "polygon", "polyline", or a recorded call's kind
+   std::string kind;  // "line", "polygon", "polyline", or a recorded call's kind
    std::vector<CPoint> points;
    CColor fill;
    CColor frame;
@@ -28,8 +27,7 @@ class ShapeRecorder : public guitest::RecordingContext
 public:
    explicit ShapeRecorder(cairo_t* cr)
       : RecordingContext(cr)
-   {
-   }
+   {}
    void drawLine(const CPoint& from, const CPoint& to) override
    {
       const CPoint p[2] = {from, to};
@@ -85,8 +83,7 @@ template <class T> struct Held
 {
    explicit Held(T* v)
       : view(v)
-   {
-   }
+   {}
    ~Held()
    {
       if (view) view->forget();
@@ -98,4 +95,4 @@ template <class T> struct Held
    T* view;
 };
 
-} // namespace controlstest
+}  // namespace controlstest

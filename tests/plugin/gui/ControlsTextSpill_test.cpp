@@ -35,8 +35,7 @@ using namespace VSTGUI;
 using guitest::Canvas;
 using guitest::recordingHost;
 
-namespace
-{
+namespace {
 
 const int kW = 425;
 const int kH = 290;
@@ -120,7 +119,7 @@ std::vector<Extremes> extremes()
    measure.setFont(kNormalFont, 12);
    for (int32_t index = 0; index < kNumUsedParams; ++index)
    {
-      if (index == kGSizeVari) continue; // no control shows it
+      if (index == kGSizeVari) continue;  // no control shows it
       Extremes e{index, 0, 0, "", ""};
       double wide = -1, narrow = 1e9;
       for (int step = 0; step <= 1000; ++step)
@@ -354,8 +353,7 @@ TEST(ControlsTextSpillX11Test, WindowAfterTheChangeEqualsAFreshRendering)
          ASSERT_NE(nullptr, p.frame());
          const Window w = static_cast<Window>(p.frame()->getPlatformWindow());
          ASSERT_NE(0u, w);
-         auto idle = [&]
-         {
+         auto idle = [&] {
             for (int i = 0; i < 5; ++i)
             {
                XSync(dpy, False);
@@ -395,4 +393,4 @@ TEST(ControlsTextSpillX11Test, WindowAfterTheChangeEqualsAFreshRendering)
    }
 }
 
-} // namespace
+}  // namespace

@@ -17,8 +17,7 @@ using namespace VSTGUI;
 using guitest::Canvas;
 using guitest::RecordingContext;
 
-namespace
-{
+namespace {
 
 const CColor kPalette[4] = {CColor(50, 50, 50, 255), CColor(80, 140, 100, 255), CColor(80, 80, 150, 255),
                             CColor(0, 0, 0, 255)};
@@ -38,8 +37,7 @@ template <class T> struct Held
 {
    explicit Held(T* v)
       : view(v)
-   {
-   }
+   {}
    ~Held() { view->forget(); }
    T* operator->() const { return view; }
    T* get() const { return view; }
@@ -63,7 +61,7 @@ TEST_F(ControlsTest, KnobDragFollowsDistanceAndZoom)
    {
       const char* what;
       float start;
-      double dx, dy; // pointer movement, screen coordinates
+      double dx, dy;  // pointer movement, screen coordinates
       int32_t modifiers;
       float expected;
    };
@@ -98,7 +96,7 @@ TEST_F(ControlsTest, KnobModifierChangeMidDragDoesNotJump)
    knob->setValue(0);
    CPoint p(38, 70);
    knob->onMouseDown(p, CButtonState(kLButton));
-   CPoint half(38, 37); // 33 px up
+   CPoint half(38, 37);  // 33 px up
    knob->onMouseMoved(half, CButtonState(kLButton));
    EXPECT_FLOAT_EQ(0.5f, knob->getValue());
    // Shift pressed one pixel further: the value is where the coarse drag put it...
@@ -159,7 +157,7 @@ TEST_F(ControlsTest, ButtonsAndLabelsToggleOnLeftClickInOneEdit)
    {
       SCOPED_TRACE(typeid(*c).name());
       listener.log.clear();
-      EXPECT_FLOAT_EQ(1.0f, c->getValue()); // every control starts at 1
+      EXPECT_FLOAT_EQ(1.0f, c->getValue());  // every control starts at 1
       CPoint p(2, 2);
       EXPECT_EQ(kMouseEventNotHandled, c->onMouseDown(p, CButtonState(kRButton)));
       EXPECT_EQ("", listener.log);
@@ -282,10 +280,9 @@ TEST_F(ControlsTest, GrommetKnobArcCapsAndMarkerAgree)
       auto ellipses = ctx.of("ellipse");
       ASSERT_GE(ellipses.size(), 5u);
       const CPoint centre(33, 33);
-      auto angleOf = [&](const CRect& r)
-      {
+      auto angleOf = [&](const CRect& r) {
          const CPoint c = r.getCenter();
-         double deg     = std::atan2(c.x - centre.x, centre.y - c.y) * 180 / M_PI; // clockwise from the top
+         double deg     = std::atan2(c.x - centre.x, centre.y - c.y) * 180 / M_PI;  // clockwise from the top
          return deg < 0 ? deg + 360 : deg;
       };
       std::vector<double> capAngles;
@@ -297,8 +294,7 @@ TEST_F(ControlsTest, GrommetKnobArcCapsAndMarkerAgree)
          capAngles.push_back(angleOf(e.r));
       }
       ASSERT_EQ(3u, capAngles.size());
-      auto near = [](double got, double want)
-      {
+      auto near = [](double got, double want) {
          double d = std::fabs(got - want);
          if (d > 180) d = 360 - d;
          return d < 3;
@@ -318,12 +314,12 @@ TEST_F(ControlsTest, GrommetKnobPixelsShowRingGapAndMarker)
    Canvas canvas(66, 66);
    CDrawContext ctx(canvas.cr);
    knob->draw(&ctx);
-   EXPECT_EQ(kPalette[2], canvas.pixel(33, 5));   // marker, top
-   EXPECT_EQ(kPalette[1], canvas.pixel(33, 61));  // ring, bottom
-   EXPECT_EQ(kPalette[1], canvas.pixel(5, 33));   // ring, left
-   EXPECT_EQ(kPalette[1], canvas.pixel(61, 33));  // ring, right
-   EXPECT_EQ(kWhiteCColor, canvas.pixel(25, 5));  // gap beside the marker
-   EXPECT_EQ(kWhiteCColor, canvas.pixel(33, 14)); // between ring and centre disc
+   EXPECT_EQ(kPalette[2], canvas.pixel(33, 5));    // marker, top
+   EXPECT_EQ(kPalette[1], canvas.pixel(33, 61));   // ring, bottom
+   EXPECT_EQ(kPalette[1], canvas.pixel(5, 33));    // ring, left
+   EXPECT_EQ(kPalette[1], canvas.pixel(61, 33));   // ring, right
+   EXPECT_EQ(kWhiteCColor, canvas.pixel(25, 5));   // gap beside the marker
+   EXPECT_EQ(kWhiteCColor, canvas.pixel(33, 14));  // between ring and centre disc
 }
 
 TEST_F(ControlsTest, FontFitsWidthOrHeightAndSurvivesEmptyText)
@@ -418,8 +414,8 @@ TEST_F(ControlsTest, PaletteChangeRecoloursAtNextDraw)
       CDrawContext ctx(canvas.cr);
       b->draw(&ctx);
    }
-   EXPECT_EQ(kPalette[2], canvas.pixel(9, 9)); // lit centre
-   EXPECT_EQ(kPalette[1], canvas.pixel(2, 9)); // outer ring
+   EXPECT_EQ(kPalette[2], canvas.pixel(9, 9));  // lit centre
+   EXPECT_EQ(kPalette[1], canvas.pixel(2, 9));  // outer ring
    palette[2] = CColor(200, 10, 10, 255);
    {
       CDrawContext ctx(canvas.cr);
@@ -434,15 +430,15 @@ TEST(DrawContextTest, ArcAnglesStartAtTheTopAndRunCounterClockwise)
    struct Case
    {
       float start, end;
-      int insideX, insideY;   // a point the slice covers
-      int outsideX, outsideY; // a point it leaves white
+      int insideX, insideY;    // a point the slice covers
+      int outsideX, outsideY;  // a point it leaves white
    };
    const Case cases[] = {
-      {0, 90, 30, 30, 70, 30},    // top to the left: upper-left quarter
-      {90, 180, 30, 70, 70, 70},  // left to the bottom: lower-left quarter
-      {270, 360, 70, 30, 30, 30}, // right to the top: upper-right quarter
-      {300, 60, 50, 20, 50, 80},  // through the top: the wrap runs over 360
-      {180, 120, 80, 50, 35, 76}, // 300 degrees from the bottom, leaving the gap at the lower left
+      {0, 90, 30, 30, 70, 30},     // top to the left: upper-left quarter
+      {90, 180, 30, 70, 70, 70},   // left to the bottom: lower-left quarter
+      {270, 360, 70, 30, 30, 30},  // right to the top: upper-right quarter
+      {300, 60, 50, 20, 50, 80},   // through the top: the wrap runs over 360
+      {180, 120, 80, 50, 35, 76},  // 300 degrees from the bottom, leaving the gap at the lower left
    };
    for (const Case& c : cases)
    {
@@ -486,8 +482,7 @@ TEST(DrawContextTest, FontFacesAreHeldByTheirCacheAndGivenBack)
       EXPECT_NE(held, cache.get("DejaVu Sans", kBoldFace));
       EXPECT_EQ(nullptr, cache.get(std::string(64, 'x').c_str(), kNormalFace));  // too long to keep
       // Full: the context then selects the face itself.
-      for (int i = 0; cache.get(("face " + std::to_string(i)).c_str(), kNormalFace) != nullptr; ++i)
-         ASSERT_LT(i, 100);
+      for (int i = 0; cache.get(("face " + std::to_string(i)).c_str(), kNormalFace) != nullptr; ++i) ASSERT_LT(i, 100);
       EXPECT_EQ(held, cache.get("DejaVu Sans", kNormalFace));
       EXPECT_GE(cairo_font_face_get_reference_count(held), 2u);
    }
@@ -546,4 +541,4 @@ TEST(FrameTest, InvalidationIsCutToTheFrame)
    frame->forget();
 }
 
-} // namespace
+}  // namespace

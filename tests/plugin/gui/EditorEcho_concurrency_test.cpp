@@ -18,8 +18,7 @@
 
 using guitest::FakeDelay;
 
-namespace
-{
+namespace {
 
 // Thousands of blocks ask for the time: the host need not keep the calls.
 HostCallback quietHost()
@@ -86,12 +85,10 @@ TEST(EditorEchoConcurrencyTest, EchoesWhileTheEditorOpensIdlesAndCloses)
    FakeDelay effect;
    AEffect* record = effect.getAeffect();
    std::atomic<bool> done(false);
-   std::thread echoes(
-      [&]
-      {
-         for (int n = 0; n < 20000; ++n) record->setParameter(record, n % kNumUsedParams, (n % 7) / 6.0f);
-         done.store(true);
-      });
+   std::thread echoes([&] {
+      for (int n = 0; n < 20000; ++n) record->setParameter(record, n % kNumUsedParams, (n % 7) / 6.0f);
+      done.store(true);
+   });
    runEditor(record, done);
    echoes.join();
    expectControlsShowTheEffect(record, effect.gui());
@@ -105,13 +102,11 @@ TEST(EditorEchoConcurrencyTest, TheRealEffectsEchoesWhileTheEditorOpensIdlesAndC
    grainDelayEditor* editor = static_cast<grainDelayEditor*>(effect->getEditor());
    ASSERT_NE(nullptr, editor);
    std::atomic<bool> done(false);
-   std::thread echoes(
-      [&]
-      {
-         // Host automation of every parameter, the tuning among them (it relabels the keys).
-         for (int n = 0; n < 5000; ++n) record->setParameter(record, n % kNumUsedParams, (n % 5) / 4.0f);
-         done.store(true);
-      });
+   std::thread echoes([&] {
+      // Host automation of every parameter, the tuning among them (it relabels the keys).
+      for (int n = 0; n < 5000; ++n) record->setParameter(record, n % kNumUsedParams, (n % 5) / 4.0f);
+      done.store(true);
+   });
    runEditor(record, done);
    echoes.join();
    expectControlsShowTheEffect(record, editor);
@@ -127,13 +122,11 @@ TEST(EditorEchoConcurrencyTest, MidiOnTheAudioThreadWhileTheEditorOpensIdlesAndC
    ASSERT_NE(nullptr, editor);
    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
    std::atomic<bool> done(false);
-   std::thread audio(
-      [&]
-      {
-         // Notes on and off over four octaves: every key and the octave echo.
-         for (int n = 0; n < 3000; ++n) audioBlock(record, noteEvent(n % 3 != 2, 36 + (n * 7) % 48));
-         done.store(true);
-      });
+   std::thread audio([&] {
+      // Notes on and off over four octaves: every key and the octave echo.
+      for (int n = 0; n < 3000; ++n) audioBlock(record, noteEvent(n % 3 != 2, 36 + (n * 7) % 48));
+      done.store(true);
+   });
    runEditor(record, done);
    audio.join();
    expectControlsShowTheEffect(record, editor);
@@ -183,13 +176,11 @@ TEST(EditorEchoConcurrencyTest, MidiEchoesCompleteWhileTheEditorHoldsItsLock)
    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
    ASSERT_FLOAT_EQ(0.0f, effect.getParameter(kPitch1 + 7));
    effect.armed.store(true);
-   std::thread audio(
-      [&]
-      {
-         while (!effect.lockHeld.load()) std::this_thread::yield();
-         audioBlock(record, noteEvent(true, 67));  // G: pitch 8
-         effect.audioDone.store(true);
-      });
+   std::thread audio([&] {
+      while (!effect.lockHeld.load()) std::this_thread::yield();
+      audioBlock(record, noteEvent(true, 67));  // G: pitch 8
+      effect.audioDone.store(true);
+   });
    ASSERT_EQ(1, record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0f));
    audio.join();
    EXPECT_TRUE(effect.audioDoneWhileLocked);
@@ -200,4 +191,4 @@ TEST(EditorEchoConcurrencyTest, MidiEchoesCompleteWhileTheEditorHoldsItsLock)
    record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
 }
 
-} // namespace
+}  // namespace

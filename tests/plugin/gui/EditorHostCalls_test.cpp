@@ -11,8 +11,7 @@
 
 using guitest::FakeDelay;
 
-namespace
-{
+namespace {
 
 // The shared test host records every call; this one answers "can do"
 // queries as told and may idle the editor from its own idle. It is reached
@@ -81,8 +80,8 @@ TEST(EditorHostCallsTest, OpenSizesTheWindowOnlyWhenTheHostCan)
       if (c.sized)
       {
          ASSERT_EQ(1u, sizes.size());
-         EXPECT_EQ(425, sizes[0].index); // width
-         EXPECT_EQ(290, sizes[0].value); // height
+         EXPECT_EQ(425, sizes[0].index);  // width
+         EXPECT_EQ(290, sizes[0].value);  // height
       }
       else
       {
@@ -106,7 +105,7 @@ TEST(EditorHostCallsTest, EachIdleForwardsOneHostIdle)
    guitest::resetHost();
    for (int i = 0; i < 4; ++i) effect.dispatcher(19, 0, 0, nullptr, 0);
    EXPECT_EQ(4u, callsOf(3).size());
-   EXPECT_EQ(4u, plinrak::FakeHost::Get().Calls().size()); // and nothing else
+   EXPECT_EQ(4u, plinrak::FakeHost::Get().Calls().size());  // and nothing else
    effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
@@ -137,4 +136,4 @@ TEST(EditorHostCallsTest, WithoutAHostCallbackTheEditorStillWorks)
    effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@
 
 using guitest::XvfbServer;
 
-namespace
-{
+namespace {
 
 const int kInstances = 4;
 const int kRounds    = 12;
@@ -90,28 +89,26 @@ void runHost(const char* displayName)
    std::vector<std::thread> threads;
    for (int i = 0; i < kInstances; ++i)
    {
-      threads.emplace_back(
-         [&, i]
+      threads.emplace_back([&, i] {
+         AEffect* e = effects[i];
+         for (int round = 0; round < kRounds; ++round)
          {
-            AEffect* e = effects[i];
-            for (int round = 0; round < kRounds; ++round)
+            // Now and then a window id that is no window: the plug-in's requests fail.
+            const uintptr_t window = (round % 4 == 3) ? kNoWindow : static_cast<uintptr_t>(windows[i]);
+            if (e->dispatcher(e, 14, 0, 0, reinterpret_cast<void*>(window), 0) == 1) ++opened;
+            if (round == 0)
             {
-               // Now and then a window id that is no window: the plug-in's requests fail.
-               const uintptr_t window = (round % 4 == 3) ? kNoWindow : static_cast<uintptr_t>(windows[i]);
-               if (e->dispatcher(e, 14, 0, 0, reinterpret_cast<void*>(window), 0) == 1) ++opened;
-               if (round == 0)
-               {
-                  firstOpen[i] = true;
-                  for (int wait = 0; wait < 5000 && !seen[i]; ++wait) usleep(1000);
-               }
-               for (int step = 0; step < 4; ++step)
-               {
-                  e->setParameter(e, step, (round + step) % 5 / 4.0f);
-                  e->dispatcher(e, 19, 0, 0, nullptr, 0);
-               }
-               e->dispatcher(e, 15, 0, 0, nullptr, 0);
+               firstOpen[i] = true;
+               for (int wait = 0; wait < 5000 && !seen[i]; ++wait) usleep(1000);
             }
-         });
+            for (int step = 0; step < 4; ++step)
+            {
+               e->setParameter(e, step, (round + step) % 5 / 4.0f);
+               e->dispatcher(e, 19, 0, 0, nullptr, 0);
+            }
+            e->dispatcher(e, 15, 0, 0, nullptr, 0);
+         }
+      });
    }
    int seenCount = 0;
    for (int wait = 0; wait < 5000 && seenCount < kInstances; ++wait)
@@ -137,7 +134,7 @@ void runHost(const char* displayName)
    HOST_CHECK(XSetErrorHandler(hostErrorHandler) == hostErrorHandler, 9);
 
    module.Unload();
-   HOST_CHECK(dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_NOLOAD) == nullptr, 10); // gone, not just closed
+   HOST_CHECK(dlopen(PLINRAK_MODULE, RTLD_NOW | RTLD_NOLOAD) == nullptr, 10);  // gone, not just closed
    // An X error of the host's own, after the module is gone, reaches the host's handler.
    XMapWindow(d, static_cast<Window>(kNoWindow));
    XSync(d, False);
@@ -154,4 +151,4 @@ TEST(EditorX11InstancesTest, ParallelEditorsLeaveTheHostsErrorHandlerAlone)
    EXPECT_EXIT(runHost(name.c_str()), ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

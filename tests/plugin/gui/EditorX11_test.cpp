@@ -21,8 +21,7 @@ using guitest::FakeDelay;
 using guitest::hostEvents;
 using guitest::XvfbServer;
 
-namespace
-{
+namespace {
 
 class EditorX11Test : public ::testing::Test
 {
@@ -131,7 +130,7 @@ TEST_F(EditorX11Test, ClicksInTheWindowReachTheHostAtIdle)
    sendButton(w, ButtonPress, 270, 150, 0);
    sendButton(w, ButtonRelease, 270, 150, Button1Mask);
    XSync(dpy, False);
-   EXPECT_TRUE(hostEvents().empty()); // nothing happens before the host's idle
+   EXPECT_TRUE(hostEvents().empty());  // nothing happens before the host's idle
    idle(effect);
    ASSERT_EQ(3u, hostEvents().size());
    EXPECT_EQ(0, hostEvents()[1].opcode);
@@ -166,7 +165,7 @@ TEST_F(EditorX11Test, HostDestroyingItsWindowBeforeCloseIsSurvived)
    idle(effect);
    XDestroyWindow(dpy, host);
    XSync(dpy, False);
-   host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+   host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
    // Idle and close after the window is gone: no X error may end the process.
    effect.setParameter(2, 0.7f);
    effect.dispatcher(19, 0, 0, nullptr, 0);
@@ -195,4 +194,4 @@ TEST_F(EditorX11Test, AWindowIdThatIsNoWindowFallsBackToOffscreen)
    effect.dispatcher(15, 0, 0, nullptr, 0);
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,7 @@ using namespace VSTGUI;
 using guitest::FakeDelay;
 using guitest::hostEvents;
 
-namespace
-{
+namespace {
 
 class EditorTest : public ::testing::Test
 {
@@ -31,7 +30,7 @@ protected:
       ERect* r = nullptr;
       ASSERT_EQ(1, effect->dispatcher(13, 0, 0, &r, 0));
       ASSERT_NE(nullptr, r);
-      ASSERT_EQ(1, effect->dispatcher(14, 0, 0, nullptr, 0)); // no window: offscreen
+      ASSERT_EQ(1, effect->dispatcher(14, 0, 0, nullptr, 0));  // no window: offscreen
       effect->dispatcher(19, 0, 0, nullptr, 0);
       frame = effect->gui()->getFrame();
       ASSERT_NE(nullptr, frame);
@@ -192,7 +191,7 @@ TEST_F(EditorTest, EchoesShowTheEffectsValueAtTheNextIdle)
    for (int index : {4, 27, 28, -1, 1000}) effect->setParameter(index, 0.125f);
    effect->dispatcher(19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(colour, effect->gui()->getControl(27)->getValue());
-   EXPECT_TRUE(hostEvents().empty()); // echoes are not automation
+   EXPECT_TRUE(hostEvents().empty());  // echoes are not automation
 }
 
 TEST_F(EditorTest, TuningEchoRelabelsTheKeys)
@@ -235,7 +234,7 @@ TEST_F(EditorTest, DragOf66PixelsMovesAKnobFromZeroToOneAsAutomation)
    EXPECT_EQ(13, hostEvents().front().index);
    EXPECT_EQ(44, hostEvents().back().opcode);
    EXPECT_EQ(13, hostEvents().back().index);
-   EXPECT_EQ(66u, hostEvents().size() - 2); // one automation per pixel
+   EXPECT_EQ(66u, hostEvents().size() - 2);  // one automation per pixel
    for (size_t i = 1; i + 1 < hostEvents().size(); ++i)
    {
       EXPECT_EQ(0, hostEvents()[i].opcode);
@@ -262,8 +261,8 @@ TEST_F(EditorTest, ClicksReachTheHostInOneEdit)
    {
       const char* what;
       double x, y;
-      int tag;        // the index the host sees
-      float expected; // the automated value
+      int tag;         // the index the host sees
+      float expected;  // the automated value
    };
    const Case cases[] = {
       {"pitch 8 on", 270, 150, 21, 1.0f},
@@ -351,7 +350,7 @@ uint64_t pixelsIn(CFrame* frame, const CRect& r)
       for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
       {
          const CColor c = guitest::Canvas::pixelOf(frame->getBackBuffer(), x, y);
-         h = (h ^ (uint64_t(c.red) << 16 | uint64_t(c.green) << 8 | c.blue)) * 1099511628211ull;
+         h              = (h ^ (uint64_t(c.red) << 16 | uint64_t(c.green) << 8 | c.blue)) * 1099511628211ull;
       }
    return h;
 }
@@ -375,10 +374,10 @@ TEST_F(EditorTest, TheEchoDrawsNothingTheIdleRedrawsWhatChanged)
 TEST(EditorLifecycleTest, EchoesToAClosedEditorDoNothing)
 {
    FakeDelay effect;
-   for (int i = 0; i < 30; ++i) effect.setParameter(i, 0.5f); // never opened
+   for (int i = 0; i < 30; ++i) effect.setParameter(i, 0.5f);  // never opened
    effect.dispatcher(14, 0, 0, nullptr, 0);
    effect.dispatcher(15, 0, 0, nullptr, 0);
-   for (int i = 0; i < 30; ++i) effect.setParameter(i, 0.25f); // closed again
+   for (int i = 0; i < 30; ++i) effect.setParameter(i, 0.25f);  // closed again
    EXPECT_EQ(nullptr, effect.gui()->getControl(0));
    // The next open reads the values the effect holds now.
    effect.dispatcher(14, 0, 0, nullptr, 0);
@@ -393,17 +392,15 @@ TEST(EditorLifecycleTest, EchoesFromAnotherThreadDuringOpenAndClose)
    // use of a released control.
    FakeDelay effect;
    std::atomic<bool> stop(false);
-   std::thread audio(
-      [&]
+   std::thread audio([&] {
+      unsigned n = 0;
+      while (!stop.load())
       {
-         unsigned n = 0;
-         while (!stop.load())
-         {
-            const int index = static_cast<int>(n % 27);
-            effect.setParameter(index, (n % 7) / 6.0f);
-            ++n;
-         }
-      });
+         const int index = static_cast<int>(n % 27);
+         effect.setParameter(index, (n % 7) / 6.0f);
+         ++n;
+      }
+   });
    for (int round = 0; round < 200; ++round)
    {
       effect.dispatcher(14, 0, 0, nullptr, 0);
@@ -452,7 +449,7 @@ TEST(EditorLifecycleTest, AnEchoWhileOpenReadsTheValuesShowsAtTheFirstIdle)
    effect.armed = true;
    effect.dispatcher(14, 0, 0, nullptr, 0);
    ASSERT_FALSE(effect.armed);
-   EXPECT_FLOAT_EQ(0.5f, effect.gui()->getControl(kTime)->getValue()); // read before the change
+   EXPECT_FLOAT_EQ(0.5f, effect.gui()->getControl(kTime)->getValue());  // read before the change
    effect.dispatcher(19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(0.125f, effect.gui()->getControl(kTime)->getValue());
    effect.dispatcher(15, 0, 0, nullptr, 0);
@@ -461,10 +458,10 @@ TEST(EditorLifecycleTest, AnEchoWhileOpenReadsTheValuesShowsAtTheFirstIdle)
 TEST(EditorLifecycleTest, OpenAndCloseInAnyOrder)
 {
    FakeDelay effect;
-   effect.dispatcher(15, 0, 0, nullptr, 0); // close before any open
-   effect.dispatcher(19, 0, 0, nullptr, 0); // idle while closed
+   effect.dispatcher(15, 0, 0, nullptr, 0);  // close before any open
+   effect.dispatcher(19, 0, 0, nullptr, 0);  // idle while closed
    EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));
-   EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0)); // a second open replaces the frame
+   EXPECT_EQ(1, effect.dispatcher(14, 0, 0, nullptr, 0));  // a second open replaces the frame
    EXPECT_EQ(41, effect.gui()->getFrame()->getNbViews());
    effect.dispatcher(15, 0, 0, nullptr, 0);
    effect.dispatcher(15, 0, 0, nullptr, 0);
@@ -475,8 +472,8 @@ TEST(EditorLifecycleTest, DeletingTheEffectWithTheEditorOpenReleasesIt)
 {
    FakeDelay* effect = new FakeDelay();
    effect->dispatcher(14, 0, 0, nullptr, 0);
-   delete effect; // the sanitizer build reports a leaked frame
+   delete effect;  // the sanitizer build reports a leaked frame
    SUCCEED();
 }
 
-} // namespace
+}  // namespace

@@ -20,14 +20,13 @@
 #include "grainDelayEditor.h"
 #include "grainDelayParameters.h"
 
-namespace guitest
-{
+namespace guitest {
 
 using namespace VSTGUI;
 
 struct DrawCall
 {
-   std::string kind; // "rect", "ellipse", "arc", "string"
+   std::string kind;  // "rect", "ellipse", "arc", "string"
    CRect r;
    CDrawStyle style = kDrawStroked;
    CColor fill;
@@ -44,8 +43,7 @@ class RecordingContext : public CDrawContext
 public:
    explicit RecordingContext(cairo_t* cr)
       : CDrawContext(cr)
-   {
-   }
+   {}
    void drawRect(const CRect& r, CDrawStyle style) override
    {
       calls.push_back(make("rect", r, style));
@@ -174,10 +172,9 @@ public:
    std::atomic<float> values[kNumUsedParams];
 };
 
-} // namespace guitest
+}  // namespace guitest
 
-namespace guitest
-{
+namespace guitest {
 
 // cairo keeps the faces it resolved through fontconfig in process-wide caches
 // that a leak checker cannot see into; drop them when the tests are over.
@@ -193,4 +190,4 @@ public:
 inline ::testing::Environment* const gCairoCacheEnvironment =
    ::testing::AddGlobalTestEnvironment(new CairoCacheEnvironment);
 
-} // namespace guitest
+}  // namespace guitest

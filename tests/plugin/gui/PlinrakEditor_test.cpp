@@ -19,8 +19,7 @@ using guitest::Canvas;
 using guitest::hostEvents;
 using guitest::recordingHost;
 
-namespace
-{
+namespace {
 
 const int32_t kPitch8 = kPitch1 + 7;
 
@@ -99,7 +98,7 @@ TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys)
    on.type          = kVstMidiType;
    on.byteSize      = sizeof(VstMidiEvent);
    on.midiData[0]   = static_cast<char>(0x90);
-   on.midiData[1]   = 67; // G: pitch 8
+   on.midiData[1]   = 67;  // G: pitch 8
    on.midiData[2]   = 100;
    VstEvents events = {};
    events.numEvents = 1;
@@ -108,7 +107,7 @@ TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys)
    EXPECT_FLOAT_EQ(0.0f, editor->getControl(kPitch8)->getValue());  // shown by the idle, not the audio thread
    record->dispatcher(record, 19, 0, 0, nullptr, 0);
    EXPECT_FLOAT_EQ(1.0f, editor->getControl(kPitch8)->getValue());
-   EXPECT_TRUE(hostEvents().empty()); // MIDI is not automation
+   EXPECT_TRUE(hostEvents().empty());  // MIDI is not automation
 }
 
 TEST_F(PlinrakEditorTest, PitchKeyClickIsAutomationWithinAnEdit)
@@ -189,12 +188,12 @@ TEST(PlinrakModuleEditorTest, EditorOpcodesThroughTheLoadedModule)
    for (int round = 0; round < 3; ++round)
    {
       EXPECT_EQ(1, e->dispatcher(e, 14, 0, 0, nullptr, 0));
-      e->setParameter(e, kTuning, round % 2 ? 1.0f : 0.0f); // echo with relabelling while open
+      e->setParameter(e, kTuning, round % 2 ? 1.0f : 0.0f);  // echo with relabelling while open
       e->dispatcher(e, 19, 0, 0, nullptr, 0);
       e->dispatcher(e, 15, 0, 0, nullptr, 0);
    }
-   e->setParameter(e, kTime, 0.5f); // echo while closed
+   e->setParameter(e, kTime, 0.5f);  // echo while closed
    e->dispatcher(e, 1, 0, 0, nullptr, 0);
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace guitest
-{
+namespace guitest {
 
 class XvfbServer
 {
@@ -65,7 +64,7 @@ private:
       char c;
       while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
       close(fds[0]);
-      if (number.empty()) return; // no Xvfb, or it could not start
+      if (number.empty()) return;  // no Xvfb, or it could not start
       _name    = ":" + number;
       _display = XOpenDisplay(_name.c_str());
       if (_display) setenv("DISPLAY", _name.c_str(), 1);
@@ -75,4 +74,4 @@ private:
    std::string _name;
 };
 
-} // namespace guitest
+}  // namespace guitest
