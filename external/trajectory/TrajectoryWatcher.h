@@ -37,10 +37,10 @@ public:
    TrajectoryWatcher() : IAutomationSubscriber(NULL) {/* empty */}
    virtual ~TrajectoryWatcher() {/* empty */}
 
-   virtual void AutomationUpdateBatchBeginning();
-   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record);
-   virtual void AutomationUpdateBatchEnding();
-   virtual void NodeIndexEntryInserted(const plovex::String& path, plovex::uint32 index, const plovex::String& key);
+   virtual void AutomationUpdateBatchBeginning() override;
+   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override;
+   virtual void AutomationUpdateBatchEnding() override;
+   virtual void NodeIndexEntryInserted(const plovex::String& path, plovex::uint32 index, const plovex::String& key) override;
 
    // Points in index order; points the index does not name follow in arrival order.
    const TrajectoryPointTable& GetTrajectoryNodes() const {return _ordered;}

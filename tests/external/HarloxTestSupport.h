@@ -66,13 +66,13 @@ class RecordingWatcher : public zarn::VexoplanWatcher
 public:
    RecordingWatcher(plovex::uint32 id = 0) : zarn::VexoplanWatcher(id, NULL) {}
 
-   virtual void AutomationUpdateBatchBeginning() {calls.push_back("begin"); zarn::VexoplanWatcher::AutomationUpdateBatchBeginning();}
-   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record)
+   virtual void AutomationUpdateBatchBeginning() override {calls.push_back("begin"); zarn::VexoplanWatcher::AutomationUpdateBatchBeginning();}
+   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override
    {
       calls.push_back(std::string(record() ? "update " : "remove ") + path());
       zarn::VexoplanWatcher::AutomationEntryUpdated(path, record);
    }
-   virtual void AutomationUpdateBatchEnding() {calls.push_back("end"); zarn::VexoplanWatcher::AutomationUpdateBatchEnding();}
+   virtual void AutomationUpdateBatchEnding() override {calls.push_back("end"); zarn::VexoplanWatcher::AutomationUpdateBatchEnding();}
 
    std::vector<std::string> calls;
 };

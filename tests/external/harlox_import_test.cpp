@@ -359,7 +359,7 @@ TEST(ReplayRecordsIntoSubscriber, StopsAtTheDepthLimit)
    struct Counter : public zarn::IAutomationSubscriber
    {
       Counter() : zarn::IAutomationSubscriber(NULL), updates(0) {}
-      virtual void AutomationEntryUpdated(const String&, const MessageRef&) {updates++;}
+      virtual void AutomationEntryUpdated(const String&, const MessageRef&) override {updates++;}
       uint32 updates;
    };
 
@@ -408,7 +408,7 @@ TEST(ReplayRecordsIntoSubscriber, DescendsIntoRecordsAndSkipsOtherTypes)
    struct Paths : public zarn::IAutomationSubscriber
    {
       Paths() : zarn::IAutomationSubscriber(NULL) {}
-      virtual void AutomationEntryUpdated(const String& p, const MessageRef&) {paths.push_back(p());}
+      virtual void AutomationEntryUpdated(const String& p, const MessageRef&) override {paths.push_back(p());}
       std::vector<std::string> paths;
    };
    MessageRef inner = GetMessageFromPool(), record = GetMessageFromPool(), node = GetMessageFromPool(), top = GetMessageFromPool();

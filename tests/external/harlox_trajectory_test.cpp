@@ -14,14 +14,14 @@ namespace {
 class RecordingTrajectoryWatcher : public zarn::TrajectoryWatcher
 {
 public:
-   virtual void AutomationUpdateBatchBeginning() {calls.push_back("begin"); zarn::TrajectoryWatcher::AutomationUpdateBatchBeginning();}
-   virtual void AutomationEntryUpdated(const String& path, const MessageRef& record)
+   virtual void AutomationUpdateBatchBeginning() override {calls.push_back("begin"); zarn::TrajectoryWatcher::AutomationUpdateBatchBeginning();}
+   virtual void AutomationEntryUpdated(const String& path, const MessageRef& record) override
    {
       calls.push_back(std::string("update ") + path());
       zarn::TrajectoryWatcher::AutomationEntryUpdated(path, record);
    }
-   virtual void AutomationUpdateBatchEnding() {calls.push_back("end"); zarn::TrajectoryWatcher::AutomationUpdateBatchEnding();}
-   virtual void NodeIndexEntryInserted(const String& path, uint32 index, const String& key)
+   virtual void AutomationUpdateBatchEnding() override {calls.push_back("end"); zarn::TrajectoryWatcher::AutomationUpdateBatchEnding();}
+   virtual void NodeIndexEntryInserted(const String& path, uint32 index, const String& key) override
    {
       calls.push_back(std::string("index ") + path() + " " + std::to_string(index) + " " + key());
       zarn::TrajectoryWatcher::NodeIndexEntryInserted(path, index, key);

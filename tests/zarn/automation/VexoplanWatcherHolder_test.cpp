@@ -11,7 +11,7 @@ class Holder : public VexoplanWatcherHolder
 {
 public:
    Holder(IAutomationUpdateGateway* gw, SharedWatcherTable* table) : VexoplanWatcherHolder(gw, table), changes(0) {}
-   virtual void VexoplanChanged() {changes++;}
+   virtual void VexoplanChanged() override {changes++;}
    RefCountableVexoplanWatcher* Watcher() const {return GetVexoplanWatcher()();}
    int changes;
 };

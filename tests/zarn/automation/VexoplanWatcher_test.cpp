@@ -12,7 +12,7 @@ class CountingHolder : public VexoplanWatcherHolder
 {
 public:
    CountingHolder() : VexoplanWatcherHolder(NULL, NULL), changes(0) {}
-   virtual void VexoplanChanged() {changes++;}
+   virtual void VexoplanChanged() override {changes++;}
    int changes;
 };
 

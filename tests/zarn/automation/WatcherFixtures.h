@@ -104,44 +104,44 @@ class RecordingGateway : public IAutomationUpdateGateway
 public:
    RecordingGateway() : result(STATUS_OK), connected(true) {}
 
-   virtual void BeginGatewayOperationBatch(const char* n) {Note("BeginGatewayOperationBatch", n);}
-   virtual void EndGatewayOperationBatch(const char* n) {Note("EndGatewayOperationBatch", n);}
-   virtual StatusCode SendMessageToGateway(const MessageRef& m, IUpdateGatewaySubscriber* s) {lastMessage = m; lastSubscriber = s; return Note("SendMessageToGateway");}
-   virtual void GatewayShutdown() {Note("GatewayShutdown");}
-   virtual bool IsConnected() const {const_cast<RecordingGateway*>(this)->Note("IsConnected"); return connected;}
+   virtual void BeginGatewayOperationBatch(const char* n) override {Note("BeginGatewayOperationBatch", n);}
+   virtual void EndGatewayOperationBatch(const char* n) override {Note("EndGatewayOperationBatch", n);}
+   virtual StatusCode SendMessageToGateway(const MessageRef& m, IUpdateGatewaySubscriber* s) override {lastMessage = m; lastSubscriber = s; return Note("SendMessageToGateway");}
+   virtual void GatewayShutdown() override {Note("GatewayShutdown");}
+   virtual bool IsConnected() const override {const_cast<RecordingGateway*>(this)->Note("IsConnected"); return connected;}
 
-   virtual StatusCode AddAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s, bool b)
+   virtual StatusCode AddAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s, bool b) override
    {
       lastFilter = f; lastSubscriber = s; lastFlag = b;
       return Note("AddAutomationSubscription", p());
    }
-   virtual StatusCode RemoveAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s) {lastFilter = f; lastSubscriber = s; return Note("RemoveAutomationSubscription", p());}
-   virtual StatusCode RemoveAllAutomationSubscriptions(IAutomationSubscriber* s) {lastSubscriber = s; return Note("RemoveAllAutomationSubscriptions");}
-   virtual StatusCode RequestAutomationNodeValues(const String& p, const ConstQueryFilterRef& f) {lastFilter = f; return Note("RequestAutomationNodeValues", p());}
-   virtual StatusCode RequestAutomationNodeSubtrees(const Queue<String>& paths, const Queue<ConstQueryFilterRef>& filters, const String& tag, uint32 n, IAutomationSubscriber* s)
+   virtual StatusCode RemoveAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s) override {lastFilter = f; lastSubscriber = s; return Note("RemoveAutomationSubscription", p());}
+   virtual StatusCode RemoveAllAutomationSubscriptions(IAutomationSubscriber* s) override {lastSubscriber = s; return Note("RemoveAllAutomationSubscriptions");}
+   virtual StatusCode RequestAutomationNodeValues(const String& p, const ConstQueryFilterRef& f) override {lastFilter = f; return Note("RequestAutomationNodeValues", p());}
+   virtual StatusCode RequestAutomationNodeSubtrees(const Queue<String>& paths, const Queue<ConstQueryFilterRef>& filters, const String& tag, uint32 n, IAutomationSubscriber* s) override
    {
       lastCount = paths.GetNumItems() + filters.GetNumItems() + n; lastSubscriber = s;
       return Note("RequestAutomationNodeSubtrees", tag());
    }
-   virtual StatusCode CancelAutomationNodeSubtreesRequest(const String& tag, IAutomationSubscriber* s) {lastSubscriber = s; return Note("CancelAutomationNodeSubtreesRequest", tag());}
-   virtual StatusCode UploadAutomationNodeValues(const String& p, const MessageRef& m) {lastMessage = m; return Note("UploadAutomationNodeValues", p());}
-   virtual StatusCode UploadAutomationNodeValue(const String& p, const MessageRef& m, IAutomationSubscriber* s, uint32 n, const char* before, const char* tag)
+   virtual StatusCode CancelAutomationNodeSubtreesRequest(const String& tag, IAutomationSubscriber* s) override {lastSubscriber = s; return Note("CancelAutomationNodeSubtreesRequest", tag());}
+   virtual StatusCode UploadAutomationNodeValues(const String& p, const MessageRef& m) override {lastMessage = m; return Note("UploadAutomationNodeValues", p());}
+   virtual StatusCode UploadAutomationNodeValue(const String& p, const MessageRef& m, IAutomationSubscriber* s, uint32 n, const char* before, const char* tag) override
    {
       lastMessage = m; lastSubscriber = s; lastCount = n;
       return Note("UploadAutomationNodeValue", (std::string(p()) + "|" + (before ? before : "-") + "|" + (tag ? tag : "-")).c_str());
    }
-   virtual StatusCode UpdateLastInsertedNodes(const MessageRef& m) {lastMessage = m; return Note("UpdateLastInsertedNodes");}
-   virtual StatusCode MoveIndexEntry(const String& p, const char* before) {return Note("MoveIndexEntry", (std::string(p()) + "|" + (before ? before : "-")).c_str());}
-   virtual StatusCode PingServer(const String& tag, bool b, IAutomationSubscriber* s) {lastFlag = b; lastSubscriber = s; return Note("PingServer", tag());}
-   virtual StatusCode SetSubscriberWantsStatusUpdates(bool b, IAutomationSubscriber* s) {lastFlag = b; lastSubscriber = s; return Note("SetSubscriberWantsStatusUpdates");}
-   virtual void RegisterSubscriber(IAutomationSubscriber* s) {subscribers.push_back(s); Note("RegisterSubscriber");}
-   virtual bool IsRegisteredSubscriber(const IAutomationSubscriber* s) const
+   virtual StatusCode UpdateLastInsertedNodes(const MessageRef& m) override {lastMessage = m; return Note("UpdateLastInsertedNodes");}
+   virtual StatusCode MoveIndexEntry(const String& p, const char* before) override {return Note("MoveIndexEntry", (std::string(p()) + "|" + (before ? before : "-")).c_str());}
+   virtual StatusCode PingServer(const String& tag, bool b, IAutomationSubscriber* s) override {lastFlag = b; lastSubscriber = s; return Note("PingServer", tag());}
+   virtual StatusCode SetSubscriberWantsStatusUpdates(bool b, IAutomationSubscriber* s) override {lastFlag = b; lastSubscriber = s; return Note("SetSubscriberWantsStatusUpdates");}
+   virtual void RegisterSubscriber(IAutomationSubscriber* s) override {subscribers.push_back(s); Note("RegisterSubscriber");}
+   virtual bool IsRegisteredSubscriber(const IAutomationSubscriber* s) const override
    {
       const_cast<RecordingGateway*>(this)->Note("IsRegisteredSubscriber");
       for (const IAutomationSubscriber* x : subscribers) if (x == s) return true;
       return false;
    }
-   virtual void UnregisterSubscriber(IAutomationSubscriber* s)
+   virtual void UnregisterSubscriber(IAutomationSubscriber* s) override
    {
       for (size_t i = 0; i < subscribers.size(); i++) if (subscribers[i] == s) {subscribers.erase(subscribers.begin() + (long) i); break;}
       Note("UnregisterSubscriber");

@@ -13,14 +13,14 @@ public:
    ZarnSpaceLink(const ZarnSpaceLink& rhs) = default;
    virtual ~ZarnSpaceLink();
 
-   virtual StatusCode SaveToArchive(plovex::Message& archive) const;
-   virtual StatusCode SetFromArchive(const plovex::Message& archive);
-   virtual uint32 TypeCode() const {return ZARN_TYPE_CODE_SPACE_LINK;}
-   virtual uint32 CalculateChecksum() const;
-   virtual bool SupportsCreationDate() const {return false;}
-   virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
-   virtual plovex::String ToString() const;
-   virtual const char* GetClassName() const {return "ZarnSpaceLink";}
+   virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
+   virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
+   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_SPACE_LINK;}
+   virtual uint32 CalculateChecksum() const override;
+   virtual bool SupportsCreationDate() const override {return false;}
+   virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
+   virtual plovex::String ToString() const override;
+   virtual const char* GetClassName() const override {return "ZarnSpaceLink";}
 
    int32 GetType() const            {return _linkType;}
    int32 GetTargetSpeakerID() const {return _targetSpeakerID;}

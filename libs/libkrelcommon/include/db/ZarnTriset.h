@@ -14,14 +14,14 @@ public:
    ZarnTriset(const ZarnTriset& rhs) = default;
    virtual ~ZarnTriset();
 
-   virtual StatusCode SaveToArchive(plovex::Message& archive) const;
-   virtual StatusCode SetFromArchive(const plovex::Message& archive);
-   virtual uint32 TypeCode() const {return ZARN_TYPE_CODE_TRISET;}
-   virtual uint32 CalculateChecksum() const;
-   virtual bool SupportsCreationDate() const {return false;}
-   virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
-   virtual plovex::String ToString() const;
-   virtual const char* GetClassName() const {return "ZarnTriset";}
+   virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
+   virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
+   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_TRISET;}
+   virtual uint32 CalculateChecksum() const override;
+   virtual bool SupportsCreationDate() const override {return false;}
+   virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
+   virtual plovex::String ToString() const override;
+   virtual const char* GetClassName() const override {return "ZarnTriset";}
 
    // Corner 0, 1 or 2 (no range check).
    int32 GetNodeID(int corner) const {return _nodeIDs[(uint32) corner];}

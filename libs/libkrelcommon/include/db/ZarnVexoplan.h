@@ -13,13 +13,13 @@ public:
    ZarnVexoplan(const ZarnVexoplan& rhs) = default;
    virtual ~ZarnVexoplan();
 
-   virtual StatusCode SaveToArchive(plovex::Message& archive) const;
-   virtual StatusCode SetFromArchive(const plovex::Message& archive);
-   virtual uint32 TypeCode() const {return ZARN_TYPE_CODE_VEXOPLAN;}
-   virtual uint32 CalculateChecksum() const;
-   virtual bool SupportsCreationDate() const {return true;}
-   virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
-   virtual const char* GetClassName() const {return "ZarnVexoplan";}
+   virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
+   virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
+   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_VEXOPLAN;}
+   virtual uint32 CalculateChecksum() const override;
+   virtual bool SupportsCreationDate() const override {return true;}
+   virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
+   virtual const char* GetClassName() const override {return "ZarnVexoplan";}
 };
 
 typedef plovex::Ref<ZarnVexoplan> ZarnVexoplanRef;

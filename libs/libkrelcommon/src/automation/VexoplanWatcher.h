@@ -115,9 +115,9 @@ public:
    VexoplanWatcher(uint32 vexoplanID, IAutomationUpdateGateway* optGateway);
    virtual ~VexoplanWatcher();
 
-   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record);
-   virtual void AutomationUpdateBatchEnding();
-   virtual void AutomationGatewayConnectionStateChanged();
+   virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override;
+   virtual void AutomationUpdateBatchEnding() override;
+   virtual void AutomationGatewayConnectionStateChanged() override;
 
    uint32 GetVexoplanID() const {return _vexoplanID;}
 

@@ -59,15 +59,15 @@ public:
    KestrumIOPoint(const KestrumIOPoint& rhs) = default;
    virtual ~KestrumIOPoint();
 
-   virtual StatusCode SaveToArchive(plovex::Message& archive) const;
-   virtual StatusCode SetFromArchive(const plovex::Message& archive);
-   virtual uint32 TypeCode() const {return ZARN_TYPE_CODE_KESTRUM_IOPOINT;}
-   virtual uint32 CalculateChecksum() const;
-   virtual bool SupportsCreationDate() const {return true;}
-   virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
-   virtual plovex::String ToString() const;
-   virtual plovex::String ToReportString() const;
-   virtual const char* GetClassName() const {return "KestrumIOPoint";}
+   virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
+   virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
+   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_KESTRUM_IOPOINT;}
+   virtual uint32 CalculateChecksum() const override;
+   virtual bool SupportsCreationDate() const override {return true;}
+   virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
+   virtual plovex::String ToString() const override;
+   virtual plovex::String ToReportString() const override;
+   virtual const char* GetClassName() const override {return "KestrumIOPoint";}
 
    const plovex::String& GetChannelName() const {return _channelName;}
    uint32 GetIOType() const              {return _ioType;}
