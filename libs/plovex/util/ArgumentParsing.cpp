@@ -97,8 +97,11 @@ static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queu
 
    if (key.IsEmpty()) return STATUS_OK;
 
-   UnescapeQuotes(key);
-   UnescapeQuotes(value);
+   if (memchr(arg, '\\', len))
+   {
+      UnescapeQuotes(key);
+      UnescapeQuotes(value);
+   }
    return AddStringValue(*optMsg, key, value);
 }
 
@@ -143,6 +146,26 @@ static StatusCode ParseJoined(char* joinBuf, const char* a, uint32 aLen, const c
    return ParseArgAux(joinBuf, aLen + bLen + cLen, optMsg, optList, caseSensitive);
 }
 
+namespace {
+
+// The bytes that the line copy below treats specially (all else is copied as it is).
+struct LineCharTable
+{
+   constexpr LineCharTable() : ordinary()
+   {
+      for (int i = 0; i < 256; i++) ordinary[i] = true;
+      const char special[] = {'\0', QUOTED_SPACE, '"', '#', '\\', ' ', '\t', '\r', '\n'};
+      for (char c : special) ordinary[(unsigned char) c] = false;
+   }
+   bool ordinary[256];
+};
+
+constexpr LineCharTable LINE_CHARS;
+
+}  // anonymous namespace
+
+static inline bool IsOrdinaryLineChar(char c) {return LINE_CHARS.ordinary[(unsigned char) c];}
+
 static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
    TrimRange(line, len);
@@ -168,6 +191,14 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
    for (uint32 i = 0; i < len; i++)
    {
       const char c = line[i];
+      if (IsOrdinaryLineChar(c))
+      {
+         // The bulk of a line: copied as it is.
+         work[workLen++] = c;
+         inToken = true;
+         afterBackslash = false;
+         continue;
+      }
       if (c == '\0') break;  // a C string ends here, whatever the length said
       if ((c == '"') && (afterBackslash == false)) inQuotes = !inQuotes;
       else if ((inQuotes == false) && (c == '#')) break;

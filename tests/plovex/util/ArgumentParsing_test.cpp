@@ -103,6 +103,46 @@ TEST(ArgumentParsingTest, SingleArgumentsAndArgv)
    EXPECT_EQ(Describe(list), "/usr/bin/prog | Daemon | LogFile=x y.log");
 }
 
+// Lines long enough to need a heap work buffer split and join like short ones; the placeholder
+// byte itself reads as a space; only A-Z fold (in the C locale high bytes stay); a string field
+// replaces a section of its name, and the values of a key keep their order across lines.
+TEST(ArgumentParsingTest, TokenEdgesLongLinesAndFieldReplacement)
+{
+   const std::string pad(700, 'p');
+   const std::string longLine = "Long = \"" + pad + " " + pad + "\" k=v Tail= " + pad;
+   const std::string longMessage = "long=[" + pad + " " + pad + "] k=[v] tail=[" + pad + "]";
+   const std::string longList = "Long=" + pad + " " + pad + " | k=v | Tail=" + pad;
+
+   struct Case {std::string line; std::string asMessage; std::string asList;};
+   const Case cases[] = {
+      {"a\x01" "b=c d",            "a b=[c] d=[]",                    "a b=c | d"},
+      {"\"a b\"=\" c \"",          "a b=[c]",                         "a b= c"},
+      {"MiXeD=1 \xC0Z=2 \xC0Z",    "mixed=[1] \xC0z=[2] \xC0Z=[]",    "MiXeD=1 | \xC0Z=2 | \xC0Z"},
+      {"k =",                      "k=[]",                            "k"},
+      {"\"\" \"\" x",              "x=[]",                            "x"},
+      {longLine,                   longMessage,                       longList},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.line.substr(0, 40));
+      Message m;
+      EXPECT_EQ(ParseArgs(c.line.c_str(), m), STATUS_OK);
+      EXPECT_EQ(Describe(m), c.asMessage);
+
+      Queue<String> q;
+      EXPECT_EQ(ParseArgs(c.line.c_str(), q), STATUS_OK);
+      EXPECT_EQ(Describe(q), c.asList);
+   }
+
+   Message m;
+   EXPECT_EQ(ParseFile(String("v=1\nbegin s\nx=1\nend\ns=2\nv=3 v=4\nbegin v\nend\ns=5"), m), STATUS_OK);
+   EXPECT_EQ(Describe(m), "s=[2|5] v={}");  // a replaced field moves to the end
+
+   Message again;
+   EXPECT_EQ(ParseFile(String("k=1\nbegin sec\n   k=2\n   k=3\nend\nk=4\nbegin sec\nend"), again), STATUS_OK);
+   EXPECT_EQ(Describe(again), "k=[1|4] sec={k=[2|3]}{}");
+}
+
 TEST(ArgumentParsingTest, UnparseWritesWhatParsesBack)
 {
    Message m;
