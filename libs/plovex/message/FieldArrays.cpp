@@ -46,25 +46,6 @@ void MakePrettyTypeCodeString(uint32 code, char* buf)
    buf[4] = '\0';
 }
 
-// A 4-byte little-endian count or size; STATUS_ERROR (offset unchanged) when fewer than 4 bytes remain.
-StatusCode ReadLE32(const uint8* buffer, uint32 numBytes, uint32& offset, uint32& ret)
-{
-   if (4 > numBytes - offset) return STATUS_ERROR;
-   const uint8* p = buffer + offset;
-   ret = ((uint32)p[0]) | (((uint32)p[1]) << 8) | (((uint32)p[2]) << 16) | (((uint32)p[3]) << 24);
-   offset += 4;
-   return STATUS_OK;
-}
-
-void WriteLE32(uint8* buffer, uint32& offset, uint32 v)
-{
-   buffer[offset+0] = (uint8)(v);
-   buffer[offset+1] = (uint8)(v>>8);
-   buffer[offset+2] = (uint8)(v>>16);
-   buffer[offset+3] = (uint8)(v>>24);
-   offset += 4;
-}
-
 // Per-value checksums of the numeric arrays.
 inline uint32 ItemChecksum(int8 v)   {return (uint32)(int32)v;}
 inline uint32 ItemChecksum(int16 v)  {return (uint32)(int32)v;}
@@ -364,29 +345,22 @@ void ByteBufferDataArray::AddToString(String& s, uint32, int indentLevel) const
 StatusCode ByteBufferDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
 {
    Clear(false);
-   uint32 offset = 0;
+   LEReader in(buffer, numBytes);
    uint32 numItems;
-   if (ReadLE32(buffer, numBytes, offset, numItems) != STATUS_OK)
-   {
-      LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Error reading numItems (numBytes=%u)\n", static_cast<const void*>(this), numBytes);
-      return STATUS_ERROR;
-   }
+   PLOVEX_READ_LE32_OR_FAIL(in, numItems, "ByteBufferDataArray %p:  Error reading numItems (numBytes=%u)\n", static_cast<const void*>(this), numBytes);
    for (uint32 i=0; i<numItems; i++)
    {
       uint32 itemSize;
-      if (ReadLE32(buffer, numBytes, offset, itemSize) != STATUS_OK)
+      PLOVEX_READ_LE32_OR_FAIL(in, itemSize, "ByteBufferDataArray %p:  Error reading item size (i=%u/%u, readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), i, numItems, in.GetOffset(), numBytes);
+      const uint32 readOffset = in.GetOffset();
+      const uint8* item = in.Take(itemSize);
+      if (item == NULL)
       {
-         LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Error reading item size (i=%u/%u, readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), i, numItems, offset, numBytes);
+         LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Item size too large (i=%u/%u, readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), i, numItems, readOffset, numBytes, itemSize);
          return STATUS_ERROR;
       }
-      if (itemSize > numBytes-offset)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Item size too large (i=%u/%u, readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), i, numItems, offset, numBytes, itemSize);
-         return STATUS_ERROR;
-      }
-      ByteBufferRef bb = GetByteBufferFromPool(itemSize, buffer+offset);
+      ByteBufferRef bb = GetByteBufferFromPool(itemSize, item);
       if ((bb() == NULL)||(_data.AddTail(FlatCountableRef(bb)) != STATUS_OK)) return STATUS_ERROR;
-      offset += itemSize;
    }
    return STATUS_OK;
 }
@@ -449,35 +423,32 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
       return STATUS_ERROR;
    }
 
-   uint32 offset = 0;
-   while(offset < numBytes)
+   LEReader in(buffer, numBytes);
+   while(in.HasBytesRemaining())
    {
       uint32 subSize;
-      if (ReadLE32(buffer, numBytes, offset, subSize) != STATUS_OK)
+      PLOVEX_READ_LE32_OR_FAIL(in, subSize, "MessageDataArray %p:  Read of sub-message size failed (readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), in.GetOffset(), numBytes);
+      const uint32 readOffset = in.GetOffset();
+      const uint8* subBytes = in.Take(subSize);
+      if (subBytes == NULL)
       {
-         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Read of sub-message size failed (readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), offset, numBytes);
-         return STATUS_ERROR;
-      }
-      if (subSize > numBytes-offset)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message size too large (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), offset, numBytes, subSize);
+         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message size too large (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), readOffset, numBytes, subSize);
          return STATUS_ERROR;
       }
       MessageRef sub = GetMessageFromPool();
       if (sub() == NULL) return STATUS_ERROR;
 
       _messageNestingDepth++;
-      const StatusCode ret = sub()->Unflatten(buffer+offset, subSize);
+      const StatusCode ret = sub()->Unflatten(subBytes, subSize);
       _messageNestingDepth--;
       if (ret != STATUS_OK)
       {
-         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message unflatten failed (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), offset, numBytes, subSize);
+         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message unflatten failed (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), readOffset, numBytes, subSize);
          return STATUS_ERROR;
       }
       MessageRef* slot = _data.AddTailAndGet();  // an empty reference, which takes ours over
       if (slot == NULL) return STATUS_ERROR;
       *slot = std::move(sub);
-      offset += subSize;
    }
    return STATUS_OK;
 }
@@ -529,39 +500,32 @@ template <typename DataType> uint32 VariableSizeFlatObjectArray<DataType>::Flatt
 template <typename DataType> StatusCode VariableSizeFlatObjectArray<DataType>::Unflatten(const uint8* buffer, uint32 numBytes)
 {
    this->Clear(false);
-   uint32 offset = 0;
+   LEReader in(buffer, numBytes);
    uint32 numElements;
-   if (ReadLE32(buffer, numBytes, offset, numElements) != STATUS_OK)
-   {
-      LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Read of numElements failed (inputBufferBytes=%u)\n", static_cast<const void*>(this), numBytes);
-      return STATUS_ERROR;
-   }
+   PLOVEX_READ_LE32_OR_FAIL(in, numElements, "VariableSizeFlatObjectArray %p:  Read of numElements failed (inputBufferBytes=%u)\n", static_cast<const void*>(this), numBytes);
 
    // The count comes from outside: every element needs at least its 4-byte size and one byte,
    // so never reserve more than the remaining bytes could hold.
-   const uint32 maxPossible = (numBytes-offset)/5;
+   const uint32 maxPossible = in.GetNumBytesRemaining()/5;
    if (this->_data.EnsureSize((numElements < maxPossible) ? numElements : maxPossible) != STATUS_OK) return STATUS_ERROR;
 
    for (uint32 i=0; i<numElements; i++)
    {
       uint32 elementSize;
-      if (ReadLE32(buffer, numBytes, offset, elementSize) != STATUS_OK)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Read of element size failed (inputBufferBytes=%u, i=%u/%u)\n", static_cast<const void*>(this), numBytes, i, numElements);
-         return STATUS_ERROR;
-      }
+      PLOVEX_READ_LE32_OR_FAIL(in, elementSize, "VariableSizeFlatObjectArray %p:  Read of element size failed (inputBufferBytes=%u, i=%u/%u)\n", static_cast<const void*>(this), numBytes, i, numElements);
       if (elementSize == 0)
       {
          LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was zero! (inputBufferBytes=%u, i=%u/%u)\n", static_cast<const void*>(this), numBytes, i, numElements);
          return STATUS_ERROR;
       }
-      DataType* slot = (elementSize > numBytes-offset) ? NULL : this->_data.AddTailAndGet();
-      if ((slot == NULL)||(slot->Unflatten(buffer+offset, elementSize) != STATUS_OK))
+      const uint32 readOffset = in.GetOffset();
+      const uint8* element = in.Take(elementSize);
+      DataType* slot = element ? this->_data.AddTailAndGet() : NULL;
+      if ((slot == NULL)||(slot->Unflatten(element, elementSize) != STATUS_OK))
       {
-         LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was too large! (inputBufferBytes=%u, i=%u/%u, readOffset=%u, elementSize=%u)\n", static_cast<const void*>(this), numBytes, i, numElements, offset, elementSize);
+         LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was too large! (inputBufferBytes=%u, i=%u/%u, readOffset=%u, elementSize=%u)\n", static_cast<const void*>(this), numBytes, i, numElements, readOffset, elementSize);
          return STATUS_ERROR;
       }
-      offset += elementSize;
    }
    return STATUS_OK;
 }

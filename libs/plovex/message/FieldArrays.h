@@ -14,6 +14,7 @@
 #include "dataio/Flattenable.h"
 #include "message/TypeCodes.h"
 #include "message/Message.h"
+#include "message/WireFormat.h"
 
 namespace plovex {
 
@@ -367,15 +368,6 @@ public:
 
 protected:
    FlatCountableRefDataArray(const FlatCountableRefDataArray& rhs) : FixedSizeDataArray<RefType>(rhs) {/* empty */}
-
-   static void WriteLE32(uint8* buffer, uint32& offset, uint32 v)
-   {
-      buffer[offset+0] = (uint8)(v);
-      buffer[offset+1] = (uint8)(v>>8);
-      buffer[offset+2] = (uint8)(v>>16);
-      buffer[offset+3] = (uint8)(v>>24);
-      offset += 4;
-   }
 };
 
 class ByteBufferDataArray : public FlatCountableRefDataArray<FlatCountableRef, B_RAW_TYPE>

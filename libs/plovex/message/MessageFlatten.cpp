@@ -4,6 +4,7 @@
 
 #include "message/Message.h"
 #include "message/FieldArrays.h"
+#include "message/WireFormat.h"
 #include "util/Logging.h"
 
 namespace plovex {
@@ -16,24 +17,6 @@ static const uint32 ENTRY_HEADER_SIZE   = 3*sizeof(uint32);  // name length, typ
 // Walks that start afresh from a message held in a raw-data field nest through the call stack
 // without adding format levels; this bounds them.
 static const uint32 MAX_SIZE_WALK_FRAMES = 2*MESSAGE_MAX_NESTING_DEPTH+2;
-
-inline void WriteLE32(uint8* buffer, uint32& offset, uint32 v)
-{
-   buffer[offset+0] = (uint8)(v);
-   buffer[offset+1] = (uint8)(v>>8);
-   buffer[offset+2] = (uint8)(v>>16);
-   buffer[offset+3] = (uint8)(v>>24);
-   offset += 4;
-}
-
-inline StatusCode ReadLE32(const uint8* buffer, uint32 numBytes, uint32& offset, uint32& retVal)
-{
-   if (sizeof(uint32) > numBytes-offset) return STATUS_ERROR;  // offset <= numBytes always
-   const uint8* p = buffer+offset;
-   retVal = ((uint32)p[0]) | (((uint32)p[1])<<8) | (((uint32)p[2])<<16) | (((uint32)p[3])<<24);
-   offset += 4;
-   return STATUS_OK;
-}
 
 inline const AbstractDataArray* ArrayOf(const RefCountableRef& ref) {return static_cast<const AbstractDataArray*>(ref());}
 
@@ -364,75 +347,48 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 {
    Clear(false);
    if (buffer == NULL) inputBufferBytes = 0;  // nothing to read then
+   LEReader in(buffer, inputBufferBytes);
 
-   uint32 offset = 0;
    uint32 protocol;
-   if (ReadLE32(buffer, inputBufferBytes, offset, protocol) != STATUS_OK)
-   {
-      LogTime(LOG_LEVEL_DEBUG, "Message %p:  Couldn't read message protocol version! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
-      return STATUS_ERROR;
-   }
+   PLOVEX_READ_LE32_OR_FAIL(in, protocol, "Message %p:  Couldn't read message protocol version! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
    if (protocol != CURRENT_PROTOCOL_VERSION)
    {
       LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unexpected message protocol version %u (inputBufferBytes=%u)\n", (const void*)this, protocol, inputBufferBytes);
       return STATUS_ERROR;
    }
-
-   if (ReadLE32(buffer, inputBufferBytes, offset, what) != STATUS_OK)
-   {
-      LogTime(LOG_LEVEL_DEBUG, "Message %p:  Couldn't read what-code! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
-      return STATUS_ERROR;
-   }
+   PLOVEX_READ_LE32_OR_FAIL(in, what, "Message %p:  Couldn't read what-code! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
 
    uint32 numEntries;
-   if (ReadLE32(buffer, inputBufferBytes, offset, numEntries) != STATUS_OK)
-   {
-      LogTime(LOG_LEVEL_DEBUG, "Message %p:  Couldn't read number-of-entries! (inputBufferBytes=%u, what=%u)\n", (const void*)this, inputBufferBytes, what);
-      return STATUS_ERROR;
-   }
+   PLOVEX_READ_LE32_OR_FAIL(in, numEntries, "Message %p:  Couldn't read number-of-entries! (inputBufferBytes=%u, what=%u)\n", (const void*)this, inputBufferBytes, what);
 
-   ReserveFieldTable(_entries, numEntries, inputBufferBytes-offset);
+   ReserveFieldTable(_entries, numEntries, in.GetNumBytesRemaining());
 
    String entryName;
    for (uint32 i=0; i<numEntries; i++)
    {
       uint32 nameLength;
-      if (ReadLE32(buffer, inputBufferBytes, offset, nameLength) != STATUS_OK)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Error reading entry name length! (inputBufferBytes=%u, what=%u i=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries);
-         return STATUS_ERROR;
-      }
+      PLOVEX_READ_LE32_OR_FAIL(in, nameLength, "Message %p:  Error reading entry name length! (inputBufferBytes=%u, what=%u i=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries);
 
-      const uint32 nameRemaining = inputBufferBytes-offset;
-      if (nameLength > nameRemaining)
+      const uint32 nameRemaining = in.GetNumBytesRemaining();
+      const uint8* nameBytes = in.Take(nameLength);
+      if (nameBytes == NULL)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Entry name length too long! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries, nameLength, nameRemaining);
          return STATUS_ERROR;
       }
-
-      if (entryName.Unflatten(buffer+offset, nameLength) != STATUS_OK)
+      if (entryName.Unflatten(nameBytes, nameLength) != STATUS_OK)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to unflatten entry name! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries, nameLength);
          return STATUS_ERROR;
       }
-      offset += nameLength;
 
-      uint32 tc;
-      if (ReadLE32(buffer, inputBufferBytes, offset, tc) != STATUS_OK)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to read entry type code! (inputBufferBytes=%u, what=%u i=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, entryName.Cstr());
-         return STATUS_ERROR;
-      }
+      uint32 tc, eLength;
+      PLOVEX_READ_LE32_OR_FAIL(in, tc, "Message %p:  Unable to read entry type code! (inputBufferBytes=%u, what=%u i=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, entryName.Cstr());
+      PLOVEX_READ_LE32_OR_FAIL(in, eLength, "Message %p:  Unable to read data length! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
 
-      uint32 eLength;
-      if (ReadLE32(buffer, inputBufferBytes, offset, eLength) != STATUS_OK)
-      {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to read data length! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
-         return STATUS_ERROR;
-      }
-
-      const uint32 dataRemaining = inputBufferBytes-offset;
-      if (eLength > dataRemaining)
+      const uint32 dataRemaining = in.GetNumBytesRemaining();
+      const uint8* payload = in.Take(eLength);
+      if (payload == NULL)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Data length is too long! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u eLength=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, eLength, dataRemaining, entryName.Cstr());
          return STATUS_ERROR;
@@ -449,13 +405,12 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 
       // Pointers and tags mean nothing outside the process that held them: such entries are
       // refused here and never reach their arrays.
-      if ((a->IsFlattenable() == false)||(a->Unflatten(buffer+offset, eLength) != STATUS_OK))
+      if ((a->IsFlattenable() == false)||(a->Unflatten(payload, eLength) != STATUS_OK))
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to unflatten data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
          Clear(false);
          return STATUS_ERROR;
       }
-      offset += eLength;
    }
    return STATUS_OK;
 }
