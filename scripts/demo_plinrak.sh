@@ -5,7 +5,7 @@ set -euo pipefail
 build="${1:?usage: demo_plinrak.sh <build dir>}"
 host="$build/tools/vsthost/vsthost"
 plugin="$build/plugin/+plinrak.so"
-out="$build/demo/plinrak"
+out="$build/plinrak-demo"
 mkdir -p "$out"
 "$host" --make-test-sound "$out/test-sound.wav" --seconds 3
 # Program 0 as it ships.
