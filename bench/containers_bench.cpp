@@ -112,8 +112,20 @@ public:
       return sum;
    }
 
-private:
+protected:
    Hashtable<K, int> _t;
+};
+
+// The same table walked the way the library's own hot loops walk theirs.
+template <typename K> class PlovexMapForEach : public PlovexMap<K>
+{
+public:
+   int64_t Sum() const
+   {
+      int64_t sum = 0;
+      this->_t.ForEachPair([&sum](const K&, int v) {sum += v;});
+      return sum;
+   }
 };
 
 template <typename K> struct StdHash { typedef std::hash<K> Type; };
@@ -220,20 +232,25 @@ template <typename Map, typename K> void BM_Iterate(benchmark::State& state)
    state.SetItemsProcessed(state.iterations() * int64_t(ks.keys.size()));
 }
 
+// The smoke run only checks that the benchmarks still work: small sizes there.
+int64_t MaxEntries() { return getenv("PLOVEX_BENCH_SMOKE") ? 1000 : 1000000; }
+
 #define MAP_BENCHES(Op, K) \
-   BENCHMARK_TEMPLATE(Op, PlovexMap<K>, K)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond); \
-   BENCHMARK_TEMPLATE(Op, StdMap<K>, K)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
+   BENCHMARK_TEMPLATE(Op, PlovexMap<K>, K)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond); \
+   BENCHMARK_TEMPLATE(Op, StdMap<K>, K)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
 
 MAP_BENCHES(BM_Insert, int)
 MAP_BENCHES(BM_LookupHit, int)
 MAP_BENCHES(BM_LookupMiss, int)
 MAP_BENCHES(BM_Erase, int)
 MAP_BENCHES(BM_Iterate, int)
+BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<int>, int)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
 MAP_BENCHES(BM_Insert, String)
 MAP_BENCHES(BM_LookupHit, String)
 MAP_BENCHES(BM_LookupMiss, String)
 MAP_BENCHES(BM_Erase, String)
 MAP_BENCHES(BM_Iterate, String)
+BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<String>, String)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
 
 // ---- Queue against std::deque ------------------------------------------------------------------
 

@@ -490,6 +490,30 @@ public:
 
    IteratorType GetIterator(uint32 flags = 0) const { return IteratorType(*this, flags); }
 
+   /** Calls (fn)(key, value) for every pair, in iteration order, without the bookkeeping of an
+     * iterator: for hot loops over tables that (fn) and everything it calls leave unchanged
+     * (no Put, Remove, sort or clear of this table until it returns). */
+   template <class Fn> void ForEachPair(Fn&& fn) const
+   {
+      switch(_indexType)
+      {
+         case HTIT_INDEX_TYPE_8:  ForEachPairAux<uint8> (fn); break;
+         case HTIT_INDEX_TYPE_16: ForEachPairAux<uint16>(fn); break;
+         default:                 ForEachPairAux<uint32>(fn); break;
+      }
+   }
+
+   /** The same, with the values writable in place. */
+   template <class Fn> void ForEachPairMutable(Fn&& fn)
+   {
+      switch(_indexType)
+      {
+         case HTIT_INDEX_TYPE_8:  ForEachPairMutableAux<uint8> (fn); break;
+         case HTIT_INDEX_TYPE_16: ForEachPairMutableAux<uint16>(fn); break;
+         default:                 ForEachPairMutableAux<uint32>(fn); break;
+      }
+   }
+
    void SetCompareCookie(void* cookie) { _compareCookie = cookie; }
    void* GetCompareCookie() const { return _compareCookie; }
    bool GetAutoSortEnabled() const { return _autoSortEnabled; }
@@ -737,6 +761,20 @@ protected:
       e->_iterNext = static_cast<IT>(_iterHeadIdx);
       t[_iterHeadIdx]._iterPrev = static_cast<IT>(idx);
       _iterHeadIdx = idx;
+   }
+
+   template <class IT, class Fn> void ForEachPairAux(Fn& fn) const
+   {
+      if (_iterHeadIdx == MUINT32_MAX) return;
+      const Entry<IT>* t = GetArray<IT>();
+      for (IT i = static_cast<IT>(_iterHeadIdx); i != NoneIdx<IT>(); i = t[i]._iterNext) fn(t[i]._key, static_cast<const ValueType&>(t[i]._value));
+   }
+
+   template <class IT, class Fn> void ForEachPairMutableAux(Fn& fn)
+   {
+      if (_iterHeadIdx == MUINT32_MAX) return;
+      Entry<IT>* t = GetArray<IT>();
+      for (IT i = static_cast<IT>(_iterHeadIdx); i != NoneIdx<IT>(); i = t[i]._iterNext) fn(static_cast<const KeyType&>(t[i]._key), t[i]._value);
    }
 
    template <class CmpFunc> void SortAux(const CmpFunc& cmp)

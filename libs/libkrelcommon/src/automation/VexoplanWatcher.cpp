@@ -117,7 +117,7 @@ template <class KeyType, class ObjectType>
 static uint32 CalculateTableChecksum(const Hashtable<KeyType, Ref<ObjectType> >& table)
 {
    uint32 sum = 0;
-   for (auto it = table.GetIterator(); it.HasData(); it++) sum += (uint32) (plovex::uint64) it.GetKey() + it.GetValue()()->CalculateChecksum();
+   table.ForEachPair([&sum](const KeyType& key, const Ref<ObjectType>& value) {sum += (uint32) (plovex::uint64) key + value()->CalculateChecksum();});
    return sum;
 }
 
@@ -280,11 +280,10 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
    {
       _nodesChanged = false;
       for (uint32 i = 0; i < NUM_COUNTED_NODE_TYPES; i++) _nodeTypeCounts[i] = 0;
-      for (auto it = _nodes.GetIterator(); it.HasData(); it++)
-      {
-         const int32 t = it.GetValue()()->GetNodeType();
+      _nodes.ForEachPair([this](int32, const ZarnSpaceNodeRef& node) {
+         const int32 t = node()->GetNodeType();
          if ((t >= 0)&&(t < NUM_COUNTED_NODE_TYPES)) _nodeTypeCounts[t]++;
-      }
+      });
    }
 
    if (_linksChanged)
@@ -292,9 +291,9 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
       _linksChanged = false;
       _linkMetaData0.Clear();
       _linkMetaData1.Clear();
-      for (auto it = _links.GetIterator(); it.HasData(); it++)
-      {
-         const ZarnSpaceLink* link = it.GetValue()();
+      // Only the metadata tables change in here, never the link table being walked
+      _links.ForEachPair([this](int64 key, const ZarnSpaceLinkRef& ref) {
+         const ZarnSpaceLink* link = ref();
          Hashtable<int32, LinkMetaData>* table;
          switch(link->GetType())
          {
@@ -302,11 +301,11 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
             case 1:  table = &_linkMetaData1; break;
             default: table = NULL;            break;
          }
-         if (table == NULL) continue;
+         if (table == NULL) return;
 
-         LinkMetaData* md = table->GetOrPut(GetNodeIDFromLinkKey(it.GetKey()), plovex::GetDefaultObjectForType<LinkMetaData>());
-         if (md) (void) md->AddLink(GetLinkIDFromLinkKey(it.GetKey()), link->GetWeight());
-      }
+         LinkMetaData* md = table->GetOrPut(GetNodeIDFromLinkKey(key), plovex::GetDefaultObjectForType<LinkMetaData>());
+         if (md) (void) md->AddLink(GetLinkIDFromLinkKey(key), link->GetWeight());
+      });
    }
 
    if (_metaDataChanged)
