@@ -351,14 +351,15 @@ inline int32 KeyWithSeedZeroHash(uint32 h)
 }
 
 // (numNodes) speakers whose IDs are picked by a hostile hand: with seed-0 tables every one of
-// them lands in the same bucket of every table of up to 7*2^13 slots (74,898 such IDs exist).
+// them lands in the same bucket of a node table of (numNodes) slots, the size the loader gives
+// it for that many nodes (their hashes are multiples of the count).
 inline MapSpec CollidingIDMap(uint32 id, uint32 numNodes)
 {
    MapSpec m;
    m.id = id;
    m.name = "colliding";
    m.nodes.reserve(numNodes);
-   for (uint32 i = 0; i < numNodes; i++) m.nodes.push_back(Node(KeyWithSeedZeroHash((i+1)*(7u << 13)), (float) (i%200), (float) (i/200), 1, (int16) (i%64), 0.0f));
+   for (uint32 i = 0; i < numNodes; i++) m.nodes.push_back(Node(KeyWithSeedZeroHash((i+1)*numNodes), (float) (i%200), (float) (i/200), 1, (int16) (i%64), 0.0f));
    return m;
 }
 

@@ -152,7 +152,7 @@ int main(int argc, char** argv)
    if ((strcmp(kind, "colliding") == 0)||(strcmp(kind, "random") == 0))
    {
       const uint32 n = ArgU32(argc, argv, 3, 20000);
-      if ((n == 0)||(n > 70000)) return Usage();
+      if ((n == 0)||(n > 200000)) return Usage();
       const uint32 map = ArgU32(argc, argv, 4, 0);
       maps.push_back((kind[0] == 'c') ? CollidingIDMap(map, n) : RandomIDMap(map, n));
       return WriteOrFail(out, BuildProject(maps));
