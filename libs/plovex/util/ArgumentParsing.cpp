@@ -66,9 +66,11 @@ static StatusCode AddStringValue(Message& msg, const String& key, String& value)
    AbstractDataArray* a = GetFieldForAdd(msg, key, B_STRING_TYPE);
    if (a == NULL) return STATUS_ERROR;
 
-   // Every string field is a StringDataArray: an empty value goes in, then ours is swapped into it.
-   if (a->AddDataItem(NULL, sizeof(String)) != STATUS_OK) return ForgetEmptyField(msg, key, a);
-   static_cast<StringDataArray*>(a)->ItemAt(a->GetNumItems() - 1).SwapContents(value);
+   // An empty value goes in, then ours is swapped into it.
+   StringDataArray* sa = dynamic_cast<StringDataArray*>(a);
+   const StatusCode ret = sa ? sa->AddDataItem(NULL, sizeof(String)) : a->AddDataItem(&value, sizeof(String));
+   if (ret != STATUS_OK) return ForgetEmptyField(msg, key, a);
+   if (sa) sa->ItemAt(sa->GetNumItems() - 1).SwapContents(value);
    return STATUS_OK;
 }
 
