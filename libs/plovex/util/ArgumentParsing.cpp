@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <cctype>
 #include <cstring>
+#include <typeinfo>
 
 #include "util/Logging.h"
 
@@ -67,7 +68,10 @@ static StatusCode AddStringValue(Message& msg, const String& key, String& value)
    if (a == NULL) return STATUS_ERROR;
 
    // An empty value goes in, then ours is swapped into it.
-   StringDataArray* sa = dynamic_cast<StringDataArray*>(a);
+   // The class is checked by its type_info's address: a dynamic_cast through the arrays' class
+   // tree cost a tenth of the whole parse.  Should the address differ for the same class (two
+   // copies of the type_info), the value is merely copied.
+   StringDataArray* sa = (&typeid(*a) == &typeid(StringDataArray)) ? static_cast<StringDataArray*>(a) : NULL;
    const StatusCode ret = sa ? sa->AddDataItem(NULL, sizeof(String)) : a->AddDataItem(&value, sizeof(String));
    if (ret != STATUS_OK) return ForgetEmptyField(msg, key, a);
    if (sa) sa->ItemAt(sa->GetNumItems() - 1).SwapContents(value);
