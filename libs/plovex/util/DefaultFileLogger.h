@@ -18,8 +18,8 @@ public:
    // Closes (and compresses, when asked) the open file.
    virtual ~DefaultFileLogger();
 
-   virtual void Log(const LogCallbackArgs& a);
-   virtual void Flush();
+   void Log(const LogCallbackArgs& a) override;
+   void Flush() override;
 
    // A text written as a line of its own into every new file; empty (no header) here.
    virtual String GetLogFileHeaderString(const LogCallbackArgs& a) const;

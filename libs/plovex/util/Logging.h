@@ -132,8 +132,8 @@ public:
    LogLineCallback();
    virtual ~LogLineCallback();
 
-   virtual void Log(const LogCallbackArgs& a);
-   virtual void Flush();
+   void Log(const LogCallbackArgs& a) override;
+   void Flush() override;
 
 protected:
    // Called once per finished line; (a)'s text is the line itself without its newline,
@@ -155,8 +155,8 @@ class DefaultConsoleLogger : public LogCallback
 public:
    DefaultConsoleLogger() : _consoleLogLevel(LOG_LEVEL_INFO) {/* empty */}
 
-   virtual void Log(const LogCallbackArgs& a);
-   virtual void Flush();
+   void Log(const LogCallbackArgs& a) override;
+   void Flush() override;
 
    int GetConsoleLogLevel() const {return _consoleLogLevel;}
    void SetConsoleLogLevel(int logLevel) {_consoleLogLevel = logLevel;}

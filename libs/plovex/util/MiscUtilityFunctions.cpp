@@ -24,9 +24,9 @@ class PointerHexSource : public HexSource
 {
 public:
    PointerHexSource(const void* buf, uint32 numBytes) : _buf(static_cast<const uint8*>(buf)), _numBytes(numBytes) {/* empty */}
-   virtual bool IsNull() const {return (_buf == NULL);}
-   virtual uint32 GetNumBytes() const {return _numBytes;}
-   virtual uint8 GetByte(uint32 i) const {return _buf[i];}
+   bool IsNull() const override {return (_buf == NULL);}
+   uint32 GetNumBytes() const override {return _numBytes;}
+   uint8 GetByte(uint32 i) const override {return _buf[i];}
 
 private:
    const uint8* _buf;
@@ -37,9 +37,9 @@ class QueueHexSource : public HexSource
 {
 public:
    explicit QueueHexSource(const Queue<uint8>& q) : _q(q) {/* empty */}
-   virtual bool IsNull() const {return false;}
-   virtual uint32 GetNumBytes() const {return _q.GetNumItems();}
-   virtual uint8 GetByte(uint32 i) const {return _q.GetItemAtUnchecked(i);}
+   bool IsNull() const override {return false;}
+   uint32 GetNumBytes() const override {return _q.GetNumItems();}
+   uint8 GetByte(uint32 i) const override {return _q.GetItemAtUnchecked(i);}
 
 private:
    const Queue<uint8>& _q;
@@ -68,11 +68,11 @@ class FileHexSink : public HexSink
 public:
    explicit FileHexSink(FILE* optFile) : _file(optFile ? optFile : stdout) {/* empty */}
 
-   virtual void LineStart(const char* text) {fputs(text, _file);}
-   virtual void Continue(const char* text) {fputs(text, _file);}
-   virtual void SingleLineEnd() {fputs("]\n", _file);}
-   virtual void AnnotatedNull() {fputs("NULL buffer\n", _file);}
-   virtual void Row(uint32 offset, const char* printable, const char* hex) {fprintf(_file, "%04u: %s [%s]\n", offset, printable, hex);}
+   void LineStart(const char* text) override {fputs(text, _file);}
+   void Continue(const char* text) override {fputs(text, _file);}
+   void SingleLineEnd() override {fputs("]\n", _file);}
+   void AnnotatedNull() override {fputs("NULL buffer\n", _file);}
+   void Row(uint32 offset, const char* printable, const char* hex) override {fprintf(_file, "%04u: %s [%s]\n", offset, printable, hex);}
 
 private:
    FILE* _file;
@@ -83,11 +83,11 @@ class LogHexSink : public HexSink
 public:
    explicit LogHexSink(int logLevel) : _logLevel(logLevel) {/* empty */}
 
-   virtual void LineStart(const char* text) {LogTime(_logLevel, "%s", text);}
-   virtual void Continue(const char* text) {Log(_logLevel, "%s", text);}
-   virtual void SingleLineEnd() {Log(_logLevel, "]\n");}
-   virtual void AnnotatedNull() {LogTime(_logLevel, "NULL buffer\n");}
-   virtual void Row(uint32 offset, const char* printable, const char* hex) {LogTime(_logLevel, "%04u: %s [%s]\n", offset, printable, hex);}
+   void LineStart(const char* text) override {LogTime(_logLevel, "%s", text);}
+   void Continue(const char* text) override {Log(_logLevel, "%s", text);}
+   void SingleLineEnd() override {Log(_logLevel, "]\n");}
+   void AnnotatedNull() override {LogTime(_logLevel, "NULL buffer\n");}
+   void Row(uint32 offset, const char* printable, const char* hex) override {LogTime(_logLevel, "%04u: %s [%s]\n", offset, printable, hex);}
 
 private:
    int _logLevel;
@@ -98,11 +98,11 @@ class StringHexSink : public HexSink
 public:
    explicit StringHexSink(String& s) : _s(s) {/* empty */}
 
-   virtual void LineStart(const char* text) {_s += text;}
-   virtual void Continue(const char* text) {_s += text;}
-   virtual void SingleLineEnd() {_s += ']';}
-   virtual void AnnotatedNull() {_s += "NULL buffer";}
-   virtual void Row(uint32 offset, const char* printable, const char* hex)
+   void LineStart(const char* text) override {_s += text;}
+   void Continue(const char* text) override {_s += text;}
+   void SingleLineEnd() override {_s += ']';}
+   void AnnotatedNull() override {_s += "NULL buffer";}
+   void Row(uint32 offset, const char* printable, const char* hex) override
    {
       char buf[32];
       snprintf(buf, sizeof(buf), "%04u: ", offset);
