@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -172,9 +173,9 @@ void BM_LoadHostileIDs(benchmark::State& state)
    const uint32 n = (uint32) state.range(0);
    const bool colliding = (state.range(1) != 0);
    const bool seedZero  = (state.range(1) == 2);  // as every process hashed before the seed
-   static std::map<std::pair<uint32, bool>, ProjectFile*> files;  // kept for the process's life
-   ProjectFile*& f = files[std::make_pair(n, colliding)];
-   if (f == NULL) f = new ProjectFile(colliding ? projectmaker::CollidingIDMap(0, n) : projectmaker::RandomIDMap(0, n));
+   static std::map<std::pair<uint32, bool>, std::unique_ptr<ProjectFile> > files;  // removed at exit
+   std::unique_ptr<ProjectFile>& f = files[std::make_pair(n, colliding)];
+   if (!f) f.reset(new ProjectFile(colliding ? projectmaker::CollidingIDMap(0, n) : projectmaker::RandomIDMap(0, n)));
    if (!f->ok) {state.SkipWithError("could not write the project"); return;}
    const uint32 seed = GetHashtableSeed();
    if (seedZero) SetHashtableSeedForTesting(0);
