@@ -8,22 +8,23 @@ bash scripts/setup.sh
 JOBS=$(nproc)
 FUZZ_BUDGET=${FUZZ_BUDGET:-80}
 
+# A hung test fails after ten minutes instead of holding up the whole run.
 echo "=== normal build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$JOBS"
-ctest --test-dir build/test -j "$JOBS" --output-on-failure
+ctest --test-dir build/test -j "$JOBS" --timeout 600 --output-on-failure
 
 echo "=== sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLOVEX_SANITIZE=ON -DPLOVEX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/asan -j "$JOBS"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan -j "$JOBS" --output-on-failure
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan -j "$JOBS" --timeout 600 --output-on-failure
 
 echo "=== thread sanitizer build (concurrency tests only)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_TSAN=ON -DPLOVEX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/tsan -j "$JOBS" --target concurrency_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --no-tests=ignore
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$JOBS" --timeout 600 --output-on-failure --no-tests=ignore
 
 # Every fuzz target at once, one per core.  The seconds per target stretch so the stage fills
 # about FUZZ_BUDGET seconds however many rounds the targets need, but never drop below 30.
