@@ -283,7 +283,7 @@ public:
          while ((*_next == '\r') || (*_next == '\n')) _next++;
          if (*_next == '\0') return false;
          retLine = _next;
-         while ((*_next != '\0') && (*_next != '\r') && (*_next != '\n')) _next++;
+         _next += strcspn(_next, "\r\n");
          retLen = (uint32) (_next - retLine);
          return true;
       }
