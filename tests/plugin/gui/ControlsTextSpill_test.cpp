@@ -8,8 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // clang-format on
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,12 +26,14 @@
 #include "VGPhaseScope.h"
 #include "VGSlider.h"
 #include "VGSpect.h"
+#include "XvfbServer.h"
 #include "grainDelay.h"
 #include "grainDelayEditor.h"
 
 using namespace VSTGUI;
 using guitest::Canvas;
 using guitest::recordingHost;
+using guitest::XvfbServer;
 
 namespace {
 
@@ -280,65 +280,10 @@ TEST(ControlsTextSpillTest, WidestTextsAreTheOnesExpected)
    EXPECT_TRUE(sawTime);
 }
 
-// One Xvfb for the whole program, on the first free display number.
-class Xvfb
-{
-public:
-   static Xvfb& get()
-   {
-      static Xvfb x;
-      return x;
-   }
-   Display* display() const { return display_; }
-   ~Xvfb()
-   {
-      if (display_) XCloseDisplay(display_);
-      if (pid_ > 0)
-      {
-         kill(pid_, SIGTERM);
-         waitpid(pid_, nullptr, 0);
-      }
-   }
-
-private:
-   Xvfb()
-   {
-      int fds[2];
-      if (pipe(fds) != 0) return;
-      pid_t pid = fork();
-      if (pid < 0)
-      {
-         close(fds[0]);
-         close(fds[1]);
-         return;
-      }
-      if (pid == 0)
-      {
-         close(fds[0]);
-         const std::string fd = std::to_string(fds[1]);
-         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-                static_cast<char*>(nullptr));
-         _exit(127);
-      }
-      close(fds[1]);
-      pid_ = pid;
-      std::string number;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-      close(fds[0]);
-      if (number.empty()) return;
-      const std::string name = ":" + number;
-      display_               = XOpenDisplay(name.c_str());
-      if (display_) setenv("DISPLAY", name.c_str(), 1);
-   }
-   Display* display_ = nullptr;
-   pid_t pid_        = -1;
-};
-
 TEST(ControlsTextSpillX11Test, WindowAfterTheChangeEqualsAFreshRendering)
 {
-   Display* dpy = Xvfb::get().display();
-   if (dpy == nullptr) GTEST_SKIP() << "no Xvfb could be started";
+   if (!XvfbServer::get().ok()) GTEST_SKIP() << "no Xvfb could be started";
+   Display* dpy = XvfbServer::get().display();
    for (const Extremes& e : extremes())
    {
       SCOPED_TRACE("parameter " + std::to_string(e.index) + ": \"" + e.wideText + "\" to \"" + e.narrowText + "\"");
