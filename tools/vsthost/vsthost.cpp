@@ -84,6 +84,25 @@ bool parseDouble(const char* text, double* out)
    return true;
 }
 
+// A stereo 32-bit float WAV file of interleaved frames.
+bool writeOutput(const char* path, int sampleRate, const std::vector<float>& result)
+{
+   SF_INFO info;
+   std::memset(&info, 0, sizeof(info));
+   info.samplerate = sampleRate;
+   info.channels   = 2;
+   info.format     = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+   SNDFILE* f      = sf_open(path, SFM_WRITE, &info);
+   if (!f)
+   {
+      std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(nullptr));
+      return false;
+   }
+   sf_writef_float(f, result.data(), static_cast<sf_count_t>(result.size() / 2));
+   sf_close(f);
+   return true;
+}
+
 int makeTestSound(const char* path, double seconds, int rate)
 {
    const long frames = static_cast<long>(seconds * rate);
@@ -106,20 +125,7 @@ int makeTestSound(const char* path, double seconds, int rate)
    }
    for (long i = 0; i < frames; i += rate / 2)
       for (int c = 0; c < 2; ++c) data[static_cast<size_t>(i) * 2 + c] += 0.5f;
-   SF_INFO info;
-   std::memset(&info, 0, sizeof(info));
-   info.samplerate = rate;
-   info.channels   = 2;
-   info.format     = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-   SNDFILE* f      = sf_open(path, SFM_WRITE, &info);
-   if (!f)
-   {
-      std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(nullptr));
-      return 1;
-   }
-   sf_writef_float(f, data.data(), frames);
-   sf_close(f);
-   return 0;
+   return writeOutput(path, rate, data) ? 0 : 1;
 }
 
 // Fills options from the command line; returns -1 to go on, else the exit code.
@@ -299,24 +305,6 @@ bool render(const Options& o, const Input& in, long total, std::vector<float>& r
       result[2 * i]     = outL[i];
       result[2 * i + 1] = outR[i];
    }
-   return true;
-}
-
-bool writeOutput(const char* path, int sampleRate, const std::vector<float>& result)
-{
-   SF_INFO info;
-   std::memset(&info, 0, sizeof(info));
-   info.samplerate = sampleRate;
-   info.channels   = 2;
-   info.format     = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-   SNDFILE* f      = sf_open(path, SFM_WRITE, &info);
-   if (!f)
-   {
-      std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(nullptr));
-      return false;
-   }
-   sf_writef_float(f, result.data(), static_cast<sf_count_t>(result.size() / 2));
-   sf_close(f);
    return true;
 }
 
