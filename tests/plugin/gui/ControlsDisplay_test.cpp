@@ -20,39 +20,22 @@
 
 using namespace VSTGUI;
 using controlstest::Held;
+using controlstest::kPalette;
+using controlstest::Listener;
 using controlstest::Shape;
 using controlstest::ShapeRecorder;
 using guitest::Canvas;
 
 namespace {
 
-const CColor kPalette[4] = {CColor(50, 50, 50, 255), CColor(80, 140, 100, 255), CColor(80, 80, 150, 255),
-                            CColor(0, 0, 0, 255)};
 const CColor kLight0(152, 152, 152, 255);
 const CColor kLit(80, 80, 150, 255);
 const CColor kOver(10, 10, 255, 255);
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-class Listener : public CControlListener
-{
-public:
-   void valueChanged(CControl* c) override { log += "v" + std::to_string(c->getValue()).substr(0, 4) + " "; }
-   void controlBeginEdit(CControl*) override { log += "begin "; }
-   void controlEndEdit(CControl*) override { log += "end "; }
-   std::string log;
-};
-
-class DisplayTest : public ::testing::Test
-{
-protected:
-   void SetUp() override
-   {
-      for (int i = 0; i < 4; ++i) palette[i] = kPalette[i];
-   }
-   CColor palette[4];
-   Listener listener;
-};
+class DisplayTest : public controlstest::ControlFixture
+{};
 
 // ---- slider -------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// Helpers for the display-control tests: the recording draw context with
-// lines, polygons and poly-lines as well, and the clip each text had.
+// Helpers for the control tests: the recording draw context with lines,
+// polygons and poly-lines as well, and the clip each text had; a fixture with
+// a palette and a listener that logs; ownership of one view.
 #pragma once
 
 #include <string>
@@ -53,13 +54,7 @@ public:
       shapes.push_back(s);
       RecordingContext::drawString(text, r, align, aa);
    }
-   std::vector<Shape> shapesOf(const std::string& kind) const
-   {
-      std::vector<Shape> out;
-      for (const Shape& s : shapes)
-         if (s.kind == kind) out.push_back(s);
-      return out;
-   }
+   std::vector<Shape> shapesOf(const std::string& kind) const { return guitest::ofKind(shapes, kind); }
    std::vector<Shape> shapes;
 
 private:
@@ -76,6 +71,31 @@ private:
       s.clip      = getClipRect();
       shapes.push_back(s);
    }
+};
+
+const CColor kPalette[4] = {CColor(50, 50, 50, 255), CColor(80, 140, 100, 255), CColor(80, 80, 150, 255),
+                            CColor(0, 0, 0, 255)};
+
+// Records listener calls and edits in order.
+class Listener : public CControlListener
+{
+public:
+   void valueChanged(CControl* c) override { log += "v" + std::to_string(c->getValue()).substr(0, 4) + " "; }
+   void controlBeginEdit(CControl*) override { log += "begin "; }
+   void controlEndEdit(CControl*) override { log += "end "; }
+   std::string log;
+};
+
+// A control's own copy of kPalette, and a listener, for each test.
+class ControlFixture : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      for (int i = 0; i < 4; ++i) palette[i] = kPalette[i];
+   }
+   CColor palette[4];
+   Listener listener;
 };
 
 // Views are released with forget(); this owns one reference in a test.

@@ -8,52 +8,22 @@
 #include <vector>
 
 #include "CFrame.h"
-#include "GuiTestSupport.h"
+#include "ControlsTestSupport.h"
 #include "VGButtons.h"
 #include "VGKnob.h"
 #include "VGLabels.h"
 
 using namespace VSTGUI;
+using controlstest::Held;
+using controlstest::kPalette;
+using controlstest::Listener;
 using guitest::Canvas;
 using guitest::RecordingContext;
 
 namespace {
 
-const CColor kPalette[4] = {CColor(50, 50, 50, 255), CColor(80, 140, 100, 255), CColor(80, 80, 150, 255),
-                            CColor(0, 0, 0, 255)};
-
-// Records listener calls and edits in order.
-class Listener : public CControlListener
-{
-public:
-   void valueChanged(CControl* c) override { log += "v" + std::to_string(c->getValue()).substr(0, 4) + " "; }
-   void controlBeginEdit(CControl*) override { log += "begin "; }
-   void controlEndEdit(CControl*) override { log += "end "; }
-   std::string log;
-};
-
-// Views are released with forget(); this owns one reference in a test.
-template <class T> struct Held
-{
-   explicit Held(T* v)
-      : view(v)
-   {}
-   ~Held() { view->forget(); }
-   T* operator->() const { return view; }
-   T* get() const { return view; }
-   T* view;
-};
-
-class ControlsTest : public ::testing::Test
-{
-protected:
-   void SetUp() override
-   {
-      for (int i = 0; i < 4; ++i) palette[i] = kPalette[i];
-   }
-   CColor palette[4];
-   Listener listener;
-};
+class ControlsTest : public controlstest::ControlFixture
+{};
 
 TEST_F(ControlsTest, KnobDragFollowsDistanceAndZoom)
 {

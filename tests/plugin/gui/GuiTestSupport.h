@@ -38,6 +38,15 @@ struct DrawCall
    CCoord fontSize = 0;
 };
 
+// The entries of a record that are of one kind, in order.
+template <class Entry> std::vector<Entry> ofKind(const std::vector<Entry>& record, const std::string& kind)
+{
+   std::vector<Entry> out;
+   for (const Entry& e : record)
+      if (e.kind == kind) out.push_back(e);
+   return out;
+}
+
 class RecordingContext : public CDrawContext
 {
 public:
@@ -70,13 +79,7 @@ public:
       calls.push_back(c);
       CDrawContext::drawString(text, r, align, aa);
    }
-   std::vector<DrawCall> of(const std::string& kind) const
-   {
-      std::vector<DrawCall> out;
-      for (const DrawCall& c : calls)
-         if (c.kind == kind) out.push_back(c);
-      return out;
-   }
+   std::vector<DrawCall> of(const std::string& kind) const { return ofKind(calls, kind); }
    std::vector<DrawCall> calls;
 
 private:
