@@ -165,3 +165,31 @@ void VGControl::drawLabel(CDrawContext* context, const CColor& background, int s
    context->drawString(_name, r, kCenterText);
    setDirty(false);
 }
+
+void VGControl::drawLampColumn(CDrawContext* context, int lamps, const CColor* colours, const char (*texts)[kLampText])
+{
+   const CRect r = getViewSize();
+   const ClipTo clip(context, r);
+   context->setDrawMode(kAntiAliasing);
+   context->setLineWidth(1);
+   fillRect(context, r, kWhiteCColor);
+   CRect inner(r);
+   inner.inset(1, 1);
+   const double side = inner.getWidth();
+   const double unit = inner.getHeight() / (3.0 * lamps);
+   for (int i = 0; i < lamps; ++i)
+   {
+      const double top = inner.top + static_cast<int>(i * 3 * unit);
+      const CRect square(inner.left, top, inner.left + side, top + side);
+      CRect shape(square);
+      shape.inset(2, 2);
+      fillEllipse(context, shape, colours[i], colours[i]);
+      if (texts == nullptr) continue;
+      adjustFontSize(context, "0123", square.getWidth(), square.getHeight());
+      _fontSize += 3;
+      context->setFont(_font, _fontSize, _fontStyle);
+      context->setFontColor(colour(3));
+      context->drawString(texts[i], square, kCenterText);
+   }
+   setDirty(false);
+}

@@ -69,6 +69,23 @@ protected:
    // A label: background, then the name centred in colour 3 in a font fitted
    // to the whole rectangle and made smaller by sizeReduction.
    void drawLabel(VSTGUI::CDrawContext* context, const VSTGUI::CColor& background, int sizeReduction);
+   // The end of newCopy for a control that owns memory: a copy that lacks
+   // some of what its original has would draw nothing; better none at all.
+   template <class Control, class Lacks> static VSTGUI::CView* wholeCopy(Control* copy, Lacks lacks)
+   {
+      if (copy && lacks(*copy))
+      {
+         copy->forget();
+         return nullptr;
+      }
+      return copy;
+   }
+   // A meter: on white, a column of round lamps, one every lamps-th of the
+   // height inside a 1-pixel margin, lamp 0 at the top in colours[0]; with
+   // texts, text i on lamp i in colour 3, a little larger than fits.
+   static const int kLampText = 16;
+   void drawLampColumn(VSTGUI::CDrawContext* context, int lamps, const VSTGUI::CColor* colours,
+                       const char (*texts)[kLampText]);
 
    int32_t _width;
    int32_t _height;

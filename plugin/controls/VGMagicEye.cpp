@@ -47,13 +47,8 @@ bool VGMagicEye::allocate()
 
 CView* VGMagicEye::newCopy() const
 {
-   VGMagicEye* copy = new (std::nothrow) VGMagicEye(*this);
-   if (copy && _table && copy->_table == nullptr)
-   {
-      copy->forget();
-      return nullptr;
-   }
-   return copy;
+   return wholeCopy(new (std::nothrow) VGMagicEye(*this),
+                    [&](const VGMagicEye& copy) { return _table && copy._table == nullptr; });
 }
 
 bool VGMagicEye::isTypeOf(const char* className) const

@@ -112,34 +112,16 @@ CMouseEventResult VGVUBitMeter::onMouseDown(CPoint&, const CButtonState& buttons
 
 void VGVUBitMeter::draw(CDrawContext* context)
 {
-   const CRect r = getViewSize();
-   const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
-   CRect inner(r);
-   inner.inset(1, 1);
-   const double side = inner.getWidth();
-   const double unit = inner.getHeight() / 72.0;
+   CColor colours[kLamps];
+   char texts[kLamps][kLampText];
    for (int i = 0; i < kLamps; ++i)
    {
-      const double top = inner.top + static_cast<int>(i * 3 * unit);
-      const CRect square(inner.left, top, inner.left + side, top + side);
-      CRect shape(square);
-      shape.inset(2, 2);
-      const CColor c = lampColour(i);
-      fillEllipse(context, shape, c, c);
+      colours[i] = lampColour(i);
       if (!_showLabels) continue;
-      char text[16];
-      if (_decibels) std::snprintf(text, sizeof(text), "%3.0f", _dB[i]);
-      else std::snprintf(text, sizeof(text), "%2d", kBits - i);
-      adjustFontSize(context, "0123", square.getWidth(), square.getHeight());
-      _fontSize += 3;
-      context->setFont(_font, _fontSize, _fontStyle);
-      context->setFontColor(colour(3));
-      context->drawString(text, square, kCenterText);
+      if (_decibels) std::snprintf(texts[i], kLampText, "%3.0f", _dB[i]);
+      else std::snprintf(texts[i], kLampText, "%2d", kBits - i);
    }
-   setDirty(false);
+   drawLampColumn(context, kLamps, colours, _showLabels ? texts : nullptr);
 }
 
 VGVertMeter::VGVertMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
@@ -174,31 +156,12 @@ CMouseEventResult VGVertMeter::onMouseDown(CPoint&, const CButtonState& buttons)
 
 void VGVertMeter::draw(CDrawContext* context)
 {
-   const CRect r = getViewSize();
-   const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
-   CRect inner(r);
-   inner.inset(1, 1);
-   const double side = inner.getWidth();
-   const double unit = inner.getHeight() / 36.0;
+   CColor colours[kLamps];
+   char texts[kLamps][kLampText];
    for (int i = 0; i < kLamps; ++i)
    {
-      const double top = inner.top + static_cast<int>(i * 3 * unit);
-      const CRect square(inner.left, top, inner.left + side, top + side);
-      CRect shape(square);
-      shape.inset(2, 2);
-      const CColor c = lampColour(i);
-      fillEllipse(context, shape, c, c);
-      if (!_showLabels) continue;
-      char text[16];
-      std::snprintf(text, sizeof(text), "%3.0f", _dB[i]);
-      adjustFontSize(context, "0123", square.getWidth(), square.getHeight());
-      _fontSize += 3;
-      context->setFont(_font, _fontSize, _fontStyle);
-      context->setFontColor(colour(3));
-      context->drawString(text, square, kCenterText);
+      colours[i] = lampColour(i);
+      if (_showLabels) std::snprintf(texts[i], kLampText, "%3.0f", _dB[i]);
    }
-   setDirty(false);
+   drawLampColumn(context, kLamps, colours, _showLabels ? texts : nullptr);
 }

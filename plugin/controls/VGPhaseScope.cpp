@@ -78,14 +78,8 @@ bool VGPhaseScope::allocate(int32_t n)
 
 CView* VGPhaseScope::newCopy() const
 {
-   VGPhaseScope* copy = new (std::nothrow) VGPhaseScope(*this);
-   // A copy without its arrays would draw nothing; better none at all.
-   if (copy && _count > 0 && copy->_count != _count)
-   {
-      copy->forget();
-      return nullptr;
-   }
-   return copy;
+   return wholeCopy(new (std::nothrow) VGPhaseScope(*this),
+                    [&](const VGPhaseScope& copy) { return _count > 0 && copy._count != _count; });
 }
 
 bool VGPhaseScope::isTypeOf(const char* className) const

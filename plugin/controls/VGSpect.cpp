@@ -28,47 +28,15 @@ int32_t shownChannels(const VGSpectGroup* g)
 VGSpect::VGSpect(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_, VGSpectGroup* group_)
    : VGControl(size, listener, tag, palette_)
    , _group(group_)
-   , _lastChannels(0)
-   , _lastBins(0)
-   , _invert(false)
-   , _pixelsPerBin(0)
-   , _valid(false)
-   , _columns(0)
-   , _rows(0)
-   , _columnBin(nullptr)
-   , _binColumn(nullptr)
-   , _rowLevel{nullptr, nullptr}
-   , _points{nullptr, nullptr}
-   , _editing(false)
-   , _tracking(false)
-   , _editChannel(0)
-   , _lastBin(0)
-   , _lastRow(0)
-   , _pointerShown(false)
 {
    initMetrics();
 }
 
+// The copy builds its own tables and starts with no mouse state.
 VGSpect::VGSpect(const VGSpect& other)
    : VGControl(other)
    , _group(other._group)
-   , _lastChannels(0)
-   , _lastBins(0)
    , _invert(other._invert)
-   , _pixelsPerBin(0)
-   , _valid(false)
-   , _columns(0)
-   , _rows(0)
-   , _columnBin(nullptr)
-   , _binColumn(nullptr)
-   , _rowLevel{nullptr, nullptr}
-   , _points{nullptr, nullptr}
-   , _editing(false)
-   , _tracking(false)
-   , _editChannel(0)
-   , _lastBin(0)
-   , _lastRow(0)
-   , _pointerShown(false)
 {
    initMetrics();
 }
@@ -80,13 +48,7 @@ VGSpect::~VGSpect()
 
 CView* VGSpect::newCopy() const
 {
-   VGSpect* copy = new (std::nothrow) VGSpect(*this);
-   if (copy && _valid && !copy->_valid)
-   {
-      copy->forget();
-      return nullptr;
-   }
-   return copy;
+   return wholeCopy(new (std::nothrow) VGSpect(*this), [&](const VGSpect& copy) { return _valid && !copy._valid; });
 }
 
 bool VGSpect::isTypeOf(const char* className) const

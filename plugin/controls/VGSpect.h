@@ -80,24 +80,24 @@ protected:
    void writeBin(int32_t bin, float level);
 
    VGSpectGroup* _group;
-   int32_t _lastChannels;
-   int32_t _lastBins;
-   bool _invert;
-   float _pixelsPerBin;
+   int32_t _lastChannels = 0;
+   int32_t _lastBins     = 0;
+   bool _invert          = false;
+   float _pixelsPerBin   = 0;
    // Metric tables, valid when `valid`.
-   bool _valid;
-   int32_t _columns;            // the width in pixels
-   int32_t _rows;               // rows of one band
-   float* _columnBin;           // per column: the bin there on the log axis
-   float* _binColumn;           // per bin (and one past the last): its column on the log axis
-   float* _rowLevel[2];         // per row of a band: the linear amplitude of each scale
-   VSTGUI::CPoint* _points[2];  // per channel: the polygon, bins + 3 points
+   bool _valid                = false;
+   int32_t _columns           = 0;                   // the width in pixels
+   int32_t _rows              = 0;                   // rows of one band
+   float* _columnBin          = nullptr;             // per column: the bin there on the log axis
+   float* _binColumn          = nullptr;             // per bin (and one past the last): its column on the log axis
+   float* _rowLevel[2]        = {nullptr, nullptr};  // per row of a band: the linear amplitude of each scale
+   VSTGUI::CPoint* _points[2] = {nullptr, nullptr};  // per channel: the polygon, bins + 3 points
    // Mouse state.
-   bool _editing;
-   bool _tracking;
-   int32_t _editChannel;
-   int32_t _lastBin;
-   int32_t _lastRow;
-   bool _pointerShown;
+   bool _editing        = false;
+   bool _tracking       = false;
+   int32_t _editChannel = 0;
+   int32_t _lastBin     = 0;
+   int32_t _lastRow     = 0;
+   bool _pointerShown   = false;
    VSTGUI::CPoint _pointer;
 };
