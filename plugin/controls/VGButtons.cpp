@@ -39,10 +39,8 @@ void VGTextButton::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
+   startDrawing(context, r, kWhiteCColor);
    const int h = static_cast<int>(r.getHeight());
-   fillRect(context, r, kWhiteCColor);
 
    const int a       = static_cast<int>(h * 0.125 + 0.5);
    _textRect         = CRect(r.left + static_cast<int>((h * 0.125 + 0.5) * 3), r.top + a, r.right - h, r.bottom - a);
@@ -98,9 +96,7 @@ void VGTargetButton::draw(CDrawContext* context)
 {
    const CRect whole = getViewSize();
    const ClipTo clip(context, whole);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, whole, kWhiteCColor);
+   startDrawing(context, whole, kWhiteCColor);
    CRect r(whole);
    r.inset(1, 1);
    fillEllipse(context, r, colour(1), colour(1));

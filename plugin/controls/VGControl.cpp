@@ -110,6 +110,13 @@ void VGControl::fillEllipse(CDrawContext* context, const CRect& r, const CColor&
    context->drawEllipse(r, style);
 }
 
+void VGControl::startDrawing(CDrawContext* context, const CRect& r, const CColor& background)
+{
+   context->setDrawMode(kAntiAliasing);
+   context->setLineWidth(1);
+   fillRect(context, r, background);
+}
+
 void VGControl::adjustFontSize(CDrawContext* context, const char* text, CCoord w, CCoord h)
 {
    context->setFont(_font, 128, _fontStyle);
@@ -126,9 +133,7 @@ void VGControl::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    const float v = getValue();
    const CColor c(static_cast<uint8_t>(static_cast<int>(v * 255)),
                   static_cast<uint8_t>(static_cast<int>((1 - v) * 255)),
@@ -155,9 +160,7 @@ void VGControl::drawLabel(CDrawContext* context, const CColor& background, int s
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, background);
+   startDrawing(context, r, background);
    adjustFontSize(context, _name, r.getWidth(), r.getHeight());
    _fontSize -= sizeReduction;
    context->setFont(_font, _fontSize, _fontStyle);
@@ -170,9 +173,7 @@ void VGControl::drawLampColumn(CDrawContext* context, int lamps, const CColor* c
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    CRect inner(r);
    inner.inset(1, 1);
    const double side = inner.getWidth();

@@ -56,6 +56,9 @@ protected:
    };
 
    ~VGControl() override;
+   // The start of every control's drawing, with a ClipTo of r alive:
+   // anti-aliased, lines one pixel wide, r filled and framed with background.
+   static void startDrawing(VSTGUI::CDrawContext* context, const VSTGUI::CRect& r, const VSTGUI::CColor& background);
    // Bounded copy into one of the 256-character text fields.
    static void copyText(char* to, const char* from);
    // Fills and frames r with c.

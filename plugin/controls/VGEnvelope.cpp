@@ -124,9 +124,7 @@ void VGEnvelope::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, CColor(240, 240, 240, 255));
+   startDrawing(context, r, CColor(240, 240, 240, 255));
    const double w = r.getWidth() - 2 * kMargin;
    const double h = r.getHeight() - 2 * kMargin;
    auto at        = [&](float t, float level) { return CPoint(r.left + kMargin + t * w, r.top + kMargin + level * h); };

@@ -210,9 +210,7 @@ void VGGrommetKnob::draw(CDrawContext* context)
    // The value text may be wider than the knob ("10000.0 ms"): it is cut at
    // the knob's edges rather than left on the neighbours.
    const ClipTo clip(context, whole);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, whole, kWhiteCColor);
+   startDrawing(context, whole, kWhiteCColor);
 
    CRect R(whole);
    R.inset(1, 1);

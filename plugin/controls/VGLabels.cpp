@@ -26,10 +26,8 @@ void VGLogo::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
+   startDrawing(context, r, kWhiteCColor);
    const int h = static_cast<int>(r.getHeight());
-   fillRect(context, r, kWhiteCColor);
 
    const CRect band(r.left + 1, r.top + 1, r.left + 1 + 6 * h, r.bottom - 1);
    _textRect        = CRect(r.left + 1 + 6 * h, r.top + 1, r.right - 1, r.bottom - 1);

@@ -98,9 +98,7 @@ void VGMagicEye::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    context->setFrameColor(kBlackCColor);
    context->drawEllipse(r, kDrawStroked);
    CRect eye(r);

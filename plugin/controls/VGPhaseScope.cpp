@@ -112,9 +112,7 @@ void VGPhaseScope::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    context->setFrameColor(kBlackCColor);
    context->drawRect(r, kDrawStroked);
    const CRect area = traceArea();

@@ -117,9 +117,7 @@ void VGSlider::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    const CCoord h = r.getHeight();
 
    // Track: round ends of the control's height and the bar between them.

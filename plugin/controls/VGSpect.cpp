@@ -240,9 +240,7 @@ void VGSpect::draw(CDrawContext* context)
 {
    const CRect r = getViewSize();
    const ClipTo clip(context, r);
-   context->setDrawMode(kAntiAliasing);
-   context->setLineWidth(1);
-   fillRect(context, r, kWhiteCColor);
+   startDrawing(context, r, kWhiteCColor);
    if (!ensureMetrics())
    {
       setDirty(false);
