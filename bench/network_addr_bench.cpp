@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "util/NetworkUtilityFunctions.h"
@@ -115,11 +116,38 @@ void BM_InetNtop_IPv6(benchmark::State& state)
    }
 }
 
+// Cache hits in a program that has started a thread (see main()).  The same name over and over
+// finds its entry already first; two names taken in turn move an entry to the front every time.
 void BM_GetHostByName_CacheHit(benchmark::State& state)
 {
    SetHostNameCacheSettings(16, TIME_NEVER);
    (void) GetHostByName("localhost");  // fills the entry
    for (auto _ : state) benchmark::DoNotOptimize(GetHostByName("localhost"));
+   SetHostNameCacheSettings(0, 0);
+}
+
+// With a lifespan every hit reads the run-time clock to see whether its entry has expired.
+void BM_GetHostByName_CacheHitWithLifespan(benchmark::State& state)
+{
+   SetHostNameCacheSettings(16, 3600ull * 1000000);
+   (void) GetHostByName("localhost");
+   for (auto _ : state) benchmark::DoNotOptimize(GetHostByName("localhost"));
+   SetHostNameCacheSettings(0, 0);
+}
+
+// "localhost" with and without local-host expansion are two entries; taking them in turn moves
+// one to the front on every hit.
+void BM_GetHostByName_CacheHitAlternating(benchmark::State& state)
+{
+   SetHostNameCacheSettings(16, TIME_NEVER);
+   (void) GetHostByName("localhost", false);
+   (void) GetHostByName("localhost", true);
+   bool expand = false;
+   for (auto _ : state)
+   {
+      benchmark::DoNotOptimize(GetHostByName("localhost", expand));
+      expand = !expand;
+   }
    SetHostNameCacheSettings(0, 0);
 }
 
@@ -146,15 +174,27 @@ BENCHMARK(BM_InetNtop_IPv4);
 BENCHMARK(BM_InetNtoA_IPv6);
 BENCHMARK(BM_InetNtop_IPv6);
 BENCHMARK(BM_GetHostByName_CacheHit);
+BENCHMARK(BM_GetHostByName_CacheHitWithLifespan);
+BENCHMARK(BM_GetHostByName_CacheHitAlternating);
 BENCHMARK(BM_Getaddrinfo_Localhost);
 
+// Prints the usual table and remembers each benchmark's time per iteration: the median of its
+// repetitions when there are several, else its single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
    void ReportRuns(const std::vector<Run>& runs) override
    {
       benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs) if (r.iterations > 0) _nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime();
+      for (const Run& r : runs)
+      {
+         if (r.iterations <= 0) continue;
+         if (r.run_type == Run::RT_Aggregate)
+         {
+            if (r.aggregate_name == "median") _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+         }
+         else if (_nsPerIter.count(r.run_name.str()) == 0) _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+      }
    }
 
    void PrintRatio(const char* what, const char* ours, const char* theirs) const
@@ -171,6 +211,10 @@ public:
 
 int main(int argc, char** argv)
 {
+   // glibc skips the atomic instructions of its locks until a program starts its first thread;
+   // the programs that turn the cache on all have threads, so measure as one of them.
+   std::thread([]() {}).join();
+
    benchmark::Initialize(&argc, argv);
    RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -181,5 +225,7 @@ int main(int argc, char** argv)
    reporter.PrintRatio("Inet_NtoA/inet_ntop IPv4", "BM_InetNtoA_IPv4", "BM_InetNtop_IPv4");
    reporter.PrintRatio("Inet_NtoA/inet_ntop IPv6", "BM_InetNtoA_IPv6", "BM_InetNtop_IPv6");
    reporter.PrintRatio("resolver/cache hit (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHit");
+   reporter.PrintRatio("resolver/cache hit with lifespan (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitWithLifespan");
+   reporter.PrintRatio("resolver/cache hit moved to front (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitAlternating");
    return 0;
 }

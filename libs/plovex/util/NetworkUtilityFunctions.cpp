@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -352,19 +353,157 @@ private:
    uint64 _expirationTime;
 };
 
-typedef Hashtable<String, DNSRecord> HostCache;
+// A cache key: the folded name and its hash, worked out once per call.  A lookup key only points
+// at the caller's folded text, so a hit builds nothing on the heap; the keys stored in the table
+// share one counted copy of their text, so the table's copies of a key cannot fail.  Keys are
+// only touched under the cache lock, so the count needs no atomics.
+class HostCacheKey
+{
+public:
+   HostCacheKey() : _text(""), _length(0), _hash(0), _shared(NULL) {/* empty */}
 
-pthread_mutex_t _hostCacheMutex = PTHREAD_MUTEX_INITIALIZER;
+   // A lookup key: (text) must outlive it, and it must never be stored.
+   HostCacheKey(const char* text, uint32 length, uint32 hash) : _text(text), _length(length), _hash(hash), _shared(NULL) {/* empty */}
+
+   HostCacheKey(const HostCacheKey& rhs) : _text(rhs._text), _length(rhs._length), _hash(rhs._hash), _shared(rhs._shared)
+   {
+      if (_shared) _shared->refCount++;
+   }
+
+   HostCacheKey(HostCacheKey&& rhs) noexcept : _text(rhs._text), _length(rhs._length), _hash(rhs._hash), _shared(rhs._shared)
+   {
+      rhs._text   = "";
+      rhs._length = 0;
+      rhs._shared = NULL;
+   }
+
+   ~HostCacheKey() {Release();}
+
+   HostCacheKey& operator=(const HostCacheKey& rhs)
+   {
+      if (this != &rhs)
+      {
+         if (rhs._shared) rhs._shared->refCount++;
+         Release();
+         _text = rhs._text, _length = rhs._length, _hash = rhs._hash, _shared = rhs._shared;
+      }
+      return *this;
+   }
+
+   HostCacheKey& operator=(HostCacheKey&& rhs) noexcept
+   {
+      if (this != &rhs)
+      {
+         Release();
+         _text = rhs._text, _length = rhs._length, _hash = rhs._hash, _shared = rhs._shared;
+         rhs._text = "", rhs._length = 0, rhs._shared = NULL;
+      }
+      return *this;
+   }
+
+   // A key that owns a copy of (lookupKey)'s text: STATUS_ERROR when out of memory.
+   StatusCode SetStorable(const HostCacheKey& lookupKey)
+   {
+      char* mem = PlovexNewArray<char>(sizeof(SharedText) + lookupKey._length + 1);
+      if (mem == NULL)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
+      SharedText* st = new (mem) SharedText;
+      char* text = mem + sizeof(SharedText);
+      memcpy(text, lookupKey._text, lookupKey._length);
+      text[lookupKey._length] = '\0';
+      Release();
+      _text = text, _length = lookupKey._length, _hash = lookupKey._hash, _shared = st;
+      return STATUS_OK;
+   }
+
+   uint32 GetHash() const {return _hash;}
+
+   bool operator==(const HostCacheKey& rhs) const {return (_length == rhs._length) && (memcmp(_text, rhs._text, _length) == 0);}
+
+private:
+   struct SharedText
+   {
+      uint32 refCount = 1;
+   };
+
+   void Release()
+   {
+      if ((_shared) && (--_shared->refCount == 0))
+      {
+         _shared->~SharedText();
+         delete [] reinterpret_cast<char*>(_shared);
+      }
+      _shared = NULL;
+   }
+
+   const char* _text;
+   uint32 _length;
+   uint32 _hash;
+   SharedText* _shared;  // NULL for lookup keys and the default key
+};
+
+// The hash was worked out with the key; the table only compares stored hashes before it calls
+// AreKeysEqual().
+class HostCacheKeyHashFunctor
+{
+public:
+   uint32 operator()(const HostCacheKey& key) const {return key.GetHash();}
+   bool AreKeysEqual(const HostCacheKey& a, const HostCacheKey& b) const {return (a == b);}
+};
+
+typedef Hashtable<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> HostCache;
+
+// A hit holds the cache lock for a few dozen instructions.  For that a spin lock is the cheapest
+// sound lock: one atomic exchange to take it and a plain release store to give it back, where a
+// mutex (once the program has a second thread) pays for an atomic instruction both ways.  A
+// waiter gives its time slice away after a short spin, in case the holder was preempted.
+std::atomic<bool> _hostCacheLockHeld(false);
+
+class HostCacheLock
+{
+public:
+   HostCacheLock()
+   {
+      while (_hostCacheLockHeld.exchange(true, std::memory_order_acquire))
+      {
+         for (uint32 spins = 0; _hostCacheLockHeld.load(std::memory_order_relaxed); spins++)
+         {
+            if (spins < 100) CpuRelax();
+                        else (void) sched_yield();
+         }
+      }
+   }
+
+   ~HostCacheLock() {_hostCacheLockHeld.store(false, std::memory_order_release);}
+
+   HostCacheLock(const HostCacheLock&) = delete;
+   HostCacheLock& operator=(const HostCacheLock&) = delete;
+
+private:
+   static void CpuRelax()
+   {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+   }
+};
+
+// Guarded by the cache lock, like the table.
 uint32 _maxHostCacheSize = 0;
 uint64 _hostCacheEntryLifespan = 0;
 
-// The table and a key whose buffer lookups reuse under the lock, so that a cache hit allocates
-// nothing.  Built on first use and never destroyed, so lookups made while other globals are torn
-// down still work.
+// The table, and the seed its keys are hashed with (so that names from outside cannot be chosen
+// to share a bucket).  Built on first use and never destroyed, so lookups made while other
+// globals are torn down still work.
 struct HostCacheState
 {
+   HostCacheState() : seed(GetHashtableSeed()) {/* empty */}
+
    HostCache table;
-   String key;
+   const uint32 seed;
 };
 
 HostCacheState& GetHostCacheState()
@@ -374,42 +513,81 @@ HostCacheState& GetHostCacheState()
    return *state;
 }
 
-HostCache& GetHostCache() {return GetHostCacheState().table;}
-
 char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;}
 
-// The cache key of a name: lower-cased, with "!" when the lookup expands local host, so that the
-// two kinds of result are cached apart.  Short keys are folded into (shortBuf); longer ones into
-// (longKey).  Returns the key text, or NULL when (longKey) could not grow.
-const char* GetHostByNameKey(const char* name, bool expandLocalhost, char (&shortBuf)[128], String& longKey)
+// The cache key text of a name: lower-cased, with "!" when the lookup expands local host, so
+// that the two kinds of result are cached apart.  Every name DNS allows fits the buffer on the
+// stack; a longer one goes to the heap.  Folded in the same pass that looks for a ':', which an
+// address text without a leading digit needs (see GetHostByName()).
+class GetHostByNameKey
 {
-   const size_t len = strlen(name);
-   if (len + 2 <= sizeof(shortBuf))
+public:
+   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(NULL), _length(0), _sawColon(false)
    {
-      for (size_t i = 0; i < len; i++) shortBuf[i] = FoldCase(name[i]);
-      size_t keyLen = len;
-      if (expandLocalhost) shortBuf[keyLen++] = '!';
-      shortBuf[keyLen] = '\0';
-      return shortBuf;
+      size_t i = 0;
+      for (; (name[i] != '\0') && (i < STACK_NAME_LENGTH); i++)
+      {
+         const char c = name[i];
+         if (c == ':') _sawColon = true;
+         _stackBuf[i] = FoldCase(c);
+      }
+      if (name[i] != '\0')
+      {
+         const size_t len = i + strlen(name + i);
+         if (len < MUINT32_MAX - 1) _heapBuf = PlovexNewArray<char>(len + 2);
+         if (_heapBuf == NULL)
+         {
+            if (len < MUINT32_MAX - 1) PLOVEX_WARN_OUT_OF_MEMORY;
+            if (strchr(name + i, ':') != NULL) _sawColon = true;
+            _text = NULL;
+            return;
+         }
+         memcpy(_heapBuf, _stackBuf, i);
+         for (; i < len; i++)
+         {
+            if (name[i] == ':') _sawColon = true;
+            _heapBuf[i] = FoldCase(name[i]);
+         }
+         _text = _heapBuf;
+      }
+      if (expandLocalhost) _text[i++] = '!';
+      _text[i] = '\0';
+      _length = static_cast<uint32>(i);
    }
-   for (size_t i = 0; i < len; i++) longKey += FoldCase(name[i]);
-   if (expandLocalhost) longKey += '!';
-   return (longKey.Length() == len + (expandLocalhost ? 1 : 0)) ? longKey() : NULL;  // short when growing failed
-}
 
-// Call with _hostCacheMutex held: the shared key set to (keyText), or NULL when it could not be.
-const String* SetSharedKey(const char* keyText)
-{
-   if (keyText == NULL) return NULL;
-   String& key = GetHostCacheState().key;
-   return (key.SetCstr(keyText) == STATUS_OK) ? &key : NULL;
-}
+   ~GetHostByNameKey() {delete [] _heapBuf;}
 
-// Call with _hostCacheMutex held.
+   GetHostByNameKey(const GetHostByNameKey&) = delete;
+   GetHostByNameKey& operator=(const GetHostByNameKey&) = delete;
+
+   // NULL when the key could not be built (out of memory): such a lookup skips the cache.
+   const char* GetText() const {return _text;}
+   uint32 GetLength() const {return _length;}
+   bool SawColon() const {return _sawColon;}
+
+private:
+   enum {STACK_NAME_LENGTH = 254};  // the longest DNS name is 253 characters
+
+   char _stackBuf[STACK_NAME_LENGTH + 2];  // room for the "!" and the terminating zero
+   char* _text;
+   char* _heapBuf;
+   uint32 _length;
+   bool _sawColon;
+};
+
+// Call with the cache lock held.
 void TrimHostCache()
 {
-   HostCache& cache = GetHostCache();
+   HostCache& cache = GetHostCacheState().table;
    while (cache.GetNumItems() > _maxHostCacheSize) (void) cache.RemoveLast();
+}
+
+// Call with the cache lock held: true when (rec) is the first record in the table's order, which
+// a hit need not move.
+bool IsFirstRecord(const HostCache& cache, const DNSRecord* rec)
+{
+   const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first = cache.GetIterator(HTIT_FLAG_NOREGISTER);
+   return (first.HasData()) && (&first.GetValue() == rec);
 }
 
 ip_address AskResolver(const char* name)
@@ -454,27 +632,31 @@ ip_address AskResolver(const char* name)
 ip_address GetHostByName(const char* name, bool expandLocalhost)
 {
    if (name == NULL) name = "";
-   if (IsIPAddress(name))
+
+   const GetHostByNameKey keyText(name, expandLocalhost);
+
+   // Address text without a ':' starts with a digit, so most names need no parse to rule it out.
+   if (((keyText.SawColon()) || (IsDecimalDigit(name[0]))) && (IsIPAddress(name)))
    {
       ip_address ret = Inet_AtoN(name);
       if (expandLocalhost) ExpandLocalhostAddress(ret);
       return ret;
    }
 
-   char shortKey[128];
-   String longKey;
-   const char* keyText = GetHostByNameKey(name, expandLocalhost, shortKey, longKey);  // NULL: out of memory, no caching
+   const bool haveKey = (keyText.GetText() != NULL);
+   HostCacheState& state = GetHostCacheState();
+   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
+   if (haveKey)
    {
-      PthreadLock lock(_hostCacheMutex);
-      const String* key;
-      if ((_maxHostCacheSize > 0) && ((key = SetSharedKey(keyText)) != NULL))
+      HostCacheLock lock;
+      if (_maxHostCacheSize > 0)
       {
-         HostCache& cache = GetHostCache();
-         const DNSRecord* rec = cache.Get(*key);
+         HostCache& cache = state.table;
+         const DNSRecord* rec = cache.Get(key);
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
          {
             const ip_address ret = rec->GetIPAddress();
-            (void) cache.MoveToFront(*key);
+            if (IsFirstRecord(cache, rec) == false) (void) cache.MoveToFront(key);  // the hash is not worked out again
             return ret;
          }
       }
@@ -484,10 +666,10 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    // at once and the later store wins.
    ip_address ret = AskResolver(name);
    if (expandLocalhost) ExpandLocalhostAddress(ret);
+   if (haveKey == false) return ret;
 
-   PthreadLock lock(_hostCacheMutex);
-   const String* key;
-   if ((_maxHostCacheSize > 0) && ((key = SetSharedKey(keyText)) != NULL))
+   HostCacheLock lock;
+   if (_maxHostCacheSize > 0)
    {
       uint64 expiration = TIME_NEVER;
       if (_hostCacheEntryLifespan != TIME_NEVER)
@@ -496,10 +678,11 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
          const uint64 now = GetRunTime64();
          expiration = (_hostCacheEntryLifespan < TIME_NEVER - now) ? (now + _hostCacheEntryLifespan) : TIME_NEVER;
       }
-      HostCache& cache = GetHostCache();
-      if (cache.Put(*key, DNSRecord(ret, expiration)) == STATUS_OK)
+      HostCache& cache = state.table;
+      HostCacheKey storable;
+      if ((storable.SetStorable(key) == STATUS_OK) && (cache.Put(storable, DNSRecord(ret, expiration)) == STATUS_OK))
       {
-         (void) cache.MoveToFront(*key);
+         (void) cache.MoveToFront(key);
          TrimHostCache();
       }
    }
@@ -508,7 +691,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
 
 void SetHostNameCacheSettings(uint32 maxCacheSize, uint64 expirationTimeMicros)
 {
-   PthreadLock lock(_hostCacheMutex);
+   HostCacheLock lock;
    _maxHostCacheSize       = (expirationTimeMicros > 0) ? maxCacheSize : 0;
    _hostCacheEntryLifespan = expirationTimeMicros;
    TrimHostCache();
