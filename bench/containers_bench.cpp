@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <new>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +100,10 @@ template <typename K> const KeySet<K>& GetKeys(uint32 n)
    return ks;
 }
 
+// What a walk reads of a key: the whole of it, as a caller would.
+int64_t Weight(int v) { return v; }
+int64_t Weight(const String& s) { return s.Length() + s.Cstr()[0]; }
+
 // ---- the two maps behind one interface ---------------------------------------------------------
 
 template <typename K> class PlovexMap
@@ -108,7 +115,7 @@ public:
    int64_t Sum() const
    {
       int64_t sum = 0;
-      for (HashtableIterator<K, int> it(_t); it.HasData(); it++) sum += it.GetValue();
+      for (HashtableIterator<K, int> it(_t); it.HasData(); it++) sum += Weight(it.GetKey()) + it.GetValue();
       return sum;
    }
 
@@ -123,7 +130,7 @@ public:
    int64_t Sum() const
    {
       int64_t sum = 0;
-      this->_t.ForEachPair([&sum](const K&, int v) {sum += v;});
+      this->_t.ForEachPair([&sum](const K& k, int v) {sum += Weight(k) + v;});
       return sum;
    }
 };
@@ -140,7 +147,7 @@ public:
    int64_t Sum() const
    {
       int64_t sum = 0;
-      for (const auto& p : _m) sum += p.second;
+      for (const auto& p : _m) sum += Weight(p.first) + p.second;
       return sum;
    }
 
@@ -274,9 +281,6 @@ template <typename T> struct StdDeque
    uint32 Size() const { return uint32(q.size()); }
 };
 
-int64_t Weight(int v) { return v; }
-int64_t Weight(const String& s) { return s.Length(); }
-
 // Grow from empty at both ends, then read every item by index.
 template <typename Q, typename T> void BM_QueueFillAndIndex(benchmark::State& state)
 {
@@ -330,6 +334,58 @@ BENCHMARK_TEMPLATE(BM_QueueShort, StdDeque<int>)->Arg(2)->Arg(3)->Arg(8);
 BENCHMARK_TEMPLATE(BM_QueueFillAndIndex, PlovexQueue<String>, String)->Arg(1000);
 BENCHMARK_TEMPLATE(BM_QueueFillAndIndex, StdDeque<String>, String)->Arg(1000);
 
+// Prints the usual table and remembers each benchmark's time per iteration (the median of its
+// repetitions when there are several, else its one run).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+   void ReportRuns(const std::vector<Run>& runs) override
+   {
+      benchmark::ConsoleReporter::ReportRuns(runs);
+      for (const Run& r : runs)
+      {
+         if (r.iterations <= 0) continue;
+         if (r.run_type == Run::RT_Aggregate)
+         {
+            if (r.aggregate_name == "median") _timePerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+         }
+         else if (_timePerIter.count(r.run_name.str()) == 0) _timePerIter[r.run_name.str()] = r.GetAdjustedRealTime();
+      }
+   }
+
+   std::map<std::string, double> _timePerIter;
+};
+
+// The name of the std:: run that a run of ours is measured against, or "" for a std:: run.
+std::string ComparisonName(const std::string& name)
+{
+   static const char* const ours[][2] = {{"PlovexMapForEach<", "StdMap<"}, {"PlovexMap<", "StdMap<"}, {"PlovexQueue<", "StdDeque<"}};
+   for (const auto& o : ours)
+   {
+      const size_t at = name.find(o[0]);
+      if (at != std::string::npos) return name.substr(0, at) + o[1] + name.substr(at + strlen(o[0]));
+   }
+   return std::string();
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+   benchmark::Initialize(&argc, argv);
+   RatioReporter reporter;
+   benchmark::RunSpecifiedBenchmarks(&reporter);
+   benchmark::Shutdown();
+
+   // Both runs of a pair share a unit, so the quotient is unit-free.
+   printf("\nspeed of ours against std:: (std time / our time; above 1 means ours is faster), medians when repeated:\n");
+   for (const auto& r : reporter._timePerIter)
+   {
+      const std::string other = ComparisonName(r.first);
+      if (other.empty()) continue;
+      const auto s = reporter._timePerIter.find(other);
+      if ((s == reporter._timePerIter.end()) || (r.second <= 0.0)) continue;
+      printf("  %-52s %6.2fx\n", r.first.c_str(), s->second / r.second);
+   }
+   return 0;
+}

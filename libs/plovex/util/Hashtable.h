@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -523,6 +524,7 @@ protected:
    template <class IT> using Entry = HashtableEntry<KeyType, ValueType, IT>;
 
    enum {DEFAULT_TABLE_SIZE = 7};
+   enum {TWO_ENDED_WALK_MIN_PAIRS = 32, TWO_ENDED_WALK_STACK_BYTES = 1024};
    static const uint32 FREE_HASH = MUINT32_MAX;
 
    HashtableBase()
@@ -765,17 +767,57 @@ protected:
 
    template <class IT, class Fn> void ForEachPairAux(Fn& fn) const
    {
-      if (_iterHeadIdx == MUINT32_MAX) return;
-      const Entry<IT>* t = GetArray<IT>();
-      for (IT i = static_cast<IT>(_iterHeadIdx); i != NoneIdx<IT>(); i = t[i]._iterNext) fn(t[i]._key, static_cast<const ValueType&>(t[i]._value));
+      if (_itemCount > 0) WalkPairs<IT>(static_cast<const Entry<IT>*>(GetArray<IT>()), static_cast<IT>(_iterHeadIdx), static_cast<IT>(_iterTailIdx), _itemCount, fn);
    }
 
    template <class IT, class Fn> void ForEachPairMutableAux(Fn& fn)
    {
-      if (_iterHeadIdx == MUINT32_MAX) return;
-      Entry<IT>* t = GetArray<IT>();
-      for (IT i = static_cast<IT>(_iterHeadIdx); i != NoneIdx<IT>(); i = t[i]._iterNext) fn(static_cast<const KeyType&>(t[i]._key), t[i]._value);
+      if (_itemCount > 0) WalkPairs<IT>(GetArray<IT>(), static_cast<IT>(_iterHeadIdx), static_cast<IT>(_iterTailIdx), _itemCount, fn);
    }
+
+   // Calls (fn) for each of the (count) pairs from (head) to (tail) in order.  (E) is a const
+   // entry for the read-only walk.
+   template <class IT, class E, class Fn> static inline __attribute__((always_inline)) void WalkPairs(E* t, IT head, IT tail, uint32 count, Fn& fn)
+   {
+      if ((count < TWO_ENDED_WALK_MIN_PAIRS) || (WalkPairsFromBothEnds<IT>(t, head, tail, count, fn) == false))
+      {
+         for (IT i = head; i != NoneIdx<IT>(); i = t[i]._iterNext) CallWithPair(t[i], fn);
+      }
+   }
+
+   // Every step along the list is a load that waits for the one before, so a long list is walked
+   // from both ends at once (two chains of loads in flight instead of one): the hind half's
+   // indices are kept on the way and handed to (fn) after the front half.  Out of line, so that
+   // the buffer weighs on the stack only while a long list is walked.  False (nothing called)
+   // when there is no memory for the buffer.
+   template <class IT, class E, class Fn> static __attribute__((noinline)) bool WalkPairsFromBothEnds(E* t, IT head, IT tail, uint32 count, Fn& fn)
+   {
+      const uint32 hind = count/2;
+      IT stackBuf[TWO_ENDED_WALK_STACK_BYTES/sizeof(IT)];
+      std::unique_ptr<IT[]> heapBuf;
+      IT* buf = stackBuf;
+      if (hind > ARRAYITEMS(stackBuf))
+      {
+         heapBuf.reset(PlovexNewArray<IT>(hind));
+         buf = heapBuf.get();
+         if (buf == NULL) return false;
+      }
+
+      IT f = head, b = tail;
+      for (uint32 k = hind; k > 0;)
+      {
+         buf[--k] = b;
+         const IT nf = t[f]._iterNext;  // both links are read before (fn) runs
+         b = t[b]._iterPrev;
+         CallWithPair(t[f], fn);
+         f = nf;
+      }
+      if (count & 1) CallWithPair(t[f], fn);
+      for (uint32 k = 0; k < hind; k++) CallWithPair(t[buf[k]], fn);
+      return true;
+   }
+
+   template <class E, class Fn> static inline __attribute__((always_inline)) void CallWithPair(E& e, Fn& fn) {fn(static_cast<const KeyType&>(e._key), e._value);}
 
    template <class CmpFunc> void SortAux(const CmpFunc& cmp)
    {
