@@ -353,10 +353,43 @@ private:
    uint64 _expirationTime;
 };
 
+// Key texts are followed by at least KEY_TEXT_PADDING zero bytes, so that they are hashed and
+// compared a word at a time without a look at where they end.
+const uint32 KEY_TEXT_PADDING = sizeof(uint64);
+
+uint64 LoadKeyWord(const char* p)
+{
+   uint64 w;
+   memcpy(&w, p, sizeof(w));
+   return w;
+}
+
+// MurmurHash64A's steps over the zero-padded words of a key text, in line: for the short texts of
+// host names a call to the general byte hash cost more than the rest of a cache hit.
+uint32 HashKeyText(const char* text, uint32 length, uint32 seed)
+{
+   const uint64 M = 0xC6A4A7935BD1E995ULL;
+   uint64 h = seed ^ (length * M);
+   for (uint32 i = 0; i < length; i += sizeof(uint64))
+   {
+      uint64 k = LoadKeyWord(text + i);
+      k *= M;
+      k ^= k >> 47;
+      k *= M;
+      h ^= k;
+      h *= M;
+   }
+   h ^= h >> 47;
+   h *= M;
+   h ^= h >> 47;
+   return static_cast<uint32>(h ^ (h >> 32));
+}
+
 // A cache key: the folded name and its hash, worked out once per call.  A lookup key only points
 // at the caller's folded text, so a hit builds nothing on the heap; the keys stored in the table
 // share one counted copy of their text, so the table's copies of a key cannot fail.  Keys are
-// only touched under the cache lock, so the count needs no atomics.
+// only touched under the cache lock, so the count needs no atomics.  Every key text is padded
+// (KEY_TEXT_PADDING).
 class HostCacheKey
 {
 public:
@@ -404,7 +437,7 @@ public:
    // A key that owns a copy of (lookupKey)'s text: STATUS_ERROR when out of memory.
    StatusCode SetStorable(const HostCacheKey& lookupKey)
    {
-      char* mem = PlovexNewArray<char>(sizeof(SharedText) + lookupKey._length + 1);
+      char* mem = PlovexNewArray<char>(sizeof(SharedText) + lookupKey._length + KEY_TEXT_PADDING);
       if (mem == NULL)
       {
          PLOVEX_WARN_OUT_OF_MEMORY;
@@ -413,7 +446,7 @@ public:
       SharedText* st = new (mem) SharedText;
       char* text = mem + sizeof(SharedText);
       memcpy(text, lookupKey._text, lookupKey._length);
-      text[lookupKey._length] = '\0';
+      memset(text + lookupKey._length, 0, KEY_TEXT_PADDING);
       Release();
       _text = text, _length = lookupKey._length, _hash = lookupKey._hash, _shared = st;
       return STATUS_OK;
@@ -421,7 +454,12 @@ public:
 
    uint32 GetHash() const {return _hash;}
 
-   bool operator==(const HostCacheKey& rhs) const {return (_length == rhs._length) && (memcmp(_text, rhs._text, _length) == 0);}
+   bool operator==(const HostCacheKey& rhs) const
+   {
+      if (_length != rhs._length) return false;
+      for (uint32 i = 0; i < _length; i += sizeof(uint64)) if (LoadKeyWord(_text + i) != LoadKeyWord(rhs._text + i)) return false;
+      return true;
+   }
 
 private:
    struct SharedText
@@ -522,7 +560,7 @@ char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c -
 class GetHostByNameKey
 {
 public:
-   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(NULL), _length(0), _sawColon(false)
+   GetHostByNameKey(const char* name, bool expandLocalhost, uint32 seed) : _text(_stackBuf), _heapBuf(NULL), _length(0), _hash(0), _sawColon(false)
    {
       size_t i = 0;
       for (; (name[i] != '\0') && (i < STACK_NAME_LENGTH); i++)
@@ -534,10 +572,10 @@ public:
       if (name[i] != '\0')
       {
          const size_t len = i + strlen(name + i);
-         if (len < MUINT32_MAX - 1) _heapBuf = PlovexNewArray<char>(len + 2);
+         if (len < MUINT32_MAX - 1 - KEY_TEXT_PADDING) _heapBuf = PlovexNewArray<char>(len + 1 + KEY_TEXT_PADDING);
          if (_heapBuf == NULL)
          {
-            if (len < MUINT32_MAX - 1) PLOVEX_WARN_OUT_OF_MEMORY;
+            if (len < MUINT32_MAX - 1 - KEY_TEXT_PADDING) PLOVEX_WARN_OUT_OF_MEMORY;
             if (strchr(name + i, ':') != NULL) _sawColon = true;
             _text = NULL;
             return;
@@ -551,8 +589,9 @@ public:
          _text = _heapBuf;
       }
       if (expandLocalhost) _text[i++] = '!';
-      _text[i] = '\0';
+      memset(_text + i, 0, KEY_TEXT_PADDING);
       _length = static_cast<uint32>(i);
+      _hash   = HashKeyText(_text, _length, seed);
    }
 
    ~GetHostByNameKey() {delete [] _heapBuf;}
@@ -563,15 +602,17 @@ public:
    // NULL when the key could not be built (out of memory): such a lookup skips the cache.
    const char* GetText() const {return _text;}
    uint32 GetLength() const {return _length;}
+   uint32 GetHash() const {return _hash;}
    bool SawColon() const {return _sawColon;}
 
 private:
    enum {STACK_NAME_LENGTH = 254};  // the longest DNS name is 253 characters
 
-   char _stackBuf[STACK_NAME_LENGTH + 2];  // room for the "!" and the terminating zero
+   char _stackBuf[STACK_NAME_LENGTH + 1 + KEY_TEXT_PADDING];  // room for the "!" and the padding
    char* _text;
    char* _heapBuf;
    uint32 _length;
+   uint32 _hash;
    bool _sawColon;
 };
 
@@ -633,7 +674,8 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
 {
    if (name == NULL) name = "";
 
-   const GetHostByNameKey keyText(name, expandLocalhost);
+   HostCacheState& state = GetHostCacheState();
+   const GetHostByNameKey keyText(name, expandLocalhost, state.seed);
 
    // Address text without a ':' starts with a digit, so most names need no parse to rule it out.
    if (((keyText.SawColon()) || (IsDecimalDigit(name[0]))) && (IsIPAddress(name)))
@@ -644,8 +686,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    }
 
    const bool haveKey = (keyText.GetText() != NULL);
-   HostCacheState& state = GetHostCacheState();
-   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
+   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), keyText.GetHash());
    if (haveKey)
    {
       HostCacheLock lock;
