@@ -122,12 +122,12 @@ Message& Message::operator=(const Message& rhs)
 
    Clear(false);
    what = rhs.what;
-   for (HashtableIterator<String, RefCountableRef> it(rhs._entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   rhs._entries.ForEachPair([this](const String& name, const RefCountableRef& field)
    {
       // A field whose array cannot be cloned is left out: assignment has no way to report it.
-      AbstractDataArrayRef clone = ArrayOf(it.GetValue())->Clone();
-      if (clone()) (void) _entries.Put(it.GetKey(), clone.GetRefCountableRef());
-   }
+      AbstractDataArrayRef clone = ArrayOf(field)->Clone();
+      if (clone()) (void) _entries.Put(name, clone.GetRefCountableRef());
+   });
    return *this;
 }
 
@@ -215,7 +215,7 @@ uint32 Message::GetNumNames(uint32 typeCode) const
 {
    if (typeCode == B_ANY_TYPE) return _entries.GetNumItems();
    uint32 ret = 0;
-   for (HashtableIterator<String, RefCountableRef> it(_entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++) if (ArrayOf(it.GetValue())->TypeCode() == typeCode) ret++;
+   _entries.ForEachPair([typeCode, &ret](const String&, const RefCountableRef& field) {if (ArrayOf(field)->TypeCode() == typeCode) ret++;});
    return ret;
 }
 

@@ -71,19 +71,19 @@ void Message::AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) co
    AppendFormatted(s, "Message:  what='%s' (%i/0x%x), entryCount=%i, flatSize=%u checksum=%u\n",
                    pretty, (int32)what, what, (int32)_entries.GetNumItems(), FlattenedSize(), CalculateChecksum(false));
 
-   for (HashtableIterator<String, RefCountableRef> it(_entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   _entries.ForEachPair([&s, &pretty, maxRecurseLevel, indentLevel](const String& name, const RefCountableRef& field)
    {
-      const AbstractDataArray* a = static_cast<const AbstractDataArray*>(it.GetValue()());
-      if (a == NULL) continue;
+      const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
+      if (a == NULL) return;
 
       DoIndents(indentLevel, s);
       s += "  Entry: Name=[";
-      s += it.GetKey();
+      s += name;
       MakePrettyTypeCodeString(a->TypeCode(), pretty);
       AppendFormatted(s, "], GetNumItems()=%i, TypeCode()='%s' (%i) flatSize=%u checksum=%u\n",
                       (int32)a->GetNumItems(), pretty, (int32)a->TypeCode(), a->FlattenedSize(), a->CalculateChecksum(false));
       a->AddToString(s, maxRecurseLevel, indentLevel);
-   }
+   });
 }
 
 String Message::ToString(uint32 maxRecurseLevel, int indentLevel) const
@@ -106,16 +106,16 @@ uint32 Message::CalculateChecksum(bool countNonFlattenableFields) const
    if (dg.IsTooDeep()) return ret;
 
    // A sum of per-field terms, so the order of the fields does not matter.
-   for (HashtableIterator<String, RefCountableRef> it(_entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   _entries.ForEachPair([&ret, countNonFlattenableFields](const String& name, const RefCountableRef& field)
    {
-      const AbstractDataArray* a = static_cast<const AbstractDataArray*>(it.GetValue()());
-      if ((a == NULL)||((countNonFlattenableFields == false)&&(a->IsFlattenable() == false))) continue;
+      const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
+      if ((a == NULL)||((countNonFlattenableFields == false)&&(a->IsFlattenable() == false))) return;
 
-      const uint32 nameSum = it.GetKey().CalculateChecksum();
+      const uint32 nameSum = name.CalculateChecksum();
       ret += nameSum;
       if (nameSum == 0) ret++;
       ret += nameSum*a->CalculateChecksum(countNonFlattenableFields);
-   }
+   });
    return ret;
 }
 

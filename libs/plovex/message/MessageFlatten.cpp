@@ -317,12 +317,11 @@ void Message::Flatten(uint8* buffer) const
    offset += sizeof(uint32);
 
    uint32 numWritten = 0;
-   for (HashtableIterator<String, RefCountableRef> it(_entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   _entries.ForEachPair([this, buffer, &offset, &numWritten](const String& name, const RefCountableRef& field)
    {
-      const AbstractDataArray* a = ArrayOf(it.GetValue());
-      if ((a == NULL)||(a->IsFlattenable() == false)) continue;
+      const AbstractDataArray* a = ArrayOf(field);
+      if ((a == NULL)||(a->IsFlattenable() == false)) return;
 
-      const String& name = it.GetKey();
       if ((a->TypeCode() == B_MESSAGE_TYPE)&&(HasEmptyReference(a)))
       {
          LogTime(LOG_LEVEL_ERRORS, "Message %p:  Field [%s] holds an empty message reference; it is written with size 0, which no reader accepts!\n", (const void*)this, name.Cstr());
@@ -337,7 +336,7 @@ void Message::Flatten(uint8* buffer) const
       a->Flatten(buffer+offset);
       offset += payloadSize;
       numWritten++;
-   }
+   });
 
    uint32 countPos = countOffset;
    WriteLE32(buffer, countPos, numWritten);
