@@ -4,12 +4,14 @@
 // picked to share one bucket of seed-0 tables against random IDs of the same count.
 // Each pair's ratio and the load's peak heap are printed after the run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,16 +52,24 @@ const ProjectFile& GridFile()
    return f;
 }
 
-// Mean time per iteration of each benchmark, by name, for the ratios printed at the end.
-std::map<std::string, double>& Times()
+// Mean time per iteration of each run (one per repetition) of each benchmark, by name; the
+// ratios printed at the end take the median of the runs.
+std::map<std::string, std::vector<double> >& Times()
 {
-   static std::map<std::string, double> t;
+   static std::map<std::string, std::vector<double> > t;
    return t;
 }
 
 void Record(benchmark::State& state, const std::string& name, double seconds)
 {
-   if (state.iterations() > 0) Times()[name] = seconds / (double) state.iterations();
+   if (state.iterations() > 0) Times()[name].push_back(seconds / (double) state.iterations());
+}
+
+double Median(std::vector<double> v)
+{
+   std::sort(v.begin(), v.end());
+   const size_t n = v.size();
+   return (n % 2) ? v[n/2] : 0.5 * (v[n/2 - 1] + v[n/2]);
 }
 
 double Now()
@@ -67,6 +77,42 @@ double Now()
    struct timespec ts;
    clock_gettime(CLOCK_MONOTONIC, &ts);
    return (double) ts.tv_sec + 1e-9 * (double) ts.tv_nsec;
+}
+
+// A "VmRSS:"-style line of /proc/self/status, in kB; -1 when it cannot be read.
+long ReadStatusKB(const char* key)
+{
+   FILE* f = fopen("/proc/self/status", "r");
+   if (f == NULL) return -1;
+   char line[256];
+   long v = -1;
+   const size_t n = strlen(key);
+   while (fgets(line, sizeof(line), f)) if (strncmp(line, key, n) == 0) {v = atol(line + n); break;}
+   fclose(f);
+   return v;
+}
+
+// Sets the resident high-water mark back to the current size; the current size, or -1 when the
+// kernel does not allow it.
+long ResetPeakRSS()
+{
+   malloc_trim(0);
+   FILE* f = fopen("/proc/self/clear_refs", "w");
+   if (f == NULL) return -1;
+   const bool ok = (fputs("5", f) >= 0);
+   if ((fclose(f) != 0)||(ok == false)) return -1;
+   return ReadStatusKB("VmRSS:");
+}
+
+// The inflated size a project file's header announces; -1 when unreadable.
+int64 GetInflatedSizeOfFile(const char* path)
+{
+   FILE* fp = fopen(path, "rb");
+   if (fp == NULL) return -1;
+   uint8 header[8];
+   const bool ok = (fread(header, 1, sizeof(header), fp) == sizeof(header));
+   fclose(fp);
+   return ok ? GetProjectInflatedSize(header, sizeof(header)) : -1;
 }
 
 // One load and one export, the external's whole road minus the host.
@@ -99,15 +145,15 @@ void BM_HarloxLoadAndExport(benchmark::State& state)
    const size_t before = mallinfo2().uordblks;
    size_t peak = before;
    {
-      // Sampled at the points where the load holds the most: after the tree is built and
-      // after the watcher is filled, before the tree is released.
+      // Sampled at the points where the load holds the most: with the inflated bytes and the
+      // whole tree (just before the reader returns), and with the tree and the filled watcher.
       zarn::VexoplanWatcher watcher(0, NULL);
       MessageRef project = LoadProjectMessageFromFile(f.path.c_str());
-      peak = plovexMax(peak, mallinfo2().uordblks);
+      peak = plovexMax(peak, mallinfo2().uordblks + (size_t) plovexMax((int64) 0, GetInflatedSizeOfFile(f.path.c_str())));
       MessageRef kids = project() ? GetSubMessageByPath(*project(), "project/kids/maps/kids/0/kids") : MessageRef();
+      project.Reset();  // as the loader lets go of all but the map
       if (kids()) LoadDataIntoWatcher(*kids(), watcher, 0);
       peak = plovexMax(peak, mallinfo2().uordblks);
-      project.Reset();
       kids.Reset();
       json_t* root = json_object();
       LoadInJsonFromWatcher(root, watcher);
@@ -117,6 +163,16 @@ void BM_HarloxLoadAndExport(benchmark::State& state)
       json_decref(root);
    }
    state.counters["peak_heap_MB"] = (double) (peak - before) / (1024.0 * 1024.0);
+
+   // The process's resident high-water mark over one whole load and export, where the kernel lets
+   // us reset it: every transient is in it, whatever the sampling above misses.
+   const long rssBefore = ResetPeakRSS();
+   if (rssBefore >= 0)
+   {
+      (void) LoadAndExport(f.path.c_str());
+      const long hwm = ReadStatusKB("VmHWM:");
+      if (hwm >= 0) state.counters["peak_rss_growth_MB"] = (double) (hwm - rssBefore) / 1024.0;
+   }
 }
 BENCHMARK(BM_HarloxLoadAndExport)->Unit(benchmark::kMillisecond);
 
@@ -167,6 +223,34 @@ void BM_FloorReadInflateDump(benchmark::State& state)
 }
 BENCHMARK(BM_FloorReadInflateDump)->Unit(benchmark::kMillisecond);
 
+// Writing the map file: our buffered dump against jansson's own json_dumpfd, which writes each
+// token with a write() of its own.  Same document, same bytes.
+void BM_WriteMap(benchmark::State& state)
+{
+   const bool plain = (state.range(0) != 0);
+   const ProjectFile& f = GridFile();
+   if (!f.ok) {state.SkipWithError("could not write the project"); return;}
+   zarn::VexoplanWatcher watcher(0, NULL);
+   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return;}
+   json_t* doc = json_object();
+   LoadInJsonFromWatcher(doc, watcher);
+   char out[96];
+   snprintf(out, sizeof(out), "/tmp/harlox_bench_%d_out.json", (int) getpid());
+   const double t0 = Now();
+   for (auto _ : state)
+   {
+      const int fd = open(out, O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, 0600);
+      if (fd < 0) {state.SkipWithError("cannot open the output"); break;}
+      const int r = plain ? json_dumpfd(doc, fd, HARLOX_JSON_DUMP_FLAGS) : DumpJsonToFd(doc, fd, HARLOX_JSON_DUMP_FLAGS);
+      close(fd);
+      if (r != 0) {state.SkipWithError("dump failed"); break;}
+   }
+   Record(state, plain ? "json_dumpfd" : "buffered dump", Now() - t0);
+   (void) unlink(out);
+   json_decref(doc);
+}
+BENCHMARK(BM_WriteMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // IDs chosen against seed-0 tables, and random ones, of the same count.
 void BM_LoadHostileIDs(benchmark::State& state)
 {
@@ -198,9 +282,11 @@ BENCHMARK(BM_LoadHostileIDs)->Apply(HostileArgs)->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& a, const std::string& b)
 {
-   const std::map<std::string, double>& t = Times();
-   if ((t.count(a) == 0)||(t.count(b) == 0)||(t.at(b) <= 0.0)) return;
-   printf("%-36s %8.2f ms / %8.2f ms = %.2fx\n", what, 1e3 * t.at(a), 1e3 * t.at(b), t.at(a) / t.at(b));
+   const std::map<std::string, std::vector<double> >& t = Times();
+   if ((t.count(a) == 0)||(t.count(b) == 0)||(t.at(a).empty())||(t.at(b).empty())) return;
+   const double ta = Median(t.at(a)), tb = Median(t.at(b));
+   if (tb <= 0.0) return;
+   printf("%-36s %8.2f ms / %8.2f ms = %.2fx\n", what, 1e3 * ta, 1e3 * tb, ta / tb);
 }
 
 }  // namespace
@@ -212,8 +298,9 @@ int main(int argc, char** argv)
    benchmark::RunSpecifiedBenchmarks();
    benchmark::Shutdown();
 
-   printf("\nratios (mean time per iteration, this run):\n");
+   printf("\nratios (median over repetitions of the mean time per iteration, this run):\n");
    PrintRatio("load+export / floor", "load+export", "floor");
+   PrintRatio("buffered dump / json_dumpfd", "buffered dump", "json_dumpfd");
    for (const char* n : {"1000", "20000", "40000"})
    {
       PrintRatio((std::string("colliding / random IDs, ") + n).c_str(), std::string("colliding ") + n, std::string("random ") + n);

@@ -1,8 +1,10 @@
 // Project-file import (file -> message tree -> watcher) and JSON export (watcher -> document).
+#include <errno.h>
 #include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <new>
 #include <sys/stat.h>
 
 #include "harlox_utils.h"
@@ -205,11 +207,16 @@ static void ReplayAux(String& path, const Message& message, zarn::IAutomationSub
    static const String kids("kids");
    static const String data("data");
 
-   // The tree does not change while it is replayed: the walk needs no registered iterator.
-   for (MessageFieldNameIterator it(message, B_MESSAGE_TYPE, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   // The tree does not change while it is replayed: the walk needs no registered iterator.  Each
+   // field's array comes with its name, so no field is looked up again by name.
+   static const MessageRef noRecord;
+   for (HashtableIterator<String, RefCountableRef> it(message.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
-      const String& name = it.GetFieldName();
-      const MessageRef sub = message.GetMessage(name);
+      const AbstractDataArray* a = static_cast<const AbstractDataArray*>(it.GetValue()());
+      if ((a == NULL)||(a->TypeCode() != B_MESSAGE_TYPE)) continue;
+      const MessageRef& sub = (a->GetNumItems() > 0) ? static_cast<const MessageDataArray*>(a)->ItemAt(0) : noRecord;
+
+      const String& name = it.GetKey();
       const bool isKids = (name == kids);
 
       // A "data" field without a message still says its record is gone.
@@ -241,14 +248,37 @@ void LoadDataIntoWatcherAux(const String& path, const Message& message, zarn::Ve
    ReplayRecordsIntoSubscriber(path, message, watcher, HARLOX_MAX_REPLAY_DEPTH);
 }
 
+// Item 0 of a message field, or an empty reference: what GetMessage(name) gives, without the lookup.
+static const MessageRef& FirstMessageOf(const RefCountableRef& field)
+{
+   static const MessageRef none;
+   const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
+   if ((a == NULL)||(a->TypeCode() != B_MESSAGE_TYPE)||(a->GetNumItems() == 0)) return none;
+   return static_cast<const MessageDataArray*>(a)->ItemAt(0);
+}
+
+// The links below every node of a map's "nodes/kids" message (each node's "kids" children).
+static uint32 CountNodeLinks(const Message& nodesKids)
+{
+   static const String kids("kids");
+   uint64 count = 0;
+   for (HashtableIterator<String, RefCountableRef> it(nodesKids.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   {
+      const Message* node = FirstMessageOf(it.GetValue())();
+      const MessageRef nodeKids = node ? node->GetMessage(kids) : MessageRef();
+      if (nodeKids()) count += nodeKids()->GetNumNames(B_MESSAGE_TYPE);
+   }
+   return (uint32) plovexMin(count, (uint64) MUINT32_MAX);
+}
+
 void LoadDataIntoWatcher(const Message& mapKids, zarn::VexoplanWatcher& watcher, uint32 mapID)
 {
-   // Room for every node and triset the map lists; on failure the tables just grow as they fill.
+   // Room for every node, triset and link the map lists; on failure the tables just grow as they fill.
    static const String nodesKidsPath("nodes/kids");
    static const String setsKidsPath("sets/kids");
    const MessageRef nodes = GetSubMessageByPath(mapKids, nodesKidsPath);
    const MessageRef sets  = GetSubMessageByPath(mapKids, setsKidsPath);
-   (void) watcher.EnsureTableSizes(nodes() ? nodes()->GetNumNames(B_MESSAGE_TYPE) : 0, sets() ? sets()->GetNumNames(B_MESSAGE_TYPE) : 0);
+   (void) watcher.EnsureTableSizes(nodes() ? nodes()->GetNumNames(B_MESSAGE_TYPE) : 0, sets() ? sets()->GetNumNames(B_MESSAGE_TYPE) : 0, nodes() ? CountNodeLinks(*nodes()) : 0);
 
    watcher.AutomationUpdateBatchBeginning();
    LoadDataIntoWatcherAux(String("default/maps/%1").Arg(mapID, "%u"), mapKids, watcher);
@@ -299,18 +329,18 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
       json_t* jLinks = json_object();
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().x()));
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().y()));
-      (void) json_object_set_new(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
-      (void) json_object_set_new(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
-      (void) json_object_set_new(jNode, "position",    pos);
-      (void) json_object_set_new(jNode, "attenuation", json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
-      (void) json_object_set_new(jNode, "links",       jLinks);
+      (void) json_object_set_new_nocheck(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
+      (void) json_object_set_new_nocheck(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
+      (void) json_object_set_new_nocheck(jNode, "position",    pos);
+      (void) json_object_set_new_nocheck(jNode, "attenuation", json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
+      (void) json_object_set_new_nocheck(jNode, "links",       jLinks);
       KeyText(key, it.GetKey());
       // Held by the node, which the nodes object holds: valid until the root is emptied.
       bool stored = ((jNode != NULL)&&(jLinks != NULL)&&(json_object_get(jNode, "links") == jLinks));
-      stored = (json_object_set_new(jNodes, key, jNode) == 0)&&(stored);
+      stored = (json_object_set_new_nocheck(jNodes, key, jNode) == 0)&&(stored);
       if (nodeLinks.AddTail(stored ? jLinks : NULL) != STATUS_OK) nodeLinks.Clear();
    }
-   (void) json_object_set_new(root, "nodes", jNodes);
+   (void) json_object_set_new_nocheck(root, "nodes", jNodes);
 
    trisets.SortByKey();
    for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
@@ -327,9 +357,9 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
       }
       if (complete == false) {json_decref(corners); continue;}
       KeyText(key, it.GetKey());
-      (void) json_object_set_new(jSets, key, corners);
+      (void) json_object_set_new_nocheck(jSets, key, corners);
    }
-   (void) json_object_set_new(root, "sets", jSets);
+   (void) json_object_set_new_nocheck(root, "sets", jSets);
 
    // Sorted as signed 64-bit numbers, the links come in ascending order of their source node,
    // as the nodes did: one walk along both finds each link's "links" object.
@@ -359,11 +389,71 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
 
       // A link whose source node is not in the map has no "links" object: the set frees it.
       json_t* jLink = json_object();
-      (void) json_object_set_new(jLink, "targetnode", json_integer((json_int_t) l->GetTargetSpeakerID()));
-      (void) json_object_set_new(jLink, "weight",     json_real((double) l->GetWeight()));
+      (void) json_object_set_new_nocheck(jLink, "targetnode", json_integer((json_int_t) l->GetTargetSpeakerID()));
+      (void) json_object_set_new_nocheck(jLink, "weight",     json_real((double) l->GetWeight()));
       KeyText(key, (int32) (uint32) (k & 0xFFFFFFFFu));
-      (void) json_object_set_new(jLinks, key, jLink);
+      (void) json_object_set_new_nocheck(jLinks, key, jLink);
    }
+}
+
+namespace {
+
+// Collects jansson's small pieces and writes them in large blocks.
+struct BufferedFdWriter
+{
+   int fd;
+   char* buf;
+   size_t used;
+   size_t capacity;
+   bool failed;
+
+   bool WriteAll(const char* p, size_t n)
+   {
+      while (n > 0)
+      {
+         const ssize_t w = write(fd, p, n);
+         if (w < 0) {if (errno == EINTR) continue; return false;}
+         if (w == 0) return false;
+         p += w;
+         n -= (size_t) w;
+      }
+      return true;
+   }
+
+   bool Flush()
+   {
+      const size_t n = used;
+      used = 0;
+      return (failed == false)&&(WriteAll(buf, n));
+   }
+};
+
+int DumpToBufferedFd(const char* buffer, size_t size, void* data)
+{
+   BufferedFdWriter& w = *static_cast<BufferedFdWriter*>(data);
+   if (w.failed) return -1;
+   if (size > w.capacity-w.used)
+   {
+      if (w.Flush() == false) {w.failed = true; return -1;}
+      if (size >= w.capacity) {if (w.WriteAll(buffer, size) == false) w.failed = true; return w.failed ? -1 : 0;}
+   }
+   memcpy(w.buf+w.used, buffer, size);
+   w.used += size;
+   return 0;
+}
+
+}  // namespace
+
+int DumpJsonToFd(const json_t* root, int fd, size_t flags)
+{
+   static const size_t HARLOX_DUMP_BUFFER_BYTES = 64*1024;
+   char* buf = new (std::nothrow) char[HARLOX_DUMP_BUFFER_BYTES];
+   if (buf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
+   BufferedFdWriter w = {fd, buf, 0, HARLOX_DUMP_BUFFER_BYTES, false};
+   int ret = json_dump_callback(root, DumpToBufferedFd, &w, flags);
+   if ((w.Flush() == false)||(w.failed)) ret = -1;
+   delete [] buf;
+   return ret;
 }
 
 void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher)
@@ -420,12 +510,12 @@ void LoadInJsonFromTrajectory(json_t* root, const zarn::TrajectoryWatcher& watch
       const zarn::ZarnTrajectoryNode* p = it.GetValue()();
       if (p == NULL) continue;
       json_t* jp = json_object();
-      (void) json_object_set_new(jp, "x", json_real((double) p->GetPosition().x()));
-      (void) json_object_set_new(jp, "y", json_real((double) p->GetPosition().y()));
-      (void) json_object_set_new(jp, "duration", json_real((double) (uint32) (p->GetDuration() / 1000000)));
+      (void) json_object_set_new_nocheck(jp, "x", json_real((double) p->GetPosition().x()));
+      (void) json_object_set_new_nocheck(jp, "y", json_real((double) p->GetPosition().y()));
+      (void) json_object_set_new_nocheck(jp, "duration", json_real((double) (uint32) (p->GetDuration() / 1000000)));
       (void) json_array_append_new(points, jp);
    }
-   (void) json_object_set_new(root, "trajectory", points);
+   (void) json_object_set_new_nocheck(root, "trajectory", points);
 }
 
 // ---- the external's lifetime ----

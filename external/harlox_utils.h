@@ -83,6 +83,11 @@ void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher);
 // The same from the three tables themselves; they are sorted in place, hence taken by value.
 void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links);
 
+// Writes (root) to (fd) exactly as json_dumpfd() does, but in large blocks: jansson hands its
+// writer one token at a time, and a write() per token costs several times the dump itself.
+// 0 on success, -1 when the dump or a write failed.
+int DumpJsonToFd(const json_t* root, int fd, size_t flags);
+
 // Flags of the written map file: four-space indentation, sorted keys.
 static const size_t HARLOX_JSON_DUMP_FLAGS = JSON_INDENT(4) | JSON_SORT_KEYS;
 

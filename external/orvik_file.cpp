@@ -170,7 +170,7 @@ static bool vexo_write_file_safely(json_t* root, const char* target)
    if (fd < 0) return false;
    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
    bool ok = (fchmod(fd, mode) == 0);
-   ok = ok&&(json_dumpfd(root, fd, HARLOX_JSON_DUMP_FLAGS) == 0);
+   ok = ok&&(DumpJsonToFd(root, fd, HARLOX_JSON_DUMP_FLAGS) == 0);
    ok = ok&&(fsync(fd) == 0);
    ok = (close(fd) == 0)&&(ok);
    ok = ok&&(rename(temp, target) == 0);

@@ -1,6 +1,8 @@
 // JSON export: document shape, numbers to the bit, key order, and what is left out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <math.h>
+#include <unistd.h>
 
 #include "HarloxTestSupport.h"
 #include "automation/VexoplanWatcher.h"
@@ -71,6 +73,60 @@ TEST(LoadInJsonFromWatcher, ExampleMapIsWrittenToTheByte)
    ASSERT_EQ(json_dump_file(root, (dir / "out.json").c_str(), HARLOX_JSON_DUMP_FLAGS), 0);
    json_decref(root);
    EXPECT_EQ(ReadFile(dir / "out.json"), expected);
+}
+
+// What DumpJsonToFd leaves in a fresh file, and its answer.
+std::string DumpThroughFd(const json_t* root, const std::string& path, int& retCode)
+{
+   const int fd = open(path.c_str(), O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, 0600);
+   if (fd < 0) {retCode = -2; return "";}
+   retCode = DumpJsonToFd(root, fd, HARLOX_JSON_DUMP_FLAGS);
+   (void) close(fd);
+   return ReadFile(path);
+}
+
+TEST(DumpJsonToFd, WritesTheBytesJsonDumpsMakesAndReportsFailedWrites)
+{
+   TempDir dir;
+   RecordingWatcher example, grid;
+   ASSERT_TRUE(WriteProjectFile(dir / "e.prj", {projectmaker::ExampleMap(0)}));
+   ASSERT_TRUE(WriteProjectFile(dir / "g.prj", {projectmaker::GridMap(0, 1500, 6000)}));
+   ASSERT_TRUE(LoadProjectFile(example, (dir / "e.prj").c_str(), 0));
+   ASSERT_TRUE(LoadProjectFile(grid, (dir / "g.prj").c_str(), 0));
+
+   json_t* exampleDoc = json_object();
+   json_t* gridDoc = json_object();    // many times the write buffer
+   json_t* longToken = json_object();  // one token longer than the buffer, between short ones
+   LoadInJsonFromWatcher(exampleDoc, example);
+   LoadInJsonFromWatcher(gridDoc, grid);
+   (void) json_object_set_new(longToken, "a", json_integer(1));
+   (void) json_object_set_new(longToken, "b", json_string(std::string(200000, 'x').c_str()));
+   (void) json_object_set_new(longToken, "c", json_real(0.5));
+   json_t* emptyDoc = json_object();
+
+   struct Case {const char* name; json_t* doc;};
+   const Case cases[] = {{"example", exampleDoc}, {"grid", gridDoc}, {"long token", longToken}, {"empty", emptyDoc}};
+   for (const Case& c : cases)
+   {
+      int rc = -3;
+      const std::string written = DumpThroughFd(c.doc, dir / "out.json", rc);
+      EXPECT_EQ(rc, 0) << c.name;
+      EXPECT_EQ(written, DumpText(c.doc)) << c.name;
+
+      // A device that is always full fails the first write, whether that comes while dumping
+      // (large documents) or only with the last block.
+      const int full = open("/dev/full", O_WRONLY|O_CLOEXEC);
+      if (full >= 0)
+      {
+         EXPECT_EQ(DumpJsonToFd(c.doc, full, HARLOX_JSON_DUMP_FLAGS), -1) << c.name;
+         (void) close(full);
+      }
+      const int readOnly = open((dir / "out.json").c_str(), O_RDONLY|O_CLOEXEC);
+      ASSERT_GE(readOnly, 0);
+      EXPECT_EQ(DumpJsonToFd(c.doc, readOnly, HARLOX_JSON_DUMP_FLAGS), -1) << c.name;
+      (void) close(readOnly);
+   }
+   for (const Case& c : cases) json_decref(c.doc);
 }
 
 TEST(LoadInJsonFromWatcher, EmptyWatcherGivesEmptyObjects)

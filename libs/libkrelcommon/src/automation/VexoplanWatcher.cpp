@@ -342,9 +342,9 @@ StatusCode VexoplanWatcher::CopyVexoplanContentsFrom(const VexoplanWatcher& rhs)
    return STATUS_OK;
 }
 
-StatusCode VexoplanWatcher::EnsureTableSizes(uint32 numNodes, uint32 numTrisets)
+StatusCode VexoplanWatcher::EnsureTableSizes(uint32 numNodes, uint32 numTrisets, uint32 numLinks)
 {
-   return ((_nodes.EnsureSize(numNodes) == STATUS_OK)&&(_trisets.EnsureSize(numTrisets) == STATUS_OK)) ? STATUS_OK : STATUS_ERROR;
+   return ((_nodes.EnsureSize(numNodes) == STATUS_OK)&&(_trisets.EnsureSize(numTrisets) == STATUS_OK)&&(_links.EnsureSize(numLinks) == STATUS_OK)) ? STATUS_OK : STATUS_ERROR;
 }
 
 uint32 VexoplanWatcher::CalculateChecksum() const

@@ -144,9 +144,9 @@ public:
 
    StatusCode CopyVexoplanContentsFrom(const VexoplanWatcher& rhs);
 
-   /** Makes room for this many nodes and trisets at once, so that a large map does not grow its
-     * tables step by step while it is read.  Tables never shrink here. */
-   StatusCode EnsureTableSizes(uint32 numNodes, uint32 numTrisets);
+   /** Makes room for this many nodes, trisets and links at once, so that a large map does not grow
+     * its tables step by step while it is read.  Tables never shrink here. */
+   StatusCode EnsureTableSizes(uint32 numNodes, uint32 numTrisets, uint32 numLinks = 0);
 
    uint32 CalculateChecksum() const;
    void PrintToStream() const;
