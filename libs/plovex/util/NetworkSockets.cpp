@@ -151,20 +151,20 @@ static void SET_SOCKADDR_IP(struct sockaddr_in6& sockAddr, const ip_address& ip)
    sockAddr.sin6_scope_id = scope;
 }
 
-static ip_address GET_SOCKADDR_IP(const struct sockaddr_in6& sockAddr, const ip_address& unchanged = invalidIP)
+// Leaves (ip) as it is for a family that carries no IP address.
+static void GET_SOCKADDR_IP(const struct sockaddr_in6& sockAddr, ip_address& ip)
 {
    if (sockAddr.sin6_family == AF_INET)
    {
       const struct sockaddr_in& sin = reinterpret_cast<const struct sockaddr_in&>(sockAddr);
-      return ip_address(ntohl(sin.sin_addr.s_addr), 0, 0);
+      ip = ip_address(ntohl(sin.sin_addr.s_addr), 0, 0);
    }
-   if (sockAddr.sin6_family != AF_INET6) return unchanged;
-
-   ip_address ret;
-   const uint32 scope = sockAddr.sin6_scope_id;
-   ret.ReadFromNetworkArray(sockAddr.sin6_addr.s6_addr, &scope);
-   if (ShouldMapOrUnmap(ret)) ret.SetLowBits(ret.GetLowBits() & 0xFFFFFFFFULL);
-   return ret;
+   else if (sockAddr.sin6_family == AF_INET6)
+   {
+      const uint32 scope = sockAddr.sin6_scope_id;
+      ip.ReadFromNetworkArray(sockAddr.sin6_addr.s6_addr, &scope);
+      if (ShouldMapOrUnmap(ip)) ip.SetLowBits(ip.GetLowBits() & 0xFFFFFFFFULL);
+   }
 }
 
 static void SET_SOCKADDR_PORT(struct sockaddr_in6& sockAddr, uint16 port) {sockAddr.sin6_port = htons(port);}
@@ -226,7 +226,8 @@ ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP)
    if (optRetLocalIP)
    {
       len = sizeof(saSocket);
-      *optRetLocalIP = (getsockname(ret.GetFileDescriptor(), AsSockAddr(saSocket), &len) == 0) ? GET_SOCKADDR_IP(saSocket, invalidIP) : invalidIP;
+      if (getsockname(ret.GetFileDescriptor(), AsSockAddr(saSocket), &len) == 0) GET_SOCKADDR_IP(saSocket, *optRetLocalIP);
+                                                                            else *optRetLocalIP = invalidIP;
    }
    return ret;
 }
@@ -424,7 +425,7 @@ ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, ui
       socklen_t len = sizeof(saTempAdd);
       if ((getpeername(fd, AsSockAddr(saTempAdd), &len) == 0)&&(GET_SOCKADDR_FAMILY(saTempAdd) == AF_INET6))
       {
-         ret = GET_SOCKADDR_IP(saTempAdd);
+         GET_SOCKADDR_IP(saTempAdd, ret);
          if (optRetPort) *optRetPort = GET_SOCKADDR_PORT(saTempAdd);
          if (expandLocalhost) ExpandLocalhostAddress(ret);
       }
@@ -522,7 +523,7 @@ int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool
       r = recvfrom_ignore_eintr(fd, buffer, size, 0, AsSockAddr(fromAddr), &len);
       if (r >= 0)
       {
-         if (optFromIP)   *optFromIP   = GET_SOCKADDR_IP(fromAddr, *optFromIP);
+         if (optFromIP)   GET_SOCKADDR_IP(fromAddr, *optFromIP);
          if (optFromPort) *optFromPort = GET_SOCKADDR_PORT(fromAddr);
       }
    }
