@@ -452,6 +452,8 @@ public:
       return STATUS_OK;
    }
 
+   const char* GetText() const {return _text;}
+   uint32 GetLength() const {return _length;}
    uint32 GetHash() const {return _hash;}
 
    bool operator==(const HostCacheKey& rhs) const
@@ -560,7 +562,7 @@ char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c -
 class GetHostByNameKey
 {
 public:
-   GetHostByNameKey(const char* name, bool expandLocalhost, uint32 seed) : _text(_stackBuf), _heapBuf(NULL), _length(0), _hash(0), _sawColon(false)
+   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(NULL), _length(0), _sawColon(false)
    {
       size_t i = 0;
       for (; (name[i] != '\0') && (i < STACK_NAME_LENGTH); i++)
@@ -591,7 +593,6 @@ public:
       if (expandLocalhost) _text[i++] = '!';
       memset(_text + i, 0, KEY_TEXT_PADDING);
       _length = static_cast<uint32>(i);
-      _hash   = HashKeyText(_text, _length, seed);
    }
 
    ~GetHostByNameKey() {delete [] _heapBuf;}
@@ -602,7 +603,6 @@ public:
    // NULL when the key could not be built (out of memory): such a lookup skips the cache.
    const char* GetText() const {return _text;}
    uint32 GetLength() const {return _length;}
-   uint32 GetHash() const {return _hash;}
    bool SawColon() const {return _sawColon;}
 
 private:
@@ -612,7 +612,6 @@ private:
    char* _text;
    char* _heapBuf;
    uint32 _length;
-   uint32 _hash;
    bool _sawColon;
 };
 
@@ -630,6 +629,69 @@ bool IsFirstRecord(const HostCache& cache, const DNSRecord* rec)
    const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first = cache.GetIterator(HTIT_FLAG_NOREGISTER);
    return (first.HasData()) && (&first.GetValue() == rec);
 }
+
+// The table's first entry, mirrored in atomics so that a hit on it needs no lock: such a hit
+// changes nothing (the entry is first already), and it is the usual one, a program asking for
+// the same name again and again.  Written only under the cache lock, at every change of the
+// table, and read like a sequence lock: an odd count means a write is under way, and a reader
+// that saw the count change meanwhile takes the locked path instead.
+class FirstEntryMirror
+{
+public:
+   // Call with the cache lock held, after any change of the table.
+   void Update(const HostCache& cache)
+   {
+      const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first = cache.GetIterator(HTIT_FLAG_NOREGISTER);
+      const uint32 count = _count.load(std::memory_order_relaxed);
+      _count.store(count + 1, std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_release);
+
+      if ((first.HasData()) && (first.GetKey().GetLength() <= sizeof(_words)))
+      {
+         const HostCacheKey& key = first.GetKey();
+         for (uint32 i = 0; i < key.GetLength(); i += sizeof(uint64)) _words[i / sizeof(uint64)].store(LoadKeyWord(key.GetText() + i), std::memory_order_relaxed);
+         const DNSRecord& rec = first.GetValue();
+         _lowBits.store(rec.GetIPAddress().GetLowBits(), std::memory_order_relaxed);
+         _highBits.store(rec.GetIPAddress().GetHighBits(), std::memory_order_relaxed);
+         _interfaceIndex.store(rec.GetIPAddress().GetInterfaceIndex(), std::memory_order_relaxed);
+         _expirationTime.store(rec.GetExpirationTime(), std::memory_order_relaxed);
+         _length.store(key.GetLength(), std::memory_order_relaxed);
+      }
+      else _length.store(NO_ENTRY, std::memory_order_relaxed);  // empty, or a key too long to mirror
+
+      _count.store(count + 2, std::memory_order_release);
+   }
+
+   // Without the lock: true, with (setIP) and (setExpirationTime), when the first entry's key
+   // is the padded (text) of (length) bytes.
+   bool Read(const char* text, uint32 length, ip_address& setIP, uint64& setExpirationTime) const
+   {
+      const uint32 count = _count.load(std::memory_order_acquire);
+      if ((count % 2) != 0) return false;
+      if (_length.load(std::memory_order_relaxed) != length) return false;
+      for (uint32 i = 0; i < length; i += sizeof(uint64)) if (_words[i / sizeof(uint64)].load(std::memory_order_relaxed) != LoadKeyWord(text + i)) return false;
+      const ip_address ip(_lowBits.load(std::memory_order_relaxed), _highBits.load(std::memory_order_relaxed), _interfaceIndex.load(std::memory_order_relaxed));
+      const uint64 expirationTime = _expirationTime.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (_count.load(std::memory_order_relaxed) != count) return false;
+      setIP = ip;
+      setExpirationTime = expirationTime;
+      return true;
+   }
+
+private:
+   static const uint32 NO_ENTRY = MUINT32_MAX;
+
+   std::atomic<uint32> _count{0};
+   std::atomic<uint32> _length{NO_ENTRY};
+   std::atomic<uint64> _words[8] = {};  // keys of up to 64 bytes, which covers the usual host names
+   std::atomic<uint64> _lowBits{0};
+   std::atomic<uint64> _highBits{0};
+   std::atomic<uint32> _interfaceIndex{0};
+   std::atomic<uint64> _expirationTime{0};
+};
+
+FirstEntryMirror _firstEntryMirror;
 
 ip_address AskResolver(const char* name)
 {
@@ -674,8 +736,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
 {
    if (name == NULL) name = "";
 
-   HostCacheState& state = GetHostCacheState();
-   const GetHostByNameKey keyText(name, expandLocalhost, state.seed);
+   const GetHostByNameKey keyText(name, expandLocalhost);
 
    // Address text without a ':' starts with a digit, so most names need no parse to rule it out.
    if (((keyText.SawColon()) || (IsDecimalDigit(name[0]))) && (IsIPAddress(name)))
@@ -686,7 +747,15 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    }
 
    const bool haveKey = (keyText.GetText() != NULL);
-   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), keyText.GetHash());
+   if (haveKey)
+   {
+      ip_address ip;
+      uint64 expirationTime;
+      if ((_firstEntryMirror.Read(keyText.GetText(), keyText.GetLength(), ip, expirationTime)) && ((expirationTime == TIME_NEVER) || (expirationTime > GetRunTime64()))) return ip;
+   }
+
+   HostCacheState& state = GetHostCacheState();
+   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? HashKeyText(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
    if (haveKey)
    {
       HostCacheLock lock;
@@ -697,7 +766,11 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
          {
             const ip_address ret = rec->GetIPAddress();
-            if (IsFirstRecord(cache, rec) == false) (void) cache.MoveToFront(key);  // the hash is not worked out again
+            if (IsFirstRecord(cache, rec) == false)
+            {
+               (void) cache.MoveToFront(key);  // the hash is not worked out again
+               _firstEntryMirror.Update(cache);
+            }
             return ret;
          }
       }
@@ -725,6 +798,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       {
          (void) cache.MoveToFront(key);
          TrimHostCache();
+         _firstEntryMirror.Update(cache);
       }
    }
    return ret;
@@ -736,6 +810,7 @@ void SetHostNameCacheSettings(uint32 maxCacheSize, uint64 expirationTimeMicros)
    _maxHostCacheSize       = (expirationTimeMicros > 0) ? maxCacheSize : 0;
    _hostCacheEntryLifespan = expirationTimeMicros;
    TrimHostCache();
+   _firstEntryMirror.Update(GetHostCacheState().table);
 }
 
 void ExpandLocalhostAddress(ip_address& ip)

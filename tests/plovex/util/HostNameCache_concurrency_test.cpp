@@ -116,6 +116,38 @@ TEST_F(HostNameCacheConcurrencyTest, BigEnoughCacheAsksAboutEachNameAFewTimesAtM
    }
 }
 
+// Hits on the first entry are answered without the lock while other threads move other entries
+// first, store new ones and shrink the cache: every answer must still be the name's own.
+TEST_F(HostNameCacheConcurrencyTest, HitsOnTheFirstEntryWhileItChanges)
+{
+   SetHostNameCacheSettings(3, TIME_NEVER);
+   std::atomic<bool> stop(false);
+   std::atomic<int> wrong(0);
+   std::vector<std::thread> threads;
+   for (int t = 0; t < 3; t++)
+   {
+      threads.emplace_back([t, &wrong]() {
+         for (int n = 0; n < 20000; n++)
+         {
+            const int i = ((n % 64) == 0) ? ((n / 64 + t) % NUM_NAMES) : t;  // mostly one name, so mostly first-entry hits
+            if (GetHostByName(NameOf(i, (n % 2) == 0).c_str()) != AddressOf(i)) wrong++;
+         }
+      });
+   }
+   std::thread changer([&stop, &wrong]() {
+      for (int n = 0; !stop.load(); n++)
+      {
+         const int i = n % NUM_NAMES;
+         if (GetHostByName(NameOf(i, false).c_str(), (n % 3) == 0) != AddressOf(i)) wrong++;
+         if ((n % 16) == 0) SetHostNameCacheSettings(1 + (n / 16) % 4, ((n % 32) == 0) ? 1000000 : TIME_NEVER);
+      }
+   });
+   for (std::thread& t : threads) t.join();
+   stop = true;
+   changer.join();
+   EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST(LocalHostExpansionConcurrencyTest, ThreadsExpandingAtOnceAllFindTheSameAddress)
 {
    RUN_IN_NAMESPACE(r, Net::WithVeth, []() {

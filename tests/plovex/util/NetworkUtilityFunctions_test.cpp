@@ -528,7 +528,11 @@ TEST_F(HostNameLookupTest, ExpiredEntriesAreAskedAgainAndReplaced)
    (void) GetHostByName("b.test");
    const uint64 stored = GetRunTime64();
    while (GetRunTime64() < stored + 2) usleep(100);
+   SetHostNameCacheSettings(2, 3600ull * 1000000);  // the stored entry keeps its expiration time
    substitute_resolver::SetAnswer("b.test", {"192.0.2.200"});
+   EXPECT_EQ(GetHostByName("b.test"), Mapped(0xC00002C8));
+   EXPECT_EQ(Calls("b.test"), 2);
+   // The entry, first in the order, took the new answer and lifespan.
    EXPECT_EQ(GetHostByName("b.test"), Mapped(0xC00002C8));
    EXPECT_EQ(Calls("b.test"), 2);
 
@@ -594,6 +598,56 @@ TEST_F(HostNameLookupTest, LongNamesAreCachedAndAKeyThatCannotBeBuiltSkipsTheCac
    EXPECT_EQ(GetHostByName(longName.c_str(), true), Mapped(0xC0000209));
    EXPECT_EQ(GetHostByName(longName.c_str(), true), Mapped(0xC0000209));
    EXPECT_EQ(Calls(longName.c_str()), 3);
+}
+
+// Hits on the first entry are answered from a copy of it that only keys up to 64 bytes fit;
+// the longer ones go the locked way.  Both must answer, keep the order and follow changes.
+TEST_F(HostNameLookupTest, HitsOnTheFirstEntryFollowEveryChangeOfIt)
+{
+   for (const size_t len : {1, 7, 8, 9, 62, 63, 64, 65, 100})
+   {
+      SCOPED_TRACE(len);
+      SetHostNameCacheSettings(0, 0);
+      substitute_resolver::Reset();
+      const std::string name = std::string(len - 1, 'n') + "X";
+      substitute_resolver::SetAnswer(name.c_str(), {"192.0.2.10"});
+      substitute_resolver::SetAnswer("a.test", {"192.0.2.1"});
+      substitute_resolver::SetAnswer("b.test", {"192.0.2.2"});
+      SetHostNameCacheSettings(2, TIME_NEVER);
+
+      for (bool expand : {false, true})
+      {
+         EXPECT_EQ(GetHostByName(name.c_str(), expand), Mapped(0xC000020A));
+         EXPECT_EQ(GetHostByName(name.c_str(), expand), Mapped(0xC000020A));
+      }
+      EXPECT_EQ(Calls(name.c_str()), 2);  // with and without expansion, one entry each
+
+      // A name one character off is another key.
+      const std::string other = std::string(len - 1, 'n') + "Y";
+      EXPECT_EQ(GetHostByName(other.c_str()), invalidIP);
+      EXPECT_EQ(Calls(other.c_str()), 1);
+
+      // Each hit on the entry that is not first moves it first (a hit answered as if it were
+      // first already would not), so 'b' pushes out 'other', not 'a'.
+      (void) GetHostByName("a.test");
+      (void) GetHostByName(other.c_str());
+      (void) GetHostByName("a.test");
+      (void) GetHostByName("b.test");
+      EXPECT_EQ(GetHostByName("a.test"), Mapped(0xC0000201));
+      EXPECT_EQ(Calls("a.test"), 1);
+      EXPECT_EQ(GetHostByName(other.c_str()), invalidIP);
+      EXPECT_EQ(Calls(other.c_str()), 2);
+
+      // Shrinking to the first entry keeps it; turning the cache off drops it.
+      SetHostNameCacheSettings(1, TIME_NEVER);
+      EXPECT_EQ(GetHostByName(other.c_str()), invalidIP);
+      EXPECT_EQ(Calls(other.c_str()), 2);
+      EXPECT_EQ(GetHostByName("a.test"), Mapped(0xC0000201));
+      EXPECT_EQ(Calls("a.test"), 2);
+      SetHostNameCacheSettings(0, TIME_NEVER);
+      EXPECT_EQ(GetHostByName("a.test"), Mapped(0xC0000201));
+      EXPECT_EQ(Calls("a.test"), 3);
+   }
 }
 
 TEST_F(HostNameLookupTest, SetFromStringWithLookups)
