@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -434,6 +435,66 @@ TEST(GetPeerIPAddress, ExpansionReplacesALoopbackPeer)
       SetLocalHostIPOverride(override);
       CHILD_CHECK(GetPeerIPAddress(c, false) == localhostIP_IPv4);
       CHILD_CHECK(GetPeerIPAddress(c, true) == override);
+      return 0;
+   });
+}
+
+namespace {
+
+volatile sig_atomic_t _signalsSeen = 0;
+void CountSignal(int) {_signalsSeen = _signalsSeen + 1;}
+
+}  // namespace
+
+TEST(Connect, ABlockingConnectInterruptedByASignalStillConnects)
+{
+   // A listener whose one-slot accept queue is full holds our handshake back; signals
+   // (without SA_RESTART) interrupt the blocked connect(), then the queue is drained
+   // so that the retransmitted handshake gets through.
+   EXPECT_CHILD_PASSES([]() {
+      struct sigaction sa;
+      memset(&sa, 0, sizeof(sa));
+      sa.sa_handler = CountSignal;
+      sigemptyset(&sa.sa_mask);
+      CHILD_CHECK(sigaction(SIGUSR1, &sa, NULL) == 0);
+
+      uint16 port = 0;
+      static ConstSocketRef listener;
+      listener = CreateAcceptingSocket(0, 0, &port, localhostIP_IPv4);
+      CHILD_CHECK(listener() != NULL);
+      CHILD_CHECK(SetSocketBlockingEnabled(listener, false) == STATUS_OK);
+      std::vector<ConstSocketRef> fillers;
+      for (int i=0; i<2; i++) {bool ready; fillers.push_back(ConnectAsync(localhostIP_IPv4, port, ready));}
+      usleep(100000);
+
+      static volatile bool done = false;
+      static pthread_t waiter;
+      waiter = pthread_self();
+      pthread_t helper;
+      CHILD_CHECK(pthread_create(&helper, NULL, [](void*) -> void* {
+         for (int i=0; i<10; i++) {(void) pthread_kill(waiter, SIGUSR1); usleep(50000);}
+         std::vector<ConstSocketRef> accepted;
+         while (!done)
+         {
+            ConstSocketRef a = Accept(listener);
+            if (a()) accepted.push_back(a);
+               else usleep(20000);
+         }
+         return NULL;
+      }, NULL) == 0);
+
+      ConstSocketRef s = Connect(localhostIP_IPv4, port);  // no time limit: a blocking connect()
+      const int signalsDuringConnect = _signalsSeen;
+      const ip_address peer = GetPeerIPAddress(s, false);  // before the listener goes: it would reset a connection not yet accepted
+      done = true;
+      (void) pthread_join(helper, NULL);
+      listener.Reset();
+
+      if (signalsDuringConnect == 0) fprintf(stderr, "no signal arrived during the connect\n");
+      CHILD_CHECK(signalsDuringConnect > 0);
+      CHILD_CHECK(s() != NULL);
+      CHILD_CHECK(GetSocketBlockingEnabled(s));
+      CHILD_CHECK(peer == localhostIP_IPv4);
       return 0;
    });
 }
