@@ -288,16 +288,26 @@ public:
          return true;
       }
 
-      // fgets() hands a long line over in pieces: put them back together.
+      // fgets() hands a long line over in pieces: put them back together.  A zero byte read
+      // from the file hides the rest of its piece from strlen(), newline included, so the
+      // newline is looked for in the whole piece (the chunk holds no other newline: each one
+      // found is wiped at once).  The line ends at its first zero byte, as a C string would.
       _line.Clear();
       bool gotAny = false;
+      bool cut = false;
       while (fgets(_chunk, FILE_LINE_CHUNK_SIZE, _file))
       {
          gotAny = true;
          const size_t n = strlen(_chunk);
-         if (_line.IsEmpty()) (void) _line.SetCstr(_chunk, (uint32) n);
-                         else _line += _chunk;
-         if ((n > 0) && (_chunk[n - 1] == '\n')) break;
+         const bool plainEnd = ((n > 0) && (_chunk[n - 1] == '\n'));
+         char* nl = plainEnd ? &_chunk[n - 1] : static_cast<char*>(memchr(_chunk + n, '\n', (FILE_LINE_CHUNK_SIZE - 1) - n));
+         if (cut == false)
+         {
+            if (_line.IsEmpty()) (void) _line.SetCstr(_chunk, (uint32) n);
+                            else _line += _chunk;
+            cut = ((plainEnd == false) && (n < FILE_LINE_CHUNK_SIZE - 1));  // a zero byte (or the end of the file)
+         }
+         if (nl) {*nl = '\0'; break;}
       }
       retLine = _line.Cstr();
       retLen = _line.Length();
@@ -363,6 +373,7 @@ static StatusCode ParseFileAux(FILE* file, Message* optMsg, Queue<String>* optLi
    if (file == NULL) return STATUS_ERROR;
    char* chunk = PlovexNewArray<char>(FILE_LINE_CHUNK_SIZE);
    if (chunk == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   memset(chunk, 0, FILE_LINE_CHUNK_SIZE);  // no newline in it until fgets() writes one
    LineSource src(file, chunk);
    const StatusCode ret = ParseFileLines(src, optMsg, optList, caseSensitive, 0);
    delete [] chunk;

@@ -238,6 +238,37 @@ TEST(ArgumentParsingTest, LongFileLinesAreReadWhole)
    EXPECT_EQ(Describe(m), "k=[" + longValue + "] z=[1] w=[" + longValue + "]");
 }
 
+// A zero byte cuts its line there, as it cuts any C string; the next line stays a line of its own,
+// whether the zero byte sits in the first piece of a long line or in a later one.
+TEST(ArgumentParsingTest, ZeroBytesInAFileCutOnlyTheirOwnLine)
+{
+   const std::string vs(3000, 'v'), xs(3000, 'x');
+   struct Case {std::string bytes; std::string message; std::string list;};
+   const Case cases[] = {
+      {std::string("a=1\0junk\nb=2\n", 13),                 "a=[1] b=[2]",             "a=1 | b=2"},
+      {std::string("\0\nb=2\n", 6),                         "b=[2]",                   "b=2"},
+      {std::string("x=1\0", 4),                             "x=[1]",                   "x=1"},
+      {"k=" + vs + std::string(1, '\0') + xs + "\ny=2\n",   "k=[" + vs + "] y=[2]",    "k=" + vs + " | y=2"},
+      {"k=" + std::string(100, 'v') + std::string(1, '\0') + xs + "\ny=2\nz=3\n", "k=[" + std::string(100, 'v') + "] y=[2] z=[3]", "k=" + std::string(100, 'v') + " | y=2 | z=3"},
+   };
+   for (const Case& c : cases)
+   {
+      for (int listMode = 0; listMode < 2; listMode++)
+      {
+         FILE* f = tmpfile();
+         ASSERT_NE(f, nullptr);
+         ASSERT_EQ(fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+         rewind(f);
+         Message m;
+         Queue<String> q;
+         EXPECT_EQ(listMode ? ParseFile(f, q) : ParseFile(f, m), STATUS_OK);
+         fclose(f);
+         if (listMode) EXPECT_EQ(Describe(q), c.list) << c.bytes.substr(0, 20);
+                  else EXPECT_EQ(Describe(m), c.message) << c.bytes.substr(0, 20);
+      }
+   }
+}
+
 TEST(ArgumentParsingTest, SectionNestingIsBounded)
 {
    std::string deep;
