@@ -638,6 +638,8 @@ bool IsFirstRecord(const HostCache& cache, const DNSRecord* rec)
 class FirstEntryMirror
 {
 public:
+   constexpr FirstEntryMirror() {/* empty: constant-initialised, so ready before any static constructor */}
+
    // Call with the cache lock held, after any change of the table.
    void Update(const HostCache& cache)
    {
