@@ -95,7 +95,8 @@ StatusCode Directory::MakeDirectoryForFile(const char* filePath)
    const char* lastSep = strrchr(filePath, GetFilePathSeparator()[0]);
    if (lastSep == NULL) return STATUS_OK;
 
-   char* dir = CopyPrefix(filePath, (size_t) (lastSep - filePath));
+   // A file right under the root lives in "/", not in "" (which mkdir() could never make).
+   char* dir = CopyPrefix(filePath, (lastSep == filePath) ? 1 : (size_t) (lastSep - filePath));
    if (dir == NULL) return STATUS_ERROR;
    const StatusCode ret = MakeDirectory(dir, true, false);
    delete [] dir;

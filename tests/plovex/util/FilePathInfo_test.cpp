@@ -200,6 +200,17 @@ TEST_F(FileTest, MakeDirectory)
    EXPECT_EQ(Directory::MakeDirectory(NULL, true, false), STATUS_ERROR);
 }
 
+// Each of these files would sit in a directory that is already there (the root among them):
+// nothing to make, and nothing to fail.
+TEST_F(FileTest, MakeDirectoryForFileInAnExistingDirectory)
+{
+   for (const std::string& path : {std::string("/plovex-no-such-file.log"), P("x.log"), P("/x.log"), _dir + "/./x.log"})
+   {
+      EXPECT_EQ(Directory::MakeDirectoryForFile(path.c_str()), STATUS_OK) << path;
+      EXPECT_FALSE(ExistsAtAll(path)) << path;
+   }
+}
+
 TEST_F(FileTest, DeleteDirectoryRemovesTheTreeButNotWhatLinksPointAt)
 {
    ASSERT_EQ(mkdir(P("outside").c_str(), 0755), 0);
