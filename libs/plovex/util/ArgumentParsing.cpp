@@ -440,13 +440,16 @@ static void AppendQuotedValue(String& out, const String& value, bool quoteForTab
    out += escaped.Substring(end);
 }
 
-static void AppendArgItem(String& out, const String& name, const String& value)
+// (midLine) is set when more items may follow on the same line: a word ending in "=" would be
+// joined with the next one when read back ("k=abc=" "m=1" reads as k="abc=m=1"), so such a
+// value is written as "name = value", whose lone "=" takes exactly the one word after it.
+static void AppendArgItem(String& out, const String& name, const String& value, bool midLine)
 {
    if (out.HasChars()) out += ' ';
    out += name;
    if (value.HasChars())
    {
-      out += '=';
+      out += ((midLine) && (value.EndsWith('='))) ? " = " : "=";
       AppendQuotedValue(out, value, true);
    }
 }
@@ -458,7 +461,7 @@ String UnparseArgs(const Message& args)
    {
       const String& name = iter.GetFieldName();
       const String* value;
-      for (uint32 i = 0; args.FindString(name, i, value) == STATUS_OK; i++) AppendArgItem(ret, name, *value);
+      for (uint32 i = 0; args.FindString(name, i, value) == STATUS_OK; i++) AppendArgItem(ret, name, *value, true);
    }
    return ret;
 }
@@ -505,7 +508,7 @@ static StatusCode UnparseFileAux(const Message& readFrom, FILE* optFile, String*
          for (uint32 i = 0; readFrom.FindString(name, i, value) == STATUS_OK; i++)
          {
             String line;
-            AppendArgItem(line, name, *value);
+            AppendArgItem(line, name, *value, false);  // alone on its line: nothing to join with
             if (AddUnparseFileLine(optFile, optString, indent, line) != STATUS_OK) return STATUS_ERROR;
          }
       }

@@ -153,12 +153,16 @@ TEST(ArgumentParsingTest, UnparseWritesWhatParsesBack)
    (void) m.AddString("bs", "c:\\my dir\\");  // a closing quote right after it would read as escaped
    (void) m.AddInt32("skipped", 3);
    (void) m.AddString("tail", "x\\");
+   (void) m.AddString("b64", "YWJj=");  // a word ending in "=" would swallow the next item
+   (void) m.AddString("eq", "=");
+   (void) m.AddString("eqs", "=a b=");
+   (void) m.AddString("last", "1");
    const String line = UnparseArgs(m);
-   EXPECT_STREQ(line(), "n=\"a b\" n q=\"say \\\"hi\\\"\" hash=\"a#b\" bs=\"c:\\my dir\"\\ tail=x\\");
+   EXPECT_STREQ(line(), "n=\"a b\" n q=\"say \\\"hi\\\"\" hash=\"a#b\" bs=\"c:\\my dir\"\\ tail=x\\ b64 = YWJj= eq = = eqs = \"=a b=\" last=1");
 
    Message back;
    EXPECT_EQ(ParseArgs(line, back), STATUS_OK);
-   EXPECT_EQ(Describe(back), "n=[a b|] q=[say \"hi\"] hash=[a#b] bs=[c:\\my dir\\] tail=[x\\]");
+   EXPECT_EQ(Describe(back), "n=[a b|] q=[say \"hi\"] hash=[a#b] bs=[c:\\my dir\\] tail=[x\\] b64=[YWJj=] eq=[=] eqs=[=a b=] last=[1]");
 
    Queue<String> q;
    for (const char* s : {"a b", "x\"y", "plain", "#c"}) (void) q.AddTail(s);
@@ -311,7 +315,7 @@ TEST(ArgumentParsingTest, UnparseFileNestsAndIndents)
 
 // Random keys and values, written and read back, both as an argument line and as a file.
 // Values are trimmed (the parser trims on purpose) and hold no tab or line break (a tab splits
-// even inside quotes) and do not end with "=" (the parser joins such a word with the next one).
+// even inside quotes).
 TEST(ArgumentParsingTest, RoundTripProperty)
 {
    std::mt19937 rng(12345);
@@ -324,11 +328,7 @@ TEST(ArgumentParsingTest, RoundTripProperty)
       return s;
    };
    auto randomValue = [&] {
-      while (true)
-      {
-         std::string v = String(randomText(valueChars, 12).c_str()).Trim()();
-         if (v.empty() || (v.back() != '=')) return v;
-      }
+      return std::string(String(randomText(valueChars, 12).c_str()).Trim()());
    };
    auto randomKey = [&] {
       while (true)
