@@ -508,7 +508,12 @@ static StatusCode UnparseFileAux(const Message& readFrom, FILE* optFile, String*
          for (uint32 i = 0; readFrom.FindString(name, i, value) == STATUS_OK; i++)
          {
             String line;
-            AppendArgItem(line, name, *value, false);  // alone on its line: nothing to join with
+            if ((value->IsEmpty()) && ((strcasecmp(name(), "begin") == 0) || (strcasecmp(name(), "end") == 0)))
+            {
+               // Bare, the key would read back as a section line; quoted, it is a plain key again.
+               line = String("\"") + name + "\"";
+            }
+            else AppendArgItem(line, name, *value, false);  // alone on its line: nothing to join with
             if (AddUnparseFileLine(optFile, optString, indent, line) != STATUS_OK) return STATUS_ERROR;
          }
       }

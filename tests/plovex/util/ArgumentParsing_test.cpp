@@ -285,6 +285,31 @@ TEST(ArgumentParsingTest, SectionNestingIsBounded)
    EXPECT_EQ(ParseFile(String(deep.c_str()), tooDeep), STATUS_ERROR);
 }
 
+// Bare keys that read like a section's "begin" or "end" line: written as such, an "end" would
+// end the parse there and lose every setting after it, a "begin" would open a section.
+TEST(ArgumentParsingTest, UnparseFileKeepsKeysNamedLikeSectionWords)
+{
+   for (const char* word : {"end", "begin", "End", "BEGIN"})
+   {
+      for (bool caseSensitive : {false, true})
+      {
+         Message m;
+         (void) m.AddString("a", "1");
+         (void) m.AddString(word, "");
+         MessageRef sub = GetMessageFromPool(0);
+         (void) sub()->AddString(word, "");
+         (void) sub()->AddString("b", "2");
+         (void) m.AddMessage("sec", sub);
+         (void) m.AddString("z", "3");
+
+         const String text = UnparseFile(m);
+         Message back;
+         EXPECT_EQ(ParseFile(text, back, caseSensitive), STATUS_OK);
+         EXPECT_EQ(Describe(back), Describe(m)) << word << " " << caseSensitive << "\n" << text();
+      }
+   }
+}
+
 TEST(ArgumentParsingTest, UnparseFileNestsAndIndents)
 {
    Message m;
