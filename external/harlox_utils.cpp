@@ -309,15 +309,14 @@ static void KeyText(char (&buf)[16], int32 v)
    buf[i] = '\0';
 }
 
-void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links)
+// Builds the document from tables already in ascending key order.  They do not change while we
+// walk them: no iterator needs to be told about changes.
+static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& nodes, const HarloxTrisetTable& trisets, const HarloxLinkTable& links)
 {
    json_t* jNodes = json_object();
    json_t* jSets  = json_object();
    char key[16];
 
-   // The tables are our own sorted copies, unchanged while we walk them: no iterator needs to
-   // be told about changes.
-   nodes.SortByKey();
    Queue<json_t*> nodeLinks;  // each node's "links" object, in node order, for the link pass
    (void) nodeLinks.EnsureSize(nodes.GetNumItems());
    for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
@@ -342,7 +341,6 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
    }
    (void) json_object_set_new_nocheck(root, "nodes", jNodes);
 
-   trisets.SortByKey();
    for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnTriset* t = it.GetValue()();
@@ -363,7 +361,6 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
 
    // Sorted as signed 64-bit numbers, the links come in ascending order of their source node,
    // as the nodes did: one walk along both finds each link's "links" object.
-   links.SortByKey();
    const bool haveNodeLinks = (nodeLinks.GetNumItems() == nodes.GetNumItems());
    HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > nodeIt(nodes, HTIT_FLAG_NOREGISTER);
    uint32 nodeIdx = 0;
@@ -456,9 +453,43 @@ int DumpJsonToFd(const json_t* root, int fd, size_t flags)
    return ret;
 }
 
+void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable trisets, HarloxLinkTable links)
+{
+   nodes.SortByKey();
+   trisets.SortByKey();
+   links.SortByKey();
+   LoadInJsonFromSortedTables(root, nodes, trisets, links);
+}
+
+// Whether the table's iteration order is already the one SortByKey() would give.
+template <class KeyType, class ValueType> static bool IsSortedByKey(const Hashtable<KeyType, ValueType>& table)
+{
+   const CompareFunctor<KeyType> cf;
+   const KeyType* prev = NULL;
+   for (HashtableIterator<KeyType, ValueType> it(table, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   {
+      if ((prev)&&(cf.Compare(*prev, it.GetKey(), NULL) >= 0)) return false;
+      prev = &it.GetKey();
+   }
+   return true;
+}
+
+// The watcher's own table when it is in key order already (a map is usually stored that way),
+// else a sorted copy of it in (copy).
+template <class TableType> static const TableType& SortedTable(const TableType& table, TableType& copy)
+{
+   if (IsSortedByKey(table)) return table;
+   copy = table;
+   copy.SortByKey();
+   return copy;
+}
+
 void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher)
 {
-   LoadInJsonFromTables(root, watcher.GetVexoplanNodeItems(), watcher.GetVexoplanTrisets(), watcher.GetVexoplanLinkItems());
+   HarloxNodeTable nodes;
+   HarloxTrisetTable trisets;
+   HarloxLinkTable links;
+   LoadInJsonFromSortedTables(root, SortedTable(watcher.GetVexoplanNodeTable(), nodes), SortedTable(watcher.GetVexoplanTrisetTable(), trisets), SortedTable(watcher.GetVexoplanLinkTable(), links));
 }
 
 // ---- trajectories ----

@@ -1,5 +1,6 @@
 // JSON export: document shape, numbers to the bit, key order, and what is left out.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <math.h>
 #include <unistd.h>
@@ -181,6 +182,47 @@ TEST(LoadInJsonFromTables, KeysAreSortedAsText)
    const size_t l1 = text.find("\"1\": {", at[5]), l10 = text.find("\"10\": {", at[5]), l2 = text.find("\"2\": {", at[5]);
    EXPECT_LT(l1, l10);
    EXPECT_LT(l10, l2);
+}
+
+TEST(LoadInJsonFromWatcher, TablesInAnyOrderGiveTheSameDocument)
+{
+   // Read in file order, the watcher's tables are in key order for some maps and not for
+   // others (negative IDs, or records stored out of order): the document must not tell.
+   std::vector<NodeSpec> nodes;
+   for (int32 id : {-7, -1, 0, 3, 12, 40})
+   {
+      NodeSpec n = projectmaker::Node(id, 0.25f * (float) id, 1.0f, 1, (int16) (id & 7), -0.5f * (float) (id & 3));
+      for (int32 l : {0, 2, 11, -4}) n.links.push_back(LinkSpec{l, l & 1, (id + l) % 13, 0.125f * (float) (l + 5)});
+      nodes.push_back(n);
+   }
+   std::vector<SetSpec> sets = {{-2, -7, 0, 3}, {1, 3, 12, 40}, {5, 0, -1, 12}, {9, -1, 3, 99}};
+
+   Tables ref;
+   for (const NodeSpec& n : nodes) ref.Add(n);
+   for (const SetSpec& t : sets) ref.Add(t);
+   const std::string expected = ref.Text();
+
+   struct Case {const char* name; bool reverseNodes; bool reverseLinks; bool reverseSets;};
+   const Case cases[] = {
+      {"all in key order", false, false, false}, {"nodes reversed", true, false, false}, {"links reversed", false, true, false},
+      {"sets reversed", false, false, true}, {"all reversed", true, true, true},
+   };
+   TempDir dir;
+   for (const Case& c : cases)
+   {
+      projectmaker::MapSpec m;
+      m.id = 0;
+      m.name = "order";
+      m.nodes = nodes;
+      m.sets = sets;
+      if (c.reverseNodes) std::reverse(m.nodes.begin(), m.nodes.end());
+      if (c.reverseLinks) for (NodeSpec& n : m.nodes) std::reverse(n.links.begin(), n.links.end());
+      if (c.reverseSets) std::reverse(m.sets.begin(), m.sets.end());
+      ASSERT_TRUE(WriteProjectFile(dir / "o.prj", {m})) << c.name;
+      RecordingWatcher w;
+      ASSERT_TRUE(LoadProjectFile(w, (dir / "o.prj").c_str(), 0)) << c.name;
+      EXPECT_EQ(ExportText(w), expected) << c.name;
+   }
 }
 
 TEST(LoadInJsonFromTables, TrisetsAndLinksNeedTheirNodes)

@@ -126,6 +126,11 @@ public:
    TrisetTable GetVexoplanTrisets() const {return _trisets;}
    LinkTable GetVexoplanLinkItems() const {return _links;}
 
+   // The tables themselves, for readers that only look (valid until the watcher next changes).
+   const NodeTable& GetVexoplanNodeTable() const {return _nodes;}
+   const TrisetTable& GetVexoplanTrisetTable() const {return _trisets;}
+   const LinkTable& GetVexoplanLinkTable() const {return _links;}
+
    // The output numbers fed by speaker nodes (types 1 and 3).
    plovex::Hashtable<int32, plovex::Void> GetVexoplanSpeakerOutputs() const;
 
