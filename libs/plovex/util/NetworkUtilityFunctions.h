@@ -186,4 +186,8 @@ StatusCode GetNetworkInterfaceAddresses(Queue<ip_address>& results, uint32 inclu
 
 }  // namespace plovex
 
+// The sockets and their transfers belong to the same family of network functions; they
+// live in their own header, which needs the declarations above first.
+#include "util/NetworkSockets.h"
+
 #endif
