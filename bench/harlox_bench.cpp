@@ -1,7 +1,8 @@
 // A large map (10 000 nodes, 50 000 links) read from its project file and exported as
 // JSON text, beside the floor on the same data: reading the file, one plain zlib
 // inflate of it and json_dumps of the same document.  Then maps whose node IDs were
-// picked to share one bucket of seed-0 tables against random IDs of the same count.
+// picked to share one bucket of seed-0 tables against random IDs of the same count, and
+// write_map's buffered dump against jansson's json_dumpfd of the same document.
 // Each pair's ratio and the load's peak heap are printed after the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -249,7 +250,7 @@ void BM_WriteMap(benchmark::State& state)
    (void) unlink(out);
    json_decref(doc);
 }
-BENCHMARK(BM_WriteMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMap)->ArgName("jansson_dumpfd")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // IDs chosen against seed-0 tables, and random ones, of the same count.
 void BM_LoadHostileIDs(benchmark::State& state)
