@@ -781,7 +781,12 @@ protected:
    {
       if ((count < TWO_ENDED_WALK_MIN_PAIRS) || (WalkPairsFromBothEnds<IT>(t, head, tail, count, fn) == false))
       {
-         for (IT i = head; i != NoneIdx<IT>(); i = t[i]._iterNext) CallWithPair(t[i], fn);
+         for (size_t i = head; i != NoneIdx<IT>();)
+         {
+            const size_t next = t[i]._iterNext;  // read before (fn) runs, as (fn) may not change it
+            CallWithPair(t[OpaqueCopy(i)], fn);
+            i = next;
+         }
       }
    }
 
@@ -803,18 +808,30 @@ protected:
          if (buf == NULL) return false;
       }
 
-      IT f = head, b = tail;
+      // The indices are kept as wide as a pointer, so that no step widens one again on its way
+      // to the next load.
+      size_t f = head, b = tail;
       for (uint32 k = hind; k > 0;)
       {
-         buf[--k] = b;
-         const IT nf = t[f]._iterNext;  // both links are read before (fn) runs
+         buf[--k] = static_cast<IT>(b);
+         const size_t nf = t[f]._iterNext;  // both links are read before (fn) runs
          b = t[b]._iterPrev;
-         CallWithPair(t[f], fn);
+
+         CallWithPair(t[OpaqueCopy(f)], fn);
          f = nf;
       }
       if (count & 1) CallWithPair(t[f], fn);
       for (uint32 k = 0; k < hind; k++) CallWithPair(t[buf[k]], fn);
       return true;
+   }
+
+   // A copy of an entry's index that the compiler can't see through.  Without it, a walk computes
+   // the entry's address once for (fn) and the link alike, and each step along the list waits for
+   // that extra instruction before it can load the next link.
+   static inline __attribute__((always_inline)) size_t OpaqueCopy(size_t idx)
+   {
+      __asm__("" : "+r"(idx));
+      return idx;
    }
 
    template <class E, class Fn> static inline __attribute__((always_inline)) void CallWithPair(E& e, Fn& fn) {fn(static_cast<const KeyType&>(e._key), e._value);}
