@@ -385,7 +385,7 @@ int main(int argc, char** argv)
       if (other.empty()) continue;
       const auto s = reporter._timePerIter.find(other);
       if ((s == reporter._timePerIter.end()) || (r.second <= 0.0)) continue;
-      printf("  %-52s %6.2fx\n", r.first.c_str(), s->second / r.second);
+      printf("  %-56s %6.2fx\n", r.first.c_str(), s->second / r.second);
    }
    return 0;
 }
