@@ -138,6 +138,38 @@ TEST(ZarnDBObjectArchive, MissingOrMistypedFieldsReadAsDefaults)
    EXPECT_EQ(rec.GetUCValue(), 0);
 }
 
+TEST(ZarnDBObjectArchive, ArchivesWithoutBaseFieldsResetEveryBaseField)
+{
+   BaseFields f;
+   f.name = "x"; f.comment = "y"; f.creator = "c"; f.modifier = "m"; f.creationDate = 5; f.modificationDate = 6; f.icon = 1; f.ucValue = 2; f.permissionBits = 0;
+
+   // Names that only look like base fields, and one real base field among others.
+   struct Case {const char* name; std::vector<const char*> int32Fields; int32 expectedUC;};
+   const Case cases[] = {
+      {"no fields", {}, 0},
+      {"other fields", {"sn_type", "sn_out"}, 0},
+      {"near names", {"o", "O_uc", "xo_uc", "o-uc"}, 0},
+      {"one base field", {"sn_type", "o_uc"}, 9},
+   };
+   for (const Case& c : cases)
+   {
+      ZarnVexoplan rec = MapWith(f);
+      Message msg(ZARN_TYPE_CODE_VEXOPLAN);
+      for (const char* n : c.int32Fields) ASSERT_EQ(msg.AddInt32(n, 9), STATUS_OK);
+      ASSERT_EQ(rec.SetFromArchive(msg), STATUS_OK) << c.name;
+      EXPECT_EQ(rec.GetName(), "") << c.name;
+      EXPECT_EQ(rec.GetComment(), "") << c.name;
+      EXPECT_EQ(rec.GetCreatorName(), "") << c.name;
+      EXPECT_EQ(rec.GetModifierName(), "") << c.name;
+      EXPECT_EQ(rec.GetCreationDate(), 0u) << c.name;
+      EXPECT_EQ(rec.GetModificationDate(), 0u) << c.name;
+      EXPECT_EQ(rec.GetPermissionBits(), 0xFFFFFFFFu) << c.name;
+      EXPECT_EQ(rec.GetIcon(), 0u) << c.name;
+      EXPECT_EQ(rec.GetUCValue(), c.expectedUC) << c.name;
+      EXPECT_TRUE(rec.IsEqualTo(MapWith(BaseFields())) == (c.expectedUC == 0)) << c.name;
+   }
+}
+
 TEST(ZarnDBObjectArchive, ClassesWithoutDatesDropArchivedDates)
 {
    BaseFields f;

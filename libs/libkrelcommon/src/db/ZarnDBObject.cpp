@@ -46,6 +46,18 @@ StatusCode ZarnDBObject::SaveToArchive(Message& archive) const
         | archive.CAddInt32("o_per",   (int32) _permissionBits, -1);
 }
 
+// Whether any field of (archive) is named like a base field ("o_..."); walking a record's few
+// names costs less than looking each base field up.
+static bool HasBaseFieldName(const Message& archive)
+{
+   for (plovex::HashtableIterator<String, plovex::RefCountableRef> it(archive.GetFieldTable(), plovex::HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   {
+      const char* n = it.GetKey()();
+      if ((n[0] == 'o')&&(n[1] == '_')) return true;
+   }
+   return false;
+}
+
 StatusCode ZarnDBObject::SetFromArchive(const Message& archive)
 {
    // Names built once: a map load reads every record through here.
@@ -57,6 +69,21 @@ StatusCode ZarnDBObject::SetFromArchive(const Message& archive)
    static const String cdateName("o_cdate");
    static const String cnameName("o_cname");
    if ((archive.what != 0) && (AcceptsTypeCode(archive.what) == false)) return STATUS_ERROR;
+
+   // Most records carry none of the base fields: a look at their few names then spares the
+   // seven lookups, which could only miss.
+   if (HasBaseFieldName(archive) == false)
+   {
+      _name.Clear();
+      _comment.Clear();
+      _icon = 0;
+      _permissionBits = (uint32) -1;
+      _ucValue = 0;
+      _creationDate = _modificationDate = 0;
+      _creatorName.Clear();
+      _modifierName.Clear();
+      return STATUS_OK;
+   }
 
    _name           = archive.GetString(nameName);
    _comment        = archive.GetString(commentName);
