@@ -49,8 +49,7 @@ bool IsPlainName(const String& name)
    return true;
 }
 
-// Keys and section names the text form can carry, and no value ending with "=" (the parser
-// joins such a word with the next one).
+// Keys and section names the text form can carry.
 bool RoundTrips(const Message& m)
 {
    for (MessageFieldNameIterator iter(m); iter.HasData(); iter++)
@@ -59,12 +58,7 @@ bool RoundTrips(const Message& m)
       if (!IsPlainName(name)) return false;
       uint32 type = 0;
       (void) m.GetInfo(name, &type);
-      if (type == B_STRING_TYPE)
-      {
-         const String* v;
-         for (uint32 i = 0; m.FindString(name, i, v) == STATUS_OK; i++) if (v->EndsWith('=')) return false;
-      }
-      else
+      if (type != B_STRING_TYPE)
       {
          MessageRef sub;
          for (uint32 i = 0; m.FindMessage(name, i, sub) == STATUS_OK; i++) if (!RoundTrips(*sub())) return false;
