@@ -51,8 +51,9 @@ CColor lamp(const CColor& unlit, const CColor& lit, float v, float upper, float 
 {
    if (v < lower) return unlit;
    if (v > upper) return v > 1 ? overColour(lit, 8) : lit;
-   if (blendOver && v > 1) return overColour(lit, 0);
-   return blend(unlit, lit, (v - lower) / (upper - lower));
+   const CColor mixed = blend(unlit, lit, (v - lower) / (upper - lower));
+   // The lamp's own mixed colour decides which channel stays, not the lit one.
+   return blendOver && v > 1 ? overColour(mixed, 0) : mixed;
 }
 
 void linearOf(const float* levels, float* amplitudes, int n)

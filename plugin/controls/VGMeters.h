@@ -3,7 +3,9 @@
 // boundaries; VGVUBitMeter has 24 between 25 and can show 24 bit levels
 // instead. A lamp is unlit (light 0) below its lower boundary, lit (colour 2)
 // above its upper one and blended between. Above 0 dB the lit lamps turn to
-// the lamp colour's strongest channel: full, the others an eighth.
+// the lamp colour's strongest channel: full, the others an eighth. On the
+// VU meter's top lamp, between 0 and +1 dB, only the strongest channel of
+// its blended colour is left, full.
 //
 // The value is a linear amplitude; one that is not a number or below zero
 // shows as silence. A left click toggles the value between its ends, and the

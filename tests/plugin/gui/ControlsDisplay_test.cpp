@@ -430,6 +430,32 @@ TEST_F(DisplayTest, MetersOverZeroAndBadLevels)
    }
 }
 
+// Between 0 and +1 dB the VU's top lamp keeps only the strongest channel of
+// its blend: near 0 dB that is the unlit colour's, near +1 dB the lit one's.
+TEST_F(DisplayTest, VUTopLampOverZeroKeepsItsBlendsStrongestChannel)
+{
+   palette[0] = CColor(200, 50, 50, 255);  // light 0: (227, 152, 152), red strongest
+   Held<VGVUBitMeter> vu(new VGVUBitMeter(CRect(0, 0, 16, 362), nullptr, 1, palette));
+   const float onedB = vu->getLinearBoundary(0);
+   struct Case
+   {
+      float v;
+      CColor top;
+   };
+   const Case cases[] = {
+      {1.01f, CColor(255, 0, 0, 255)},
+      {1 + 0.9f * (onedB - 1), CColor(0, 0, 255, 255)},
+      {onedB, CColor(0, 0, 255, 255)},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.v);
+      vu->setValue(c.v);
+      EXPECT_EQ(c.top, vu->lampColour(0));
+      EXPECT_EQ(kOver, vu->lampColour(1));
+   }
+}
+
 TEST_F(DisplayTest, MeterLampsAndLabelsGeometry)
 {
    // Vertical: inner 20 x 240, unit 240 / 36; lamp i at 1 + trunc(i * 20), inset 2.
