@@ -590,6 +590,13 @@ public:
          }
          _text = _heapBuf;
       }
+      // A name ending in "!" would share the key of the expanded lookup of the name without it
+      // ("a!", and "a" with expansion): such a name is looked up without the cache.
+      if ((i > 0) && (_text[i - 1] == '!'))
+      {
+         _text = NULL;
+         return;
+      }
       if (expandLocalhost) _text[i++] = '!';
       memset(_text + i, 0, KEY_TEXT_PADDING);
       _length = static_cast<uint32>(i);
@@ -600,7 +607,8 @@ public:
    GetHostByNameKey(const GetHostByNameKey&) = delete;
    GetHostByNameKey& operator=(const GetHostByNameKey&) = delete;
 
-   // NULL when the key could not be built (out of memory): such a lookup skips the cache.
+   // NULL when the key could not be built (out of memory, or the name ends in "!"): such a
+   // lookup skips the cache.
    const char* GetText() const {return _text;}
    uint32 GetLength() const {return _length;}
    bool SawColon() const {return _sawColon;}

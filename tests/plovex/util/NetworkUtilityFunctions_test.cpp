@@ -580,6 +580,36 @@ TEST_F(HostNameLookupTest, KeysFoldCaseAndKeepExpansionApart)
    EXPECT_EQ(GetHostByName("loop4.test", true), Mapped(0x7F000001));
 }
 
+// The expansion mark is a "!" after the name, so a name that itself ends in "!" would share the
+// other kind's entry and take its answer.
+TEST_F(HostNameLookupTest, ANameEndingInTheExpansionMarkDoesNotShareAnEntry)
+{
+   struct Step {const char* name; bool expand; ip_address expected;};
+   const Step orders[][2] = {
+      {{"a.test!", false, invalidIP},          {"a.test", true,   Mapped(0xC0000201)}},
+      {{"b.test", true,   Mapped(0xC0000202)}, {"b.test!", false, invalidIP}},
+      {{"C.TEST!", false, invalidIP},          {"c.test", true,   Mapped(0xC0000203)}},
+   };
+   for (const auto& order : orders)
+   {
+      SetHostNameCacheSettings(0, 0);
+      SetHostNameCacheSettings(8, TIME_NEVER);
+      for (const Step& s : order)
+      {
+         SCOPED_TRACE(testing::Message() << s.name << (s.expand ? " with expansion" : ""));
+         EXPECT_EQ(GetHostByName(s.name, s.expand), s.expected);
+         EXPECT_EQ(GetHostByName(s.name, s.expand), s.expected);
+      }
+   }
+   // Other names, one with a "!" inside included, are still cached.
+   EXPECT_EQ(Calls("a.test"), 1);
+   EXPECT_EQ(Calls("b.test"), 1);
+   substitute_resolver::SetAnswer("x!y.test", {"192.0.2.7"});
+   EXPECT_EQ(GetHostByName("x!y.test"), Mapped(0xC0000207));
+   EXPECT_EQ(GetHostByName("x!y.test"), Mapped(0xC0000207));
+   EXPECT_EQ(Calls("x!y.test"), 1);
+}
+
 TEST_F(HostNameLookupTest, LongNamesAreCachedAndAKeyThatCannotBeBuiltSkipsTheCache)
 {
    const std::string longName = std::string(200, 'x') + ".Test";
