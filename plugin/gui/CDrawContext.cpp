@@ -206,23 +206,30 @@ bool pointsPath(cairo_t* cr, const CPoint* points, int32_t count)
       if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
    cairo_move_to(cr, points[0].x, points[0].y);
    for (int32_t i = 1; i < count; ++i) cairo_line_to(cr, points[i].x, points[i].y);
-   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
    return true;
 }
 
 }  // namespace
 
+// The round joins are for these shapes only: left set, they would round the
+// corners of every rectangle framed later with the same context.
 void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle style)
 {
    if (!pointsPath(_cr, points, count)) return;
    cairo_close_path(_cr);
+   const cairo_line_join_t join = cairo_get_line_join(_cr);
+   cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
    finish(style);
+   cairo_set_line_join(_cr, join);
 }
 
 void CDrawContext::drawPolyLine(const CPoint* points, int32_t count)
 {
    if (!pointsPath(_cr, points, count)) return;
+   const cairo_line_join_t join = cairo_get_line_join(_cr);
+   cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
    finish(kDrawStroked);
+   cairo_set_line_join(_cr, join);
 }
 
 void CDrawContext::drawString(const char* text, const CRect& r, CHoriTxtAlign align, bool antialias)

@@ -1096,4 +1096,32 @@ TEST(DrawContextShapesTest, PolygonsPolyLinesAndAlpha)
    EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_status(canvas.cr));
 }
 
+// A polygon or poly-line joins its corners round; a rectangle framed after
+// it with the same context keeps its square corners.
+TEST(DrawContextShapesTest, RoundJoinsStayWithTheirShapes)
+{
+   auto framedAfter = [](bool withShapes) {
+      Canvas canvas(40, 40);
+      {
+         CDrawContext ctx(canvas.cr);
+         ctx.setFillColor(kWhiteCColor);
+         ctx.drawRect(CRect(0, 0, 40, 40), kDrawFilled);
+         ctx.setFrameColor(kBlackCColor);
+         ctx.setLineWidth(4);
+         if (withShapes)
+         {
+            const CPoint tri[3] = {CPoint(30, 30), CPoint(31, 30), CPoint(31, 31)};
+            ctx.drawPolygon(tri, 3, kDrawStroked);
+            ctx.drawPolyLine(tri, 3);
+            ctx.setFillColor(kWhiteCColor);
+            ctx.drawRect(CRect(20, 20, 40, 40), kDrawFilled);
+         }
+         ctx.drawRect(CRect(4, 4, 16, 16), kDrawStroked);
+      }
+      return canvas.pixel(4, 4);
+   };
+   EXPECT_EQ(kBlackCColor, framedAfter(false));
+   EXPECT_EQ(framedAfter(false), framedAfter(true));
+}
+
 }  // namespace
