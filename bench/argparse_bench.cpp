@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "util/ArgumentParsing.h"
+#include "BenchSupport.h"
 
 using namespace plovex;
 
@@ -99,46 +100,23 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ParseFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table and remembers each benchmark's time per iteration (the median of
-// its repetitions when there are several).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-   void ReportRuns(const std::vector<Run>& runs) override
-   {
-      benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs)
-      {
-         if (r.iterations <= 0) continue;
-         // With --benchmark_repetitions the median stands for the name; else the single run does.
-         if (r.run_type == Run::RT_Aggregate)
-         {
-            if (r.aggregate_name == "median") _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-         }
-         else if (_nsPerIter.count(r.run_name.str()) == 0) _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-      }
-   }
-
-   std::map<std::string, double> _nsPerIter;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
    benchmark::Initialize(&argc, argv);
-   RatioReporter reporter;
+   plovexbench::RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
 
    for (int n : {1000, 10000, 100000})
    {
-      const auto ours = reporter._nsPerIter.find("BM_ParseFile/" + std::to_string(n));
-      const auto floor = reporter._nsPerIter.find("BM_PlainFloor/" + std::to_string(n));
-      if ((ours == reporter._nsPerIter.end()) || (floor == reporter._nsPerIter.end()) || (floor->second <= 0.0)) continue;
-      // GetAdjustedRealTime() is in the benchmark's unit (microseconds here).
+      const std::string ours = "BM_ParseFile/" + std::to_string(n), floor = "BM_PlainFloor/" + std::to_string(n);
+      const double ratio = reporter.Ratio(ours, floor);
+      if (ratio < 0.0) continue;
+      // Times are in the benchmarks' unit (microseconds here).
       printf("lines=%d  ratio ParseFile/floor: %.2f  ParseFile per line: %.1f ns  floor per line: %.1f ns\n",
-             n, ours->second / floor->second, ours->second * 1000.0 / n, floor->second * 1000.0 / n);
+             n, ratio, reporter.TimePerIteration(ours) * 1000.0 / n, reporter.TimePerIteration(floor) * 1000.0 / n);
    }
    return 0;
 }

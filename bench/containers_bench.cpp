@@ -4,6 +4,7 @@
 #include "util/Hashtable.h"
 #include "util/Queue.h"
 #include "util/String.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <new>
 #include <random>
 #include <string>
@@ -334,28 +334,6 @@ BENCHMARK_TEMPLATE(BM_QueueShort, StdDeque<int>)->Arg(2)->Arg(3)->Arg(8);
 BENCHMARK_TEMPLATE(BM_QueueFillAndIndex, PlovexQueue<String>, String)->Arg(1000);
 BENCHMARK_TEMPLATE(BM_QueueFillAndIndex, StdDeque<String>, String)->Arg(1000);
 
-// Prints the usual table and remembers each benchmark's time per iteration (the median of its
-// repetitions when there are several, else its one run).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-   void ReportRuns(const std::vector<Run>& runs) override
-   {
-      benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs)
-      {
-         if (r.iterations <= 0) continue;
-         if (r.run_type == Run::RT_Aggregate)
-         {
-            if (r.aggregate_name == "median") _timePerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-         }
-         else if (_timePerIter.count(r.run_name.str()) == 0) _timePerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-      }
-   }
-
-   std::map<std::string, double> _timePerIter;
-};
-
 // The name of the std:: run that a run of ours is measured against, or "" for a std:: run.
 std::string ComparisonName(const std::string& name)
 {
@@ -373,19 +351,18 @@ std::string ComparisonName(const std::string& name)
 int main(int argc, char** argv)
 {
    benchmark::Initialize(&argc, argv);
-   RatioReporter reporter;
+   plovexbench::RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
 
    // Both runs of a pair share a unit, so the quotient is unit-free.
    printf("\nspeed of ours against std:: (std time / our time; above 1 means ours is faster), medians when repeated:\n");
-   for (const auto& r : reporter._timePerIter)
+   for (const auto& r : reporter.TimesPerIteration())
    {
       const std::string other = ComparisonName(r.first);
       if (other.empty()) continue;
-      const auto s = reporter._timePerIter.find(other);
-      if ((s == reporter._timePerIter.end()) || (r.second <= 0.0)) continue;
-      printf("  %-56s %6.2fx\n", r.first.c_str(), s->second / r.second);
+      const double speed = reporter.Ratio(other, r.first);
+      if (speed >= 0.0) printf("  %-56s %6.2fx\n", r.first.c_str(), speed);
    }
    return 0;
 }

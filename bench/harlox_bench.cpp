@@ -177,16 +177,24 @@ void BM_HarloxLoadAndExport(benchmark::State& state)
 }
 BENCHMARK(BM_HarloxLoadAndExport)->Unit(benchmark::kMillisecond);
 
+// The grid project's map document, built outside the timing; NULL, the run skipped, if it cannot be.
+json_t* GridDocument(benchmark::State& state)
+{
+   const ProjectFile& f = GridFile();
+   if (!f.ok) {state.SkipWithError("could not write the project"); return NULL;}
+   zarn::VexoplanWatcher watcher(0, NULL);
+   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return NULL;}
+   json_t* doc = json_object();
+   LoadInJsonFromWatcher(doc, watcher);
+   return doc;
+}
+
 // The floor: what no implementation can skip.
 void BM_FloorReadInflateDump(benchmark::State& state)
 {
+   json_t* doc = GridDocument(state);
+   if (doc == NULL) return;
    const ProjectFile& f = GridFile();
-   if (!f.ok) {state.SkipWithError("could not write the project"); return;}
-   // The same document, built once outside the timing.
-   zarn::VexoplanWatcher watcher(0, NULL);
-   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return;}
-   json_t* doc = json_object();
-   LoadInJsonFromWatcher(doc, watcher);
 
    std::vector<unsigned char> file, raw;
    const double t0 = Now();
@@ -229,12 +237,8 @@ BENCHMARK(BM_FloorReadInflateDump)->Unit(benchmark::kMillisecond);
 void BM_WriteMap(benchmark::State& state)
 {
    const bool plain = (state.range(0) != 0);
-   const ProjectFile& f = GridFile();
-   if (!f.ok) {state.SkipWithError("could not write the project"); return;}
-   zarn::VexoplanWatcher watcher(0, NULL);
-   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return;}
-   json_t* doc = json_object();
-   LoadInJsonFromWatcher(doc, watcher);
+   json_t* doc = GridDocument(state);
+   if (doc == NULL) return;
    char out[96];
    snprintf(out, sizeof(out), "/tmp/harlox_bench_%d_out.json", (int) getpid());
    const double t0 = Now();

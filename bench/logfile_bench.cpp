@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <string>
 
 #include "util/DefaultFileLogger.h"
 #include "util/Directory.h"
 #include "util/Logging.h"
+#include "BenchSupport.h"
 
 using namespace plovex;
 
@@ -57,19 +57,6 @@ void BM_FprintfFloor(benchmark::State& state)
 BENCHMARK(BM_LogTimeToFile);
 BENCHMARK(BM_FprintfFloor);
 
-// Prints the usual table and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-   void ReportRuns(const std::vector<Run>& runs) override
-   {
-      benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs) if (r.iterations > 0) _nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime();
-   }
-
-   std::map<std::string, double> _nsPerIter;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -80,14 +67,12 @@ int main(int argc, char** argv)
    (void) SetConsoleLogLevel(LOG_LEVEL_NONE);  // the console is not what we measure
 
    benchmark::Initialize(&argc, argv);
-   RatioReporter reporter;
+   plovexbench::RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
 
-   const auto ours = reporter._nsPerIter.find("BM_LogTimeToFile");
-   const auto floor = reporter._nsPerIter.find("BM_FprintfFloor");
-   if ((ours != reporter._nsPerIter.end()) && (floor != reporter._nsPerIter.end()) && (floor->second > 0.0))
-      printf("ratio LogTime/fprintf floor: %.2f\n", ours->second / floor->second);
+   const double ratio = reporter.Ratio("BM_LogTimeToFile", "BM_FprintfFloor");
+   if (ratio >= 0.0) printf("ratio LogTime/fprintf floor: %.2f\n", ratio);
 
    (void) Directory::DeleteDirectory(TempDir().c_str(), true);
    return 0;

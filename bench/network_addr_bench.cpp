@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "util/NetworkUtilityFunctions.h"
 #include "util/TimeUtilityFunctions.h"
+#include "BenchSupport.h"
 
 using namespace plovex;
 
@@ -25,96 +25,60 @@ const char* const ipv6Texts[] = {"::1", "fe80::1", "2001:db8::5", "2001:db8:85a3
                                  "2001:db8:1:2:3:4:5:6", "fe80::21c:42ff:fe00:8"};
 const size_t NUM_TEXTS = sizeof(ipv4Texts)/sizeof(ipv4Texts[0]);
 
-void BM_InetAtoN_IPv4(benchmark::State& state)
+// The same loops for both families: only the texts and the address structure differ.
+void InetAtoN(benchmark::State& state, const char* const* texts)
 {
    size_t i = 0;
-   for (auto _ : state) benchmark::DoNotOptimize(Inet_AtoN(ipv4Texts[i++ % NUM_TEXTS]));
+   for (auto _ : state) benchmark::DoNotOptimize(Inet_AtoN(texts[i++ % NUM_TEXTS]));
 }
 
-void BM_InetPton_IPv4(benchmark::State& state)
+template <int FAMILY, typename ADDR>
+void InetPton(benchmark::State& state, const char* const* texts)
 {
    size_t i = 0;
-   struct in_addr a;
+   ADDR a;
    for (auto _ : state)
    {
-      benchmark::DoNotOptimize(inet_pton(AF_INET, ipv4Texts[i++ % NUM_TEXTS], &a));
+      benchmark::DoNotOptimize(inet_pton(FAMILY, texts[i++ % NUM_TEXTS], &a));
       benchmark::DoNotOptimize(a);
    }
 }
 
-void BM_InetAtoN_IPv6(benchmark::State& state)
+void InetNtoA(benchmark::State& state, const char* const* texts, bool preferIPv4Style)
 {
-   size_t i = 0;
-   for (auto _ : state) benchmark::DoNotOptimize(Inet_AtoN(ipv6Texts[i++ % NUM_TEXTS]));
-}
-
-void BM_InetPton_IPv6(benchmark::State& state)
-{
-   size_t i = 0;
-   struct in6_addr a;
-   for (auto _ : state)
-   {
-      benchmark::DoNotOptimize(inet_pton(AF_INET6, ipv6Texts[i++ % NUM_TEXTS], &a));
-      benchmark::DoNotOptimize(a);
-   }
-}
-
-std::vector<ip_address> Parsed(const char* const* texts)
-{
-   std::vector<ip_address> ret;
-   for (size_t i = 0; i < NUM_TEXTS; i++) ret.push_back(Inet_AtoN(texts[i]));
-   return ret;
-}
-
-void BM_InetNtoA_IPv4(benchmark::State& state)
-{
-   const std::vector<ip_address> ips = Parsed(ipv4Texts);
+   std::vector<ip_address> ips;
+   for (size_t i = 0; i < NUM_TEXTS; i++) ips.push_back(Inet_AtoN(texts[i]));
    char buf[IP_ADDRESS_TEXT_BUFFER_SIZE];
    size_t i = 0;
    for (auto _ : state)
    {
-      Inet_NtoA(ips[i++ % NUM_TEXTS], buf, true);
+      Inet_NtoA(ips[i++ % NUM_TEXTS], buf, preferIPv4Style);
       benchmark::DoNotOptimize(buf);
    }
 }
 
-void BM_InetNtop_IPv4(benchmark::State& state)
+template <int FAMILY, typename ADDR>
+void InetNtop(benchmark::State& state, const char* const* texts)
 {
-   std::vector<struct in_addr> addrs(NUM_TEXTS);
-   for (size_t i = 0; i < NUM_TEXTS; i++) (void) inet_pton(AF_INET, ipv4Texts[i], &addrs[i]);
-   char buf[INET_ADDRSTRLEN];
+   std::vector<ADDR> addrs(NUM_TEXTS);
+   for (size_t i = 0; i < NUM_TEXTS; i++) (void) inet_pton(FAMILY, texts[i], &addrs[i]);
+   char buf[(FAMILY == AF_INET6) ? INET6_ADDRSTRLEN : INET_ADDRSTRLEN];
    size_t i = 0;
    for (auto _ : state)
    {
-      benchmark::DoNotOptimize(inet_ntop(AF_INET, &addrs[i++ % NUM_TEXTS], buf, sizeof(buf)));
+      benchmark::DoNotOptimize(inet_ntop(FAMILY, &addrs[i++ % NUM_TEXTS], buf, sizeof(buf)));
       benchmark::DoNotOptimize(buf);
    }
 }
 
-void BM_InetNtoA_IPv6(benchmark::State& state)
-{
-   const std::vector<ip_address> ips = Parsed(ipv6Texts);
-   char buf[IP_ADDRESS_TEXT_BUFFER_SIZE];
-   size_t i = 0;
-   for (auto _ : state)
-   {
-      Inet_NtoA(ips[i++ % NUM_TEXTS], buf, false);
-      benchmark::DoNotOptimize(buf);
-   }
-}
-
-void BM_InetNtop_IPv6(benchmark::State& state)
-{
-   std::vector<struct in6_addr> addrs(NUM_TEXTS);
-   for (size_t i = 0; i < NUM_TEXTS; i++) (void) inet_pton(AF_INET6, ipv6Texts[i], &addrs[i]);
-   char buf[INET6_ADDRSTRLEN];
-   size_t i = 0;
-   for (auto _ : state)
-   {
-      benchmark::DoNotOptimize(inet_ntop(AF_INET6, &addrs[i++ % NUM_TEXTS], buf, sizeof(buf)));
-      benchmark::DoNotOptimize(buf);
-   }
-}
+void BM_InetAtoN_IPv4(benchmark::State& state) {InetAtoN(state, ipv4Texts);}
+void BM_InetPton_IPv4(benchmark::State& state) {InetPton<AF_INET, struct in_addr>(state, ipv4Texts);}
+void BM_InetAtoN_IPv6(benchmark::State& state) {InetAtoN(state, ipv6Texts);}
+void BM_InetPton_IPv6(benchmark::State& state) {InetPton<AF_INET6, struct in6_addr>(state, ipv6Texts);}
+void BM_InetNtoA_IPv4(benchmark::State& state) {InetNtoA(state, ipv4Texts, true);}
+void BM_InetNtop_IPv4(benchmark::State& state) {InetNtop<AF_INET, struct in_addr>(state, ipv4Texts);}
+void BM_InetNtoA_IPv6(benchmark::State& state) {InetNtoA(state, ipv6Texts, false);}
+void BM_InetNtop_IPv6(benchmark::State& state) {InetNtop<AF_INET6, struct in6_addr>(state, ipv6Texts);}
 
 // Cache hits in a program that has started a thread (see main()).  The same name over and over
 // finds its entry already first; two names taken in turn move an entry to the front every time.
@@ -178,34 +142,14 @@ BENCHMARK(BM_GetHostByName_CacheHitWithLifespan);
 BENCHMARK(BM_GetHostByName_CacheHitAlternating);
 BENCHMARK(BM_Getaddrinfo_Localhost);
 
-// Prints the usual table and remembers each benchmark's time per iteration: the median of its
-// repetitions when there are several, else its single run.
-class RatioReporter : public benchmark::ConsoleReporter
+// One line per pair, from the medians when repeated.
+void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, const char* ours, const char* theirs)
 {
-public:
-   void ReportRuns(const std::vector<Run>& runs) override
-   {
-      benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs)
-      {
-         if (r.iterations <= 0) continue;
-         if (r.run_type == Run::RT_Aggregate)
-         {
-            if (r.aggregate_name == "median") _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-         }
-         else if (_nsPerIter.count(r.run_name.str()) == 0) _nsPerIter[r.run_name.str()] = r.GetAdjustedRealTime();
-      }
-   }
-
-   void PrintRatio(const char* what, const char* ours, const char* theirs) const
-   {
-      const auto a = _nsPerIter.find(ours), b = _nsPerIter.find(theirs);
-      if ((a != _nsPerIter.end()) && (b != _nsPerIter.end()) && (a->second > 0.0) && (b->second > 0.0))
-         printf("ratio %s: %.2f (%s %.1f ns, %s %.1f ns)\n", what, a->second / b->second, ours, a->second, theirs, b->second);
-   }
-
-   std::map<std::string, double> _nsPerIter;
-};
+   const double ratio = reporter.Ratio(ours, theirs);
+   if (ratio >= 0.0)
+      printf("ratio %s: %.2f (%s %.1f ns, %s %.1f ns)\n", what, ratio, ours, reporter.TimePerIteration(ours), theirs,
+             reporter.TimePerIteration(theirs));
+}
 
 }  // namespace
 
@@ -216,16 +160,16 @@ int main(int argc, char** argv)
    std::thread([]() {}).join();
 
    benchmark::Initialize(&argc, argv);
-   RatioReporter reporter;
+   plovexbench::RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
 
-   reporter.PrintRatio("Inet_AtoN/inet_pton IPv4", "BM_InetAtoN_IPv4", "BM_InetPton_IPv4");
-   reporter.PrintRatio("Inet_AtoN/inet_pton IPv6", "BM_InetAtoN_IPv6", "BM_InetPton_IPv6");
-   reporter.PrintRatio("Inet_NtoA/inet_ntop IPv4", "BM_InetNtoA_IPv4", "BM_InetNtop_IPv4");
-   reporter.PrintRatio("Inet_NtoA/inet_ntop IPv6", "BM_InetNtoA_IPv6", "BM_InetNtop_IPv6");
-   reporter.PrintRatio("resolver/cache hit (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHit");
-   reporter.PrintRatio("resolver/cache hit with lifespan (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitWithLifespan");
-   reporter.PrintRatio("resolver/cache hit moved to front (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitAlternating");
+   PrintRatio(reporter, "Inet_AtoN/inet_pton IPv4", "BM_InetAtoN_IPv4", "BM_InetPton_IPv4");
+   PrintRatio(reporter, "Inet_AtoN/inet_pton IPv6", "BM_InetAtoN_IPv6", "BM_InetPton_IPv6");
+   PrintRatio(reporter, "Inet_NtoA/inet_ntop IPv4", "BM_InetNtoA_IPv4", "BM_InetNtop_IPv4");
+   PrintRatio(reporter, "Inet_NtoA/inet_ntop IPv6", "BM_InetNtoA_IPv6", "BM_InetNtop_IPv6");
+   PrintRatio(reporter, "resolver/cache hit (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHit");
+   PrintRatio(reporter, "resolver/cache hit with lifespan (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitWithLifespan");
+   PrintRatio(reporter, "resolver/cache hit moved to front (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitAlternating");
    return 0;
 }

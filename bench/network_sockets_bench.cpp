@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "util/NetworkSockets.h"
 #include "util/SocketMultiplexer.h"
+#include "BenchSupport.h"
 
 using namespace plovex;
 
@@ -189,32 +189,14 @@ void BM_Wait_RawSelect(benchmark::State& state)
    state.SetItemsProcessed(state.iterations());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
+// Our throughput as a share of the raw calls' (1.00 = the same speed).
+void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, const std::string& ours, const std::string& raw)
 {
-public:
-   void ReportRuns(const std::vector<Run>& runs) override
-   {
-      benchmark::ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs)
-      {
-         if ((r.iterations <= 0)||(r.error_occurred)) continue;
-         // With repetitions, keep the median.
-         if ((r.run_type == Run::RT_Aggregate)&&(r.aggregate_name != "median")) continue;
-         _nsPerIter[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] = r.GetAdjustedRealTime();
-      }
-   }
-
-   // Our throughput as a share of the raw calls' (1.00 = the same speed).
-   void PrintRatio(const char* what, const std::string& ours, const std::string& raw) const
-   {
-      const auto a = _nsPerIter.find(ours), b = _nsPerIter.find(raw);
-      if ((a != _nsPerIter.end())&&(b != _nsPerIter.end())&&(a->second > 0.0)&&(b->second > 0.0))
-         printf("ratio %s (ours/raw throughput): %.3f  (%s %.1f ns, %s %.1f ns)\n", what, b->second / a->second, ours.c_str(), a->second, raw.c_str(), b->second);
-   }
-
-private:
-   std::map<std::string, double> _nsPerIter;
-};
+   const double ratio = reporter.Ratio(raw, ours);
+   if (ratio >= 0.0)
+      printf("ratio %s (ours/raw throughput): %.3f  (%s %.1f ns, %s %.1f ns)\n", what, ratio, ours.c_str(),
+             reporter.TimePerIteration(ours), raw.c_str(), reporter.TimePerIteration(raw));
+}
 
 }  // namespace
 
@@ -238,7 +220,7 @@ int main(int argc, char** argv)
    (void) GetUDPFixture();
 
    benchmark::Initialize(&argc, argv);
-   RatioReporter reporter;
+   plovexbench::RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
    benchmark::Shutdown();
    delete _tcpFixture;
@@ -248,9 +230,9 @@ int main(int argc, char** argv)
    for (int64_t n : sizes)
    {
       const std::string arg = "/" + std::to_string(n);
-      reporter.PrintRatio(("TCP SendData/ReceiveData vs send/recv, " + std::to_string(n) + "-byte writes").c_str(), "BM_TCP_SendReceiveData" + arg, "BM_TCP_RawSendRecv" + arg);
+      PrintRatio(reporter, ("TCP SendData/ReceiveData vs send/recv, " + std::to_string(n) + "-byte writes").c_str(), "BM_TCP_SendReceiveData" + arg, "BM_TCP_RawSendRecv" + arg);
    }
-   reporter.PrintRatio("UDP SendDataUDP/ReceiveDataUDP vs sendto/recvfrom", "BM_UDP_SendReceiveDataUDP", "BM_UDP_RawSendtoRecvfrom");
-   reporter.PrintRatio("WaitForEvents vs select", "BM_Wait_WaitForEvents", "BM_Wait_RawSelect");
+   PrintRatio(reporter, "UDP SendDataUDP/ReceiveDataUDP vs sendto/recvfrom", "BM_UDP_SendReceiveDataUDP", "BM_UDP_RawSendtoRecvfrom");
+   PrintRatio(reporter, "WaitForEvents vs select", "BM_Wait_WaitForEvents", "BM_Wait_RawSelect");
    return 0;
 }
