@@ -2,7 +2,8 @@
 // its time in parameter timeBase + i and its level in valueBase + i, both 0
 // to 1, and levels wrap (0 and 1 meet). The control's value is the level at
 // its time cursor; setting it moves the nearer point of the cursor's segment.
-// A click inside the 6-pixel margin sets the level under the pointer there.
+// A click within the 6-pixel margin sets the level under the pointer there;
+// one on the margin itself changes nothing but still counts as an edit.
 //
 // The effect may report anything: times out of order or outside 0 to 1, or
 // levels that are not numbers. Levels are read limited to 0 to 1 (NaN as 0);
