@@ -19,9 +19,6 @@ using plovex_test::ScopedLogRecorder;
 
 namespace {
 
-template <class Traits> class FieldArrayItems : public ::testing::Test {};
-typedef ::testing::Types<Int8Traits, BoolTraits, Int16Traits, Int32Traits, Int64Traits, FloatTraits, DoubleTraits, PointerTraits,
-                         PointTraits, RectTraits, StringTraits, TagTraits, MessageTraits, RawTraits> AllArrayTraits;
 TYPED_TEST_SUITE(FieldArrayItems, AllArrayTraits);
 
 TYPED_TEST(FieldArrayItems, AddPrependFindReplaceRemove)

@@ -99,6 +99,11 @@ struct RawTraits    : TraitsBase<ByteBufferDataArray, FlatCountableRef, B_RAW_TY
    static FlatCountableRef Sample(int i) {static FlatCountableRef bufs[4] = {NewBuffer({1}), NewBuffer({2, 3}), NewBuffer({}), NewBuffer({4, 5, 6})}; return bufs[i];}
 };
 
+// The typed suite over every array class (item operations, clones and pools).
+template <class Traits> class FieldArrayItems : public ::testing::Test {};
+typedef ::testing::Types<Int8Traits, BoolTraits, Int16Traits, Int32Traits, Int64Traits, FloatTraits, DoubleTraits, PointerTraits,
+                         PointTraits, RectTraits, StringTraits, TagTraits, MessageTraits, RawTraits> AllArrayTraits;
+
 }  // namespace fieldarray_test
 
 #endif
