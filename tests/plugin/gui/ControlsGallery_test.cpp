@@ -51,17 +51,7 @@ TEST(ControlsGalleryTest, MatchesTheReviewedPicture)
    const int h = cairo_image_surface_get_height(ref);
    ASSERT_EQ(w, cairo_image_surface_get_width(got));
    ASSERT_EQ(h, cairo_image_surface_get_height(got));
-   int differ = 0;
-   for (int y = 0; y < h; ++y)
-   {
-      for (int x = 0; x < w; ++x)
-      {
-         const CColor a = Canvas::pixelOf(ref, x, y);
-         const CColor b = Canvas::pixelOf(got, x, y);
-         if (std::abs(a.red - b.red) > 24 || std::abs(a.green - b.green) > 24 || std::abs(a.blue - b.blue) > 24)
-            ++differ;
-      }
-   }
+   const int differ = Canvas::differingPixels(ref, got, 24);
    // Probes that do not depend on fonts: a lit lamp of the meter at 0 dB, the
    // over-0-dB lamp of the one at +3 dB, an unlit lamp of the one at -40 dB.
    EXPECT_EQ(CColor(80, 80, 150, 255), Canvas::pixelOf(got, 157, 214));

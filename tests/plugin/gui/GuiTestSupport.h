@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +120,24 @@ struct Canvas
       std::memcpy(&p, data + y * stride + x * 4, 4);
       return CColor(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
                     static_cast<uint8_t>(p >> 24));
+   }
+   // How many pixels of a (and of b at the same places) differ by more than
+   // tolerance in a colour channel.
+   static int differingPixels(cairo_surface_t* a, cairo_surface_t* b, int tolerance)
+   {
+      int differ = 0;
+      for (int y = 0; y < cairo_image_surface_get_height(a); ++y)
+      {
+         for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
+         {
+            const CColor p = pixelOf(a, x, y);
+            const CColor q = pixelOf(b, x, y);
+            if (std::abs(p.red - q.red) > tolerance || std::abs(p.green - q.green) > tolerance ||
+                std::abs(p.blue - q.blue) > tolerance)
+               ++differ;
+         }
+      }
+      return differ;
    }
    cairo_surface_t* surface;
    cairo_t* cr;

@@ -149,17 +149,7 @@ TEST_F(PlinrakEditorTest, RenderingMatchesTheReviewedReference)
    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(ref)) << refPath;
    ASSERT_EQ(425, cairo_image_surface_get_width(ref));
    ASSERT_EQ(290, cairo_image_surface_get_height(ref));
-   int differ = 0;
-   for (int y = 0; y < 290; ++y)
-   {
-      for (int x = 0; x < 425; ++x)
-      {
-         const CColor a = Canvas::pixelOf(ref, x, y);
-         const CColor b = Canvas::pixelOf(frame->getBackBuffer(), x, y);
-         if (std::abs(a.red - b.red) > 24 || std::abs(a.green - b.green) > 24 || std::abs(a.blue - b.blue) > 24)
-            ++differ;
-      }
-   }
+   const int differ = Canvas::differingPixels(ref, frame->getBackBuffer(), 24);
    cairo_surface_destroy(ref);
    EXPECT_LT(differ, 425 * 290 / 100) << "rendering written to " << out;
    // A few probes that do not depend on fonts: the title band, a lit key's
