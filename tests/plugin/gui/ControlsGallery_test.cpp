@@ -18,13 +18,14 @@ using VSTGUI::CColor;
 namespace {
 
 #ifdef CONTROLGALLERY
-// Runs the tool in a child with the arguments; its exit status.
-int run(const std::string& out)
+// Runs the tool in a child with out as its argument (none when out is null);
+// its exit status, -1 when it did not exit.
+int run(const char* out)
 {
    const pid_t pid = fork();
    if (pid == 0)
    {
-      execl(CONTROLGALLERY, CONTROLGALLERY, out.c_str(), static_cast<char*>(nullptr));
+      execl(CONTROLGALLERY, CONTROLGALLERY, out, static_cast<char*>(nullptr));
       _exit(127);
    }
    int status = 0;
@@ -41,7 +42,7 @@ TEST(ControlsGalleryTest, MatchesTheReviewedPicture)
    char dir[] = "/tmp/controlgalleryXXXXXX";
    ASSERT_NE(nullptr, mkdtemp(dir));
    const std::string out = std::string(dir) + "/gallery.png";
-   ASSERT_EQ(0, run(out));
+   ASSERT_EQ(0, run(out.c_str()));
    cairo_surface_t* got      = cairo_image_surface_create_from_png(out.c_str());
    const std::string refPath = std::string(PLINRAK_GUI_TEST_DATA) + "/controlgallery.png";
    cairo_surface_t* ref      = cairo_image_surface_create_from_png(refPath.c_str());
@@ -71,16 +72,7 @@ TEST(ControlsGalleryTest, UsageWithoutAnOutputFile)
 #ifndef CONTROLGALLERY
    GTEST_SKIP() << "the controlgallery tool is not built";
 #else
-   const pid_t pid = fork();
-   if (pid == 0)
-   {
-      execl(CONTROLGALLERY, CONTROLGALLERY, static_cast<char*>(nullptr));
-      _exit(127);
-   }
-   int status = 0;
-   waitpid(pid, &status, 0);
-   ASSERT_TRUE(WIFEXITED(status));
-   EXPECT_EQ(2, WEXITSTATUS(status));
+   EXPECT_EQ(2, run(nullptr));
    EXPECT_NE(0, run("/nonexistent-dir/gallery.png"));
 #endif
 }
