@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "util/ArgumentParsing.h"
 #include "util/Logging.h"
@@ -13,30 +12,6 @@
 using namespace plovex;
 
 namespace {
-
-std::string Describe(const Message& m)
-{
-   std::string s;
-   for (MessageFieldNameIterator iter(m); iter.HasData(); iter++)
-   {
-      const String& name = iter.GetFieldName();
-      uint32 type = 0;
-      (void) m.GetInfo(name, &type);
-      s += std::string(name()) + "=";
-      if (type == B_STRING_TYPE)
-      {
-         const String* v;
-         for (uint32 i = 0; m.FindString(name, i, v) == STATUS_OK; i++) s += "[" + std::string(v->Cstr()) + "]";
-      }
-      else
-      {
-         MessageRef sub;
-         for (uint32 i = 0; m.FindMessage(name, i, sub) == STATUS_OK; i++) s += "{" + Describe(*sub()) + "}";
-      }
-      s += ";";
-   }
-   return s;
-}
 
 bool IsPlainName(const String& name)
 {
@@ -95,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       if (m.GetNumNames() > 0)
       {
          if (ParseFile(written, back, caseSensitive) != STATUS_OK) abort();
-         if (Describe(back) != Describe(m)) abort();
+         if (back.ToString() != m.ToString()) abort();  // field order included
       }
    }
    else
    {
       const String written = UnparseArgs(m);
       if (ParseArgs(written, back, caseSensitive) != STATUS_OK) abort();
-      if (Describe(back) != Describe(m)) abort();
+      if (back.ToString() != m.ToString()) abort();  // field order included
    }
    return 0;
 }
