@@ -54,13 +54,7 @@ Render render(grainDelay& e, const std::vector<float>& inL, const std::vector<fl
    Render out;
    out.left.assign(inL.size(), 0.0f);
    out.right.assign(inR.size(), 0.0f);
-   for (size_t pos = 0; pos < inL.size(); pos += static_cast<size_t>(block))
-   {
-      int32_t n      = static_cast<int32_t>(std::min(inL.size() - pos, static_cast<size_t>(block)));
-      float* ins[2]  = {const_cast<float*>(&inL[pos]), const_cast<float*>(&inR[pos])};
-      float* outs[2] = {&out.left[pos], &out.right[pos]};
-      e.processReplacing(ins, outs, n);
-   }
+   plinrak::RenderStereo(e.getAeffect(), inL.data(), inR.data(), out.left.data(), out.right.data(), inL.size(), block);
    return out;
 }
 
