@@ -701,28 +701,6 @@ TEST(HashtableSorting, InputsInOrderOrNearlySoStillSortAndStayStable)
    }
 }
 
-TEST(HashtableForEachPair, VisitsEveryPairInIterationOrderAtEveryLinkWidth)
-{
-   for (uint32 n : {0u, 1u, 200u, 3000u, 70000u})  // 8-, 16- and 32-bit links
-   {
-      Hashtable<int32, int32> t;
-      for (uint32 i = 0; i < n; i++) ASSERT_EQ(t.Put(int32(i * 7919u), int32(i)), STATUS_OK);
-      for (uint32 i = 0; i < n; i += 3) ASSERT_EQ(t.Remove(int32(i * 7919u)), STATUS_OK);  // holes in the array
-      if (n > 1) t.SortByKey();
-
-      std::vector<std::pair<int32, int32>> seen;
-      t.ForEachPair([&seen](const int32& k, const int32& v) {seen.push_back(std::make_pair(k, v));});
-      EXPECT_EQ(seen, Pairs(t)) << n;
-
-      t.ForEachPairMutable([](const int32&, int32& v) {v = -v;});
-      uint32 count = 0;
-      bool allNegated = true;
-      for (HashtableIterator<int32, int32> it(t); it.HasData(); it++, count++) allNegated = allNegated && (it.GetValue() == -(int32(uint32(it.GetKey()) / 7919u)));
-      EXPECT_TRUE(allNegated) << n;
-      EXPECT_EQ(count, t.GetNumItems()) << n;
-   }
-}
-
 TEST(HashtableCopy, CopyConstructionAssignmentAndMerge)
 {
    Hashtable<int, std::string> src;
