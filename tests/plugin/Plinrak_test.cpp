@@ -407,24 +407,18 @@ std::vector<float> goldenInput(size_t frames)
 std::vector<float> goldenRender(AEffect* e, const std::vector<float>& input)
 {
    const size_t frames = input.size() / 2;
-   std::vector<float> out(input.size());
-   std::vector<float> il(512), ir(512), ol(512), orr(512);
-   for (size_t pos = 0; pos < frames; pos += 512)
+   std::vector<float> il(frames), ir(frames), ol(frames), orr(frames);
+   for (size_t i = 0; i < frames; ++i)
    {
-      const size_t n = std::min<size_t>(512, frames - pos);
-      for (size_t i = 0; i < n; ++i)
-      {
-         il[i] = input[2 * (pos + i)];
-         ir[i] = input[2 * (pos + i) + 1];
-      }
-      float* ins[2]  = {il.data(), ir.data()};
-      float* outs[2] = {ol.data(), orr.data()};
-      e->processReplacing(e, ins, outs, static_cast<int32_t>(n));
-      for (size_t i = 0; i < n; ++i)
-      {
-         out[2 * (pos + i)]     = ol[i];
-         out[2 * (pos + i) + 1] = orr[i];
-      }
+      il[i] = input[2 * i];
+      ir[i] = input[2 * i + 1];
+   }
+   plinrak::RenderStereo(e, il.data(), ir.data(), ol.data(), orr.data(), frames, 512);
+   std::vector<float> out(input.size());
+   for (size_t i = 0; i < frames; ++i)
+   {
+      out[2 * i]     = ol[i];
+      out[2 * i + 1] = orr[i];
    }
    return out;
 }
