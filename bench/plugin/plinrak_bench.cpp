@@ -72,21 +72,11 @@ void runPlinrak(benchmark::State& state, bool worst)
    std::vector<float> outL(kFrames), outR(kFrames);
    // Warm up past the first delay time so grains are running.
    for (int pass = 0; pass < 2; ++pass)
-      for (size_t pos = 0; pos < kFrames; pos += static_cast<size_t>(block))
-      {
-         float* ins[2]  = {&inL[pos], &inR[pos]};
-         float* outs[2] = {&outL[pos], &outR[pos]};
-         e->processReplacing(e, ins, outs, blockAt(pos, block));
-      }
+      plinrak::RenderStereo(e, inL.data(), inR.data(), outL.data(), outR.data(), kFrames, block);
    const auto loopStart = std::chrono::steady_clock::now();
    for (auto _ : state)
    {
-      for (size_t pos = 0; pos < kFrames; pos += static_cast<size_t>(block))
-      {
-         float* ins[2]  = {&inL[pos], &inR[pos]};
-         float* outs[2] = {&outL[pos], &outR[pos]};
-         e->processReplacing(e, ins, outs, blockAt(pos, block));
-      }
+      plinrak::RenderStereo(e, inL.data(), inR.data(), outL.data(), outR.data(), kFrames, block);
       benchmark::DoNotOptimize(outL.data());
       benchmark::DoNotOptimize(outR.data());
    }
