@@ -340,13 +340,7 @@ TEST_F(PlinrakTest, MidiNotesPlayThePitchSet)
    };
    for (const Case& c : cases)
    {
-      VstMidiEvent ev;
-      std::memset(&ev, 0, sizeof(ev));
-      ev.type        = kVstMidiType;
-      ev.byteSize    = sizeof(ev);
-      ev.midiData[0] = static_cast<char>(c.status);
-      ev.midiData[1] = static_cast<char>(c.note);
-      ev.midiData[2] = static_cast<char>(c.velocity);
+      VstMidiEvent ev = plinrak::MidiEvent(c.status, c.note, c.velocity);
       VstEvent sysex;
       std::memset(&sysex, 0, sizeof(sysex));
       sysex.type = kVstSysExType;

@@ -54,18 +54,6 @@ void countEcho(AEffEditor*, int32_t, float)
 }
 const grainDelayEditorLink kCountingLink = {makeCountingEditor, countEcho};
 
-VstMidiEvent noteEvent(unsigned char status, unsigned char note, unsigned char velocity)
-{
-   VstMidiEvent ev;
-   std::memset(&ev, 0, sizeof(ev));
-   ev.type        = kVstMidiType;
-   ev.byteSize    = sizeof(ev);
-   ev.midiData[0] = static_cast<char>(status);
-   ev.midiData[1] = static_cast<char>(note);
-   ev.midiData[2] = static_cast<char>(velocity);
-   return ev;
-}
-
 // The audio thread: blocks of noise through the effect until told to stop;
 // the largest output magnitude seen comes back.
 float processUntil(grainDelay& effect, const std::atomic<bool>& stop)
@@ -144,7 +132,7 @@ TEST(GrainDelayConcurrency, ParametersProgramsAndMidiWhileProcessing)
    hosts.emplace_back([&] {
       for (int i = 0; i < 4000; ++i)
       {
-         VstMidiEvent ev = noteEvent(i % 2 ? 0x80 : 0x90, static_cast<unsigned char>(48 + i % 24), 100);
+         VstMidiEvent ev = plinrak::MidiEvent(i % 2 ? 0x80 : 0x90, static_cast<unsigned char>(48 + i % 24), 100);
          VstEvents events;
          std::memset(&events, 0, sizeof(events));
          events.numEvents = 1;
@@ -249,7 +237,7 @@ TEST(GrainDelayConcurrency, EditorOpensIdlesAndClosesWhileParametersAndMidiEcho)
       float* outs[2] = {outL.data(), outR.data()};
       for (int n = 0; n < notes; ++n)
       {
-         VstMidiEvent ev = noteEvent(n % 2 ? 0x80 : 0x90, static_cast<unsigned char>(40 + n % 30), 90);
+         VstMidiEvent ev = plinrak::MidiEvent(n % 2 ? 0x80 : 0x90, static_cast<unsigned char>(40 + n % 30), 90);
          VstEvents events;
          std::memset(&events, 0, sizeof(events));
          events.numEvents = 1;

@@ -62,15 +62,12 @@ struct Scenario
 
 void sendMidi(grainDelay& e, Rng& r)
 {
-   VstMidiEvent ev;
-   std::memset(&ev, 0, sizeof(ev));
-   ev.type             = kVstMidiType;
-   ev.byteSize         = sizeof(ev);
-   const uint32_t kind = r.next() % 5;
-   ev.midiData[0]      = static_cast<char>(kind == 4 ? 0xB0 : (kind % 2 ? 0x90 : 0x80));
+   const uint32_t kind        = r.next() % 5;
+   const unsigned char status = kind == 4 ? 0xB0 : (kind % 2 ? 0x90 : 0x80);
    // Notes whose octave lands inside 0..1: the limiting of MIDI's extreme octaves is tested elsewhere.
-   ev.midiData[1] = static_cast<char>(kind == 4 ? 123 : 24 + r.next() % 84);
-   ev.midiData[2] = static_cast<char>(r.next() % 128);
+   const unsigned char note     = static_cast<unsigned char>(kind == 4 ? 123 : 24 + r.next() % 84);
+   const unsigned char velocity = static_cast<unsigned char>(r.next() % 128);
+   VstMidiEvent ev              = plinrak::MidiEvent(status, note, velocity);
    VstEvents events;
    std::memset(&events, 0, sizeof(events));
    events.numEvents = 1;

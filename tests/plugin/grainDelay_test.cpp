@@ -136,12 +136,7 @@ TEST_F(GrainDelayTest, MidiControllersClearThePitchSet)
    {
       auto e = makeEffect();
       e->setParameter(18, 1.0f);
-      VstMidiEvent ev;
-      std::memset(&ev, 0, sizeof(ev));
-      ev.type        = kVstMidiType;
-      ev.byteSize    = sizeof(ev);
-      ev.midiData[0] = static_cast<char>(0xB3);
-      ev.midiData[1] = static_cast<char>(controller);
+      VstMidiEvent ev = plinrak::MidiEvent(0xB3, controller, 0);
       VstEvents events;
       std::memset(&events, 0, sizeof(events));
       events.numEvents = 1;

@@ -156,6 +156,18 @@ std::string TextOf(AEffect* effect, int32_t opcode, int32_t index)
    return buf;
 }
 
+VstMidiEvent MidiEvent(unsigned char status, unsigned char data1, unsigned char data2)
+{
+   VstMidiEvent ev;
+   std::memset(&ev, 0, sizeof(ev));
+   ev.type        = kVstMidiType;
+   ev.byteSize    = sizeof(ev);
+   ev.midiData[0] = static_cast<char>(status);
+   ev.midiData[1] = static_cast<char>(data1);
+   ev.midiData[2] = static_cast<char>(data2);
+   return ev;
+}
+
 void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames,
                   int32_t blockSize)
 {

@@ -95,6 +95,8 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t v
 void StartEffect(AEffect* effect, float sampleRate, int32_t blockSize);
 // A text opcode (name, label, display) into a roomy buffer.
 std::string TextOf(AEffect* effect, int32_t opcode, int32_t index);
+// A MIDI event carrying these three bytes, the rest zero.
+VstMidiEvent MidiEvent(unsigned char status, unsigned char data1, unsigned char data2);
 // Renders stereo frames through the effect in blocks of at most blockSize.
 void RenderStereo(AEffect* effect, const float* inL, const float* inR, float* outL, float* outR, size_t frames,
                   int32_t blockSize);
