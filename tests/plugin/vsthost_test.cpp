@@ -53,6 +53,12 @@ TEST(VstHost, RendersAndRefuses)
       {d + "/in.wav " + d + "/in.wav " + d + "/x.wav", 1},  // not a plug-in
    };
    for (const Case& c : cases) EXPECT_EQ(run(c.args), c.code) << c.args;
+
+   // A render that cannot be written whole (here a 64 KB file-size limit) fails instead of passing for done.
+   const std::string limited = "trap '' XFSZ; ulimit -f 64; " + std::string(PLINRAK_VSTHOST) + " " + plugin + " " + d +
+                               "/in.wav " + d + "/x.wav >/dev/null 2>&1";
+   const int status = std::system(("sh -c \"" + limited + "\"").c_str());
+   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
    std::remove((d + "/in.wav").c_str());
    std::remove((d + "/out.wav").c_str());
    std::remove((d + "/x.wav").c_str());

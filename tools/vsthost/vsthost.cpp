@@ -98,9 +98,16 @@ bool writeOutput(const char* path, int sampleRate, const std::vector<float>& res
       std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(nullptr));
       return false;
    }
-   sf_writef_float(f, result.data(), static_cast<sf_count_t>(result.size() / 2));
-   sf_close(f);
-   return true;
+   // A short write (a full disk) or a failed close must not pass for a finished render.
+   const sf_count_t frames = static_cast<sf_count_t>(result.size() / 2);
+   const bool written      = (sf_writef_float(f, result.data(), frames) == frames);
+   if (!written) std::fprintf(stderr, "vsthost: cannot write %s: %s\n", path, sf_strerror(f));
+   if ((sf_close(f) != 0) && written)
+   {
+      std::fprintf(stderr, "vsthost: cannot finish %s\n", path);
+      return false;
+   }
+   return written;
 }
 
 int makeTestSound(const char* path, double seconds, int rate)
@@ -246,9 +253,11 @@ bool readInput(const char* path, Input& in)
    in.sampleRate = info.samplerate;
    in.frames     = static_cast<long>(info.frames);
    in.interleaved.assign(static_cast<size_t>(in.frames) * static_cast<size_t>(in.channels), 0.0f);
-   sf_readf_float(f, in.interleaved.data(), in.frames);
+   // A file shorter than its header says is an error, not silence in place of the missing audio.
+   const bool complete = (sf_readf_float(f, in.interleaved.data(), in.frames) == in.frames);
+   if (!complete) std::fprintf(stderr, "vsthost: cannot read all of %s: %s\n", path, sf_strerror(f));
    sf_close(f);
-   return true;
+   return complete;
 }
 
 void listParameters(AEffect* effect)
