@@ -30,14 +30,7 @@ HostCallback quietHost()
 
 VstMidiEvent noteEvent(bool on, int note)
 {
-   VstMidiEvent ev;
-   std::memset(&ev, 0, sizeof(ev));
-   ev.type        = kVstMidiType;
-   ev.byteSize    = sizeof(ev);
-   ev.midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
-   ev.midiData[1] = static_cast<char>(note);
-   ev.midiData[2] = 100;
-   return ev;
+   return plinrak::MidiEvent(on ? 0x90 : 0x80, static_cast<unsigned char>(note), 100);
 }
 
 // What a host's audio thread does with a block: its MIDI first, then the audio.

@@ -94,12 +94,7 @@ TEST_F(PlinrakEditorTest, HostAutomationAndProgramChangesEcho)
 
 TEST_F(PlinrakEditorTest, MidiNotesLightTheKeys)
 {
-   VstMidiEvent on  = {};
-   on.type          = kVstMidiType;
-   on.byteSize      = sizeof(VstMidiEvent);
-   on.midiData[0]   = static_cast<char>(0x90);
-   on.midiData[1]   = 67;  // G: pitch 8
-   on.midiData[2]   = 100;
+   VstMidiEvent on  = plinrak::MidiEvent(0x90, 67, 100);  // G: pitch 8
    VstEvents events = {};
    events.numEvents = 1;
    events.events[0] = reinterpret_cast<VstEvent*>(&on);
