@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
-#include "SubstituteResolver.h"
+#include "../util/SubstituteResolver.h"
 #include "TestSupport.h"
 #include "util/NetworkSockets.h"
 #include "util/SocketMultiplexer.h"
@@ -224,7 +224,7 @@ TEST(Connect, EveryRoadThatSucceedsGivesABlockingSocket)
       }
    }
 
-   // By name: "localhost" resolves to the mapped form of 127.0.0.1.
+   // By name: "localhost" (127.0.0.1 or ::1, both reach the listener).
    ConstSocketRef byName = Connect("localhost", port, NULL, false, SecondsToMicros(10));
    ASSERT_NE(byName(), nullptr);
    EXPECT_TRUE(GetSocketBlockingEnabled(byName));

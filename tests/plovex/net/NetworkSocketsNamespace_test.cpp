@@ -9,7 +9,7 @@
 #include <string>
 
 #include "NetTestSupport.h"
-#include "SubstituteResolver.h"
+#include "../util/SubstituteResolver.h"
 #include "TestSupport.h"
 #include "util/NetworkSockets.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "NetTestSupport.h"
-#include "SubstituteResolver.h"
+#include "../util/SubstituteResolver.h"
 #include "util/NetworkSockets.h"
 
 using namespace plovex;
@@ -251,7 +251,7 @@ TEST(Datagrams, TheConnectedTargetFillsInWhatIsMissing)
    EXPECT_EQ(ReceiveDataUDP(b, buf, sizeof(buf), true), 1);
    EXPECT_EQ(buf[0], '3');
 
-   // By name: "localhost" resolves to 127.0.0.1.
+   // By name: "localhost" (127.0.0.1 or ::1, both reach the receiver).
    ASSERT_EQ(SetUDPSocketTarget(tx, "localhost", portB), STATUS_OK);
    EXPECT_EQ(SendDataUDP(tx, "4", 1, true), 1);
    EXPECT_EQ(ReceiveDataUDP(b, buf, sizeof(buf), true), 1);

@@ -1,4 +1,4 @@
-// A stand-in for the platform resolver, linked into the one test executable that includes this
+// A stand-in for the platform resolver, linked into each test executable that includes this
 // header: the executable's own getaddrinfo()/freeaddrinfo() win over the C library's, so the
 // library under test reaches these.  Numeric text and "localhost" go on to the real resolver
 // (which answers them from this machine alone); every other name is answered from a table the
