@@ -496,39 +496,13 @@ public:
 
 typedef Hashtable<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> HostCache;
 
-// A hit holds the cache lock for a few dozen instructions.  For that a spin lock is the cheapest
-// sound lock: one atomic exchange to take it and a plain release store to give it back, where a
-// mutex (once the program has a second thread) pays for an atomic instruction both ways.  A
-// waiter gives its time slice away after a short spin, in case the holder was preempted.
-std::atomic<bool> _hostCacheLockHeld(false);
+// A hit holds the cache lock for a few dozen instructions.
+pthread_mutex_t _hostCacheMutex = PTHREAD_MUTEX_INITIALIZER;
 
-class HostCacheLock
+class HostCacheLock : public PthreadLock
 {
 public:
-   HostCacheLock()
-   {
-      while (_hostCacheLockHeld.exchange(true, std::memory_order_acquire))
-      {
-         for (uint32 spins = 0; _hostCacheLockHeld.load(std::memory_order_relaxed); spins++)
-         {
-            if (spins < 100) CpuRelax();
-                        else (void) sched_yield();
-         }
-      }
-   }
-
-   ~HostCacheLock() {_hostCacheLockHeld.store(false, std::memory_order_release);}
-
-   HostCacheLock(const HostCacheLock&) = delete;
-   HostCacheLock& operator=(const HostCacheLock&) = delete;
-
-private:
-   static void CpuRelax()
-   {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-   }
+   HostCacheLock() : PthreadLock(_hostCacheMutex) {/* empty */}
 };
 
 // Guarded by the cache lock, like the table.
@@ -638,71 +612,6 @@ bool IsFirstRecord(const HostCache& cache, const DNSRecord* rec)
    return (first.HasData()) && (&first.GetValue() == rec);
 }
 
-// The table's first entry, mirrored in atomics so that a hit on it needs no lock: such a hit
-// changes nothing (the entry is first already), and it is the usual one, a program asking for
-// the same name again and again.  Written only under the cache lock, at every change of the
-// table, and read like a sequence lock: an odd count means a write is under way, and a reader
-// that saw the count change meanwhile takes the locked path instead.
-class FirstEntryMirror
-{
-public:
-   constexpr FirstEntryMirror() {/* empty: constant-initialised, so ready before any static constructor */}
-
-   // Call with the cache lock held, after any change of the table.
-   void Update(const HostCache& cache)
-   {
-      const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first = cache.GetIterator(HTIT_FLAG_NOREGISTER);
-      const uint32 count = _count.load(std::memory_order_relaxed);
-      _count.store(count + 1, std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_release);
-
-      if ((first.HasData()) && (first.GetKey().GetLength() <= sizeof(_words)))
-      {
-         const HostCacheKey& key = first.GetKey();
-         for (uint32 i = 0; i < key.GetLength(); i += sizeof(uint64)) _words[i / sizeof(uint64)].store(LoadKeyWord(key.GetText() + i), std::memory_order_relaxed);
-         const DNSRecord& rec = first.GetValue();
-         _lowBits.store(rec.GetIPAddress().GetLowBits(), std::memory_order_relaxed);
-         _highBits.store(rec.GetIPAddress().GetHighBits(), std::memory_order_relaxed);
-         _interfaceIndex.store(rec.GetIPAddress().GetInterfaceIndex(), std::memory_order_relaxed);
-         _expirationTime.store(rec.GetExpirationTime(), std::memory_order_relaxed);
-         _length.store(key.GetLength(), std::memory_order_relaxed);
-      }
-      else _length.store(NO_ENTRY, std::memory_order_relaxed);  // empty, or a key too long to mirror
-
-      _count.store(count + 2, std::memory_order_release);
-   }
-
-   // Without the lock: true, with (setIP) and (setExpirationTime), when the first entry's key
-   // is the padded (text) of (length) bytes.
-   bool Read(const char* text, uint32 length, ip_address& setIP, uint64& setExpirationTime) const
-   {
-      const uint32 count = _count.load(std::memory_order_acquire);
-      if ((count % 2) != 0) return false;
-      if (_length.load(std::memory_order_relaxed) != length) return false;
-      for (uint32 i = 0; i < length; i += sizeof(uint64)) if (_words[i / sizeof(uint64)].load(std::memory_order_relaxed) != LoadKeyWord(text + i)) return false;
-      const ip_address ip(_lowBits.load(std::memory_order_relaxed), _highBits.load(std::memory_order_relaxed), _interfaceIndex.load(std::memory_order_relaxed));
-      const uint64 expirationTime = _expirationTime.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
-      if (_count.load(std::memory_order_relaxed) != count) return false;
-      setIP = ip;
-      setExpirationTime = expirationTime;
-      return true;
-   }
-
-private:
-   static const uint32 NO_ENTRY = MUINT32_MAX;
-
-   std::atomic<uint32> _count{0};
-   std::atomic<uint32> _length{NO_ENTRY};
-   std::atomic<uint64> _words[8] = {};  // keys of up to 64 bytes, which covers the usual host names
-   std::atomic<uint64> _lowBits{0};
-   std::atomic<uint64> _highBits{0};
-   std::atomic<uint32> _interfaceIndex{0};
-   std::atomic<uint64> _expirationTime{0};
-};
-
-FirstEntryMirror _firstEntryMirror;
-
 ip_address AskResolver(const char* name)
 {
    struct addrinfo hints;
@@ -757,13 +666,6 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
    }
 
    const bool haveKey = (keyText.GetText() != NULL);
-   if (haveKey)
-   {
-      ip_address ip;
-      uint64 expirationTime;
-      if ((_firstEntryMirror.Read(keyText.GetText(), keyText.GetLength(), ip, expirationTime)) && ((expirationTime == TIME_NEVER) || (expirationTime > GetRunTime64()))) return ip;
-   }
-
    HostCacheState& state = GetHostCacheState();
    const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? HashKeyText(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
    if (haveKey)
@@ -776,11 +678,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
          {
             const ip_address ret = rec->GetIPAddress();
-            if (IsFirstRecord(cache, rec) == false)
-            {
-               (void) cache.MoveToFront(key);  // the hash is not worked out again
-               _firstEntryMirror.Update(cache);
-            }
+            if (IsFirstRecord(cache, rec) == false) (void) cache.MoveToFront(key);  // the hash is not worked out again
             return ret;
          }
       }
@@ -808,7 +706,6 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       {
          (void) cache.MoveToFront(key);
          TrimHostCache();
-         _firstEntryMirror.Update(cache);
       }
    }
    return ret;
@@ -820,7 +717,6 @@ void SetHostNameCacheSettings(uint32 maxCacheSize, uint64 expirationTimeMicros)
    _maxHostCacheSize       = (expirationTimeMicros > 0) ? maxCacheSize : 0;
    _hostCacheEntryLifespan = expirationTimeMicros;
    TrimHostCache();
-   _firstEntryMirror.Update(GetHostCacheState().table);
 }
 
 void ExpandLocalhostAddress(ip_address& ip)

@@ -116,7 +116,7 @@ TEST_F(HostNameCacheConcurrencyTest, BigEnoughCacheAsksAboutEachNameAFewTimesAtM
    }
 }
 
-// Hits on the first entry are answered without the lock while other threads move other entries
+// Hits on the first entry go on while other threads move other entries
 // first, store new ones and shrink the cache: every answer must still be the name's own.
 TEST_F(HostNameCacheConcurrencyTest, HitsOnTheFirstEntryWhileItChanges)
 {

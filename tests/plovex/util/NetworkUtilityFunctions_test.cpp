@@ -630,8 +630,8 @@ TEST_F(HostNameLookupTest, LongNamesAreCachedAndAKeyThatCannotBeBuiltSkipsTheCac
    EXPECT_EQ(Calls(longName.c_str()), 3);
 }
 
-// Hits on the first entry are answered from a copy of it that only keys up to 64 bytes fit;
-// the longer ones go the locked way.  Both must answer, keep the order and follow changes.
+// Hits on the first entry, which need not move, must answer, keep the order and follow changes,
+// for names of every length around the key's word size.
 TEST_F(HostNameLookupTest, HitsOnTheFirstEntryFollowEveryChangeOfIt)
 {
    for (const size_t len : {1, 7, 8, 9, 62, 63, 64, 65, 100})
