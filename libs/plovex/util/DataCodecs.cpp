@@ -205,6 +205,11 @@ StatusCode CopyFile(const char* oldPath, const char* newPath)
    FILE* out = fopen(newPath, "wb");
    if (out == NULL) {fclose(in); return STATUS_ERROR;}
 
+   // Only a plain file is ours to remove after a failed copy: a device such as /dev/full (or a
+   // link) is left where it is.
+   struct stat newStat;
+   const bool removeOnError = (lstat(newPath, &newStat) == 0) && (S_ISREG(newStat.st_mode));
+
    bool error = false;
    char buf[4096];
    while (true)
@@ -217,7 +222,7 @@ StatusCode CopyFile(const char* oldPath, const char* newPath)
 
    fclose(in);
    if (fclose(out) != 0) error = true;  // the last bytes are written out only now
-   if (error) (void) unlink(newPath);
+   if ((error) && (removeOnError)) (void) unlink(newPath);
    return error ? STATUS_ERROR : STATUS_OK;
 }
 

@@ -211,9 +211,13 @@ TEST_F(FileOpsTest, CopyRenameDelete)
    EXPECT_EQ(CopyFile(P("nope").c_str(), P("x").c_str()), STATUS_ERROR);
    EXPECT_FALSE(FileExists(P("x").c_str()));
    EXPECT_EQ(CopyFile(P("src").c_str(), P("nodir/x").c_str()), STATUS_ERROR);
-   if (access("/dev/full", W_OK) == 0)
+   struct stat fullStat;
+   if ((stat("/dev/full", &fullStat) == 0) && (S_ISCHR(fullStat.st_mode)) && (access("/dev/full", W_OK) == 0))
    {
       EXPECT_EQ(CopyFile(P("src").c_str(), "/dev/full"), STATUS_ERROR);  // every write fails
+      // ... and the device is not a file of ours to remove (as root, unlink() would).
+      ASSERT_EQ(stat("/dev/full", &fullStat), 0);
+      EXPECT_TRUE(S_ISCHR(fullStat.st_mode));
    }
 
    EXPECT_EQ(RenameFile(P("dst").c_str(), P("moved").c_str()), STATUS_OK);
