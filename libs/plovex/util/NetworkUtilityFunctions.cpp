@@ -7,7 +7,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -353,7 +352,7 @@ private:
    uint64 _expirationTime;
 };
 
-// Key texts are followed by at least KEY_TEXT_PADDING zero bytes, so that they are hashed and
+// Key texts are followed by at least KEY_TEXT_PADDING zero bytes, so that they are
 // compared a word at a time without a look at where they end.
 const uint32 KEY_TEXT_PADDING = sizeof(uint64);
 
@@ -362,27 +361,6 @@ uint64 LoadKeyWord(const char* p)
    uint64 w;
    memcpy(&w, p, sizeof(w));
    return w;
-}
-
-// MurmurHash64A's steps over the zero-padded words of a key text, in line: for the short texts of
-// host names a call to the general byte hash cost more than the rest of a cache hit.
-uint32 HashKeyText(const char* text, uint32 length, uint32 seed)
-{
-   const uint64 M = 0xC6A4A7935BD1E995ULL;
-   uint64 h = seed ^ (length * M);
-   for (uint32 i = 0; i < length; i += sizeof(uint64))
-   {
-      uint64 k = LoadKeyWord(text + i);
-      k *= M;
-      k ^= k >> 47;
-      k *= M;
-      h ^= k;
-      h *= M;
-   }
-   h ^= h >> 47;
-   h *= M;
-   h ^= h >> 47;
-   return static_cast<uint32>(h ^ (h >> 32));
 }
 
 // A cache key: the folded name and its hash, worked out once per call.  A lookup key only points
@@ -667,7 +645,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
 
    const bool haveKey = (keyText.GetText() != NULL);
    HostCacheState& state = GetHostCacheState();
-   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? HashKeyText(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
+   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
    if (haveKey)
    {
       HostCacheLock lock;
