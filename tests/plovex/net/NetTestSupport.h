@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -80,6 +82,21 @@ inline bool RunQuietly(const std::string& cmd)
    return system((cmd + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// True when (ifName) has an IPv6 link-local address.
+inline bool HasLinkLocalAddress(const char* ifName)
+{
+   struct ifaddrs* list = NULL;
+   if (getifaddrs(&list) != 0) return false;
+   bool ret = false;
+   for (const struct ifaddrs* a = list; (a != NULL)&&(ret == false); a = a->ifa_next)
+   {
+      if ((a->ifa_addr == NULL)||(a->ifa_addr->sa_family != AF_INET6)||(strcmp(a->ifa_name, ifName) != 0)) continue;
+      ret = IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const struct sockaddr_in6*>(a->ifa_addr)->sin6_addr);
+   }
+   freeifaddrs(list);
+   return ret;
+}
+
 // In a child only: a fresh network namespace with loopback up and a veth pair
 // "pva" (192.0.2.1, 2001:db8::1) <-> "pvb" (192.0.2.2, 2001:db8::2), both up.
 // False (with the reason in (why)) when the machine refuses any step.
@@ -106,7 +123,16 @@ inline bool EnterPrivateNetworkNamespace(std::string& why)
       " link set pvb up",
    };
    for (const char* s : steps) if (!RunQuietly(I + s)) {why = std::string("ip") + s + " failed"; return false;}
-   return true;
+
+   // The link-local addresses come only once the pair's carrier is up; until then a link-scope
+   // send goes out from a global address, or not at all.
+   for (int i=0; i<500; i++)
+   {
+      if ((HasLinkLocalAddress("pva"))&&(HasLinkLocalAddress("pvb"))) return true;
+      usleep(10000);
+   }
+   why = "the veth pair got no link-local addresses within 5 seconds";
+   return false;
 }
 
 // Makes (fd) non-blocking and writes to it until the system takes no more.
