@@ -173,16 +173,10 @@ TEST(DaemonHelpersTest, OptionLinesAndSettings)
 
 // ---- the options in a real program ----
 
+// Where the build put the daemonopts program (set by the test's CMake list).
 std::string ProgramPath()
 {
-   const char* env = getenv("PLOVEX_DAEMONOPTS");
-   if (env) return env;
-   char self[PATH_MAX];
-   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-   if (n <= 0) return std::string();
-   std::string dir(self, (size_t) n);
-   dir = dir.substr(0, dir.rfind('/'));
-   return dir + "/../tools/daemonopts/daemonopts";
+   return PLOVEX_DAEMONOPTS_PROGRAM;
 }
 
 struct RunResult
