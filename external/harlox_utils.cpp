@@ -1,8 +1,8 @@
 // Project-file import (file -> message tree -> watcher) and JSON export (watcher -> document).
-#include <errno.h>
 #include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 #include <new>
 #include <sys/stat.h>
@@ -393,62 +393,20 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
    }
 }
 
-namespace {
-
-// Collects jansson's small pieces and writes them in large blocks.
-struct BufferedFdWriter
-{
-   int fd;
-   char* buf;
-   size_t used;
-   size_t capacity;
-   bool failed;
-
-   bool WriteAll(const char* p, size_t n)
-   {
-      while (n > 0)
-      {
-         const ssize_t w = write(fd, p, n);
-         if (w < 0) {if (errno == EINTR) continue; return false;}
-         if (w == 0) return false;
-         p += w;
-         n -= (size_t) w;
-      }
-      return true;
-   }
-
-   bool Flush()
-   {
-      const size_t n = used;
-      used = 0;
-      return (failed == false)&&(WriteAll(buf, n));
-   }
-};
-
-int DumpToBufferedFd(const char* buffer, size_t size, void* data)
-{
-   BufferedFdWriter& w = *static_cast<BufferedFdWriter*>(data);
-   if (w.failed) return -1;
-   if (size > w.capacity-w.used)
-   {
-      if (w.Flush() == false) {w.failed = true; return -1;}
-      if (size >= w.capacity) {if (w.WriteAll(buffer, size) == false) w.failed = true; return w.failed ? -1 : 0;}
-   }
-   memcpy(w.buf+w.used, buffer, size);
-   w.used += size;
-   return 0;
-}
-
-}  // namespace
-
 int DumpJsonToFd(const json_t* root, int fd, size_t flags)
 {
+   // A stream of our own on a copy of (fd): its buffer gathers jansson's small pieces into large
+   // writes, and closing it leaves the caller's descriptor open.
    static const size_t HARLOX_DUMP_BUFFER_BYTES = 64*1024;
    char* buf = new (std::nothrow) char[HARLOX_DUMP_BUFFER_BYTES];
    if (buf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
-   BufferedFdWriter w = {fd, buf, 0, HARLOX_DUMP_BUFFER_BYTES, false};
-   int ret = json_dump_callback(root, DumpToBufferedFd, &w, flags);
-   if ((w.Flush() == false)||(w.failed)) ret = -1;
+   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+   FILE* f = (copy >= 0) ? fdopen(copy, "w") : NULL;
+   if (f == NULL) {if (copy >= 0) (void) close(copy); delete [] buf; return -1;}
+   (void) setvbuf(f, buf, _IOFBF, HARLOX_DUMP_BUFFER_BYTES);
+   (void) __fsetlocking(f, FSETLOCKING_BYCALLER);  // no other thread sees this stream
+   int ret = json_dumpf(root, f, flags);
+   if (fclose(f) != 0) ret = -1;
    delete [] buf;
    return ret;
 }
