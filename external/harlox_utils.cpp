@@ -12,6 +12,7 @@
 #include "automation/AutomationGateway.h"
 #include "automation/VexoplanWatcher.h"
 #include "dataio/FileDataIO.h"
+#include "message/WireFormat.h"
 #include "system/SetupSystem.h"
 #include "trajectory/TrajectoryWatcher.h"
 #include "util/ByteBuffer.h"
@@ -45,11 +46,6 @@ MessageRef GetSubMessageByPath(const Message& root, const String& path)
 
 // ---- the memory budget of one load ----
 
-static uint32 ReadLE32At(const uint8* p)
-{
-   return ((uint32) p[0]) | (((uint32) p[1]) << 8) | (((uint32) p[2]) << 16) | (((uint32) p[3]) << 24);
-}
-
 namespace {
 
 // What a flattened tree will become once built.
@@ -68,35 +64,30 @@ struct TreeTally
 static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, TreeTally& t)
 {
    t.messages++;
-   if ((depthLeft == 0)||(numBytes < 12)) return;
-   const uint32 numEntries = ReadLE32At(p+8);
-   uint32 off = 12;
-   for (uint32 i = 0; (i < numEntries)&&(numBytes-off >= 4); i++)
+   LEReader r(p, numBytes);
+   uint32 protocol, what, numEntries;
+   if ((depthLeft == 0)||(r.ReadLE32(protocol) == false)||(r.ReadLE32(what) == false)||(r.ReadLE32(numEntries) == false)) return;
+   for (uint32 i = 0; i < numEntries; i++)
    {
-      const uint32 nameLen = ReadLE32At(p+off);
-      off += 4;
-      if ((nameLen > numBytes-off)||(numBytes-off-nameLen < 8)) return;
-      off += nameLen;
-      const uint32 typeCode   = ReadLE32At(p+off);
-      const uint32 payloadLen = ReadLE32At(p+off+4);
-      off += 8;
-      if (payloadLen > numBytes-off) return;
+      uint32 nameLen, typeCode, payloadLen;
+      if ((r.ReadLE32(nameLen) == false)||(r.Take(nameLen) == NULL)||(r.ReadLE32(typeCode) == false)||(r.ReadLE32(payloadLen) == false)) return;
+      const uint8* payload = r.Take(payloadLen);
+      if (payload == NULL) return;
       t.fields++;
 
-      const uint8* payload = p+off;
+      LEReader pr(payload, payloadLen);
       if (typeCode == B_MESSAGE_TYPE)
       {
-         for (uint32 pos = 0; payloadLen-pos >= 4; )
+         uint32 itemLen;
+         while (pr.ReadLE32(itemLen))
          {
-            const uint32 itemLen = ReadLE32At(payload+pos);
-            pos += 4;
-            if (itemLen > payloadLen-pos) break;
+            const uint8* item = pr.Take(itemLen);
+            if (item == NULL) break;
             t.items++;
-            if (itemLen > 0) TallyFlatMessage(payload+pos, itemLen, depthLeft-1, t);
-            pos += itemLen;
+            if (itemLen > 0) TallyFlatMessage(item, itemLen, depthLeft-1, t);
          }
       }
-      else if (payloadLen >= 4)
+      else
       {
          // Counted item lists (strings, raw data): each item is an object of its own.  Fixed-size
          // values only add their bytes, which the inflated size already counts.
@@ -108,13 +99,12 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
 
             default:
             {
-               const uint32 n = ReadLE32At(payload);
-               t.items += plovexMin(n, (payloadLen-4)/4);  // each item takes at least its size word
+               uint32 n;
+               if (pr.ReadLE32(n)) t.items += plovexMin(n, pr.GetNumBytesRemaining()/4);  // each item takes at least its size word
             }
             break;
          }
       }
-      off += payloadLen;
    }
 }
 
@@ -127,10 +117,11 @@ uint64 EstimateProjectTreeBytes(const uint8* flatBytes, uint32 numBytes)
 
 int64 GetProjectInflatedSize(const uint8* header, uint32 numBytes)
 {
-   if ((header == NULL)||(numBytes < ZLIB_CODEC_HEADER_SIZE)) return -1;
-   const uint32 magic = ReadLE32At(header);
+   LEReader r(header, numBytes);
+   uint32 magic, inflatedSize;
+   if ((numBytes < ZLIB_CODEC_HEADER_SIZE)||(r.ReadLE32(magic) == false)||(r.ReadLE32(inflatedSize) == false)) return -1;
    if ((magic != ZLIB_CODEC_HEADER_INDEPENDENT)&&(magic != ZLIB_CODEC_HEADER_DEPENDENT)) return -1;
-   return (int64) ReadLE32At(header+4);
+   return (int64) inflatedSize;
 }
 
 static bool InflatedSizeWithinBudget(const uint8* header, uint32 numBytes)
