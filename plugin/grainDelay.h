@@ -15,8 +15,6 @@
 #include "GrainEngine.h"
 #include "grainDelayParameters.h"
 
-enum { kNumGrains = plinrak::GrainEngine::kNumGrains };
-
 struct grainDelayProgram
 {
    grainDelayProgram();

@@ -6,11 +6,8 @@ using namespace VSTGUI;
 
 VGControl::VGControl(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
    : CControl(size, listener, tag)
-   , _width(static_cast<int32_t>(size.getWidth()))
-   , _height(static_cast<int32_t>(size.getHeight()))
    , _textRect(0, 0, 0, 0)
    , _palette(palette_)
-   , _rect(size)
    , _maxValue(1)
    , _minValue(0)
    , _font(kNormalFont)
@@ -24,11 +21,8 @@ VGControl::VGControl(const CRect& size, CControlListener* listener, int32_t tag,
 
 VGControl::VGControl(const VGControl& other)
    : CControl(other)
-   , _width(other._width)
-   , _height(other._height)
    , _textRect(other._textRect)
    , _palette(other._palette)
-   , _rect(other._rect)
    , _maxValue(other._maxValue)
    , _minValue(other._minValue)
    , _font(other._font)

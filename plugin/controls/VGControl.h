@@ -90,13 +90,10 @@ protected:
    void drawLampColumn(VSTGUI::CDrawContext* context, int lamps, const VSTGUI::CColor* colours,
                        const char (*texts)[kLampText]);
 
-   int32_t _width;
-   int32_t _height;
    VSTGUI::CRect _textRect;
    VSTGUI::CColor* _palette;
    char _label[kMaxText + 1];
    char _name[kMaxText + 1];
-   VSTGUI::CRect _rect;
    float _maxValue;
    float _minValue;
    VSTGUI::CFontRef _font;

@@ -54,7 +54,6 @@ GrainEngine::GrainEngine()
    , _layoutFixed(false)
    , _glideStep(0.0f)
    , _glideTarget(initialValue(kTime))
-   , _spawnInterval(0.0f)
    , _lastSpawnTime(0)
    , _sampleCounter(0)
    , _lastDelay(0.0f)
@@ -344,11 +343,10 @@ inline void GrainEngine::StepClock()
    if (_sampleCounter >= kRebaseAt) RebaseClock(kRebaseBy);
 }
 
-void GrainEngine::EndBlock(const Block& b)
+void GrainEngine::EndBlock()
 {
    _lines.Flush();
    // Ramped values land exactly on their targets whatever the rounding on the way.
-   (void) b;
    for (int32_t p : kRamped) _current[p] = _target[p].load(std::memory_order_relaxed);
 }
 
@@ -371,7 +369,6 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
       const float delay    = DelayNow(b);
       const float interval = SpawnInterval(delay);
       _lastDelay           = delay;
-      _spawnInterval       = interval;
       SpawnWhenDue(now, interval, delay, b, live);
 
       float sumL, sumR;
@@ -393,7 +390,7 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
       StepParameters(b, i);
       StepClock();
    }
-   EndBlock(b);
+   EndBlock();
 }
 
 }  // namespace plinrak

@@ -85,7 +85,7 @@ private:
    void SumGrains(float now, bool stereo, uint32_t& live, float& sumL, float& sumR);
    void StepParameters(const Block& b, int32_t i);
    void StepClock();
-   void EndBlock(const Block& b);
+   void EndBlock();
    void RebaseClock(int32_t by);
 
    DelayLine _lines;
@@ -109,7 +109,6 @@ private:
    float _increment[kMix + 1];
    float _glideStep;
    float _glideTarget;  // the time target the glide heads for
-   float _spawnInterval;
    int32_t _lastSpawnTime;
    int32_t _sampleCounter;
    float _lastDelay;
