@@ -302,7 +302,7 @@ void grainDelayEditor::valueChanged(CControl* control)
       {
          setDefaultPalette();
       }
-      frame->invalidRect(CRect(0, 0, 495, 275));
+      frame->invalidRect(frame->getViewSize());
    }
    else
    {

@@ -321,8 +321,8 @@ TEST_F(EditorTest, ColourSchemeRecoloursWithoutAutomation)
    EXPECT_EQ(44, hostEvents()[1].opcode);
    EXPECT_EQ(27, hostEvents()[0].index);
    for (int i = 0; i < 4; ++i) EXPECT_EQ(defaults[i], palette[i]);
-   // The asked area reaches past the frame; only the frame's part is redrawn.
-   EXPECT_EQ(CRect(0, 0, 425, 275), frame->getInvalidRect());
+   // The whole panel is redrawn in the new colours, down to the credit line.
+   EXPECT_EQ(CRect(0, 0, 425, 290), frame->getInvalidRect());
    std::srand(7);
    click(409, 263);
    EXPECT_NE(defaults[1], palette[1]);
