@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs; skips what is already there.
 set -euo pipefail
 PACKAGES=(
-  build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config python3 gzip
+  build-essential g++ clang libclang-rt-14-dev clang-format cmake ninja-build pkg-config python3 gzip
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjansson-dev puredata-core puredata-dev
   libsndfile1-dev libcairo2-dev libxcb1-dev libx11-dev xvfb fonts-dejavu-core iproute2
