@@ -10,10 +10,5 @@ if ! cmake --build build/demo -j "$(nproc)" > build/demo-build.log 2>&1; then
   exit 1
 fi
 # Each deliverable's demo step is its own script.
-ran=0
-for step in scripts/demo_*.sh; do
-  [ -f "$step" ] || continue
-  bash "$step" build/demo
-  ran=1
-done
-[ "$ran" = 1 ] || echo "demo: the libraries build; no demo step yet."
+bash scripts/demo_harlox.sh build/demo
+bash scripts/demo_plinrak.sh build/demo
