@@ -103,12 +103,35 @@ StatusCode Directory::MakeDirectoryForFile(const char* filePath)
    return ret;
 }
 
+// STATUS_OK with (retIsLink) true when (dirPath), read without its trailing separators (which
+// would make the system look through a link), is a symbolic link that we then removed.
+static StatusCode UnlinkIfSymbolicLink(const char* dirPath, bool& retIsLink)
+{
+   retIsLink      = false;
+   const char sep = GetFilePathSeparator()[0];
+   size_t len     = strlen(dirPath);
+   while ((len > 1) && (dirPath[len - 1] == sep)) len--;
+
+   char* path = CopyPrefix(dirPath, len);
+   if (path == nullptr) return STATUS_ERROR;
+   struct stat st;
+   retIsLink            = ((lstat(path, &st) == 0) && (S_ISLNK(st.st_mode)));
+   const StatusCode ret = ((retIsLink == false) || (unlink(path) == 0)) ? STATUS_OK : STATUS_ERROR;
+   delete[] path;
+   return ret;
+}
+
 StatusCode Directory::DeleteDirectory(const char* dirPath, bool deleteContents)
 {
    if (dirPath == NULL) return STATUS_ERROR;
 
    if (deleteContents)
    {
+      // A link given as the path goes as a link: its target's contents are not ours to delete.
+      bool isLink;
+      const StatusCode linkRet = UnlinkIfSymbolicLink(dirPath, isLink);
+      if ((isLink) || (linkRet != STATUS_OK)) return linkRet;
+
       Directory d;
       if (d.SetDir(dirPath) != STATUS_OK) return STATUS_ERROR;
 

@@ -40,6 +40,8 @@ public:
    // Creates the directory that (filePath) would sit in; a path without a separator needs none.
    static StatusCode MakeDirectoryForFile(const char* filePath);
    // (deleteContents) removes everything inside first; symbolic links are removed, never followed.
+   // With it, a link given as (dirPath) (trailing separators or not) is removed as a link, and
+   // that is success; without it, rmdir() refuses a link.
    static StatusCode DeleteDirectory(const char* dirPath, bool deleteContents);
 
 private:

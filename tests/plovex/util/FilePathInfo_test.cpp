@@ -239,4 +239,24 @@ TEST_F(FileTest, DeleteDirectoryRemovesTheTreeButNotWhatLinksPointAt)
    EXPECT_EQ(Directory::DeleteDirectory(NULL, true), STATUS_ERROR);
 }
 
+TEST_F(FileTest, DeleteDirectoryOfALinkRemovesTheLinkOnly)
+{
+   ASSERT_EQ(Directory::MakeDirectory(P("target/sub").c_str(), true, false), STATUS_OK);
+   WriteFile(P("target/a.txt"), "a");
+   WriteFile(P("target/sub/b.txt"), "b");
+
+   // The link as given and with a trailing separator (which the system reads through the link).
+   for (const std::string& link : {P("vlink"), P("vlink") + "/"})
+   {
+      SCOPED_TRACE(link);
+      ASSERT_EQ(symlink(P("target").c_str(), P("vlink").c_str()), 0);
+      EXPECT_EQ(Directory::DeleteDirectory(link.c_str(), true), STATUS_OK);
+      EXPECT_FALSE(ExistsAtAll(P("vlink")));
+      EXPECT_TRUE(IsDir(P("target/sub")));
+      EXPECT_TRUE(ExistsAtAll(P("target/a.txt")));
+      EXPECT_TRUE(ExistsAtAll(P("target/sub/b.txt")));
+      (void) unlink(P("vlink").c_str());
+   }
+}
+
 }  // namespace
