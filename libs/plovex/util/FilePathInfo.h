@@ -2,7 +2,8 @@
 //
 // The creation time is the file's birth time as statx() reports it (STATX_BTIME).  Where the
 // file system keeps no birth time (or reports it as zero), the status-change time (st_ctime) stands in for it: it is
-// the closest thing Linux has, and for a file written once (a log file) it is its creation.
+// the closest thing Linux has, and for a file written once (a log file) it is its creation.  Where
+// statx() itself is refused (ENOSYS, EPERM), stat() answers instead, with the same stand-in.
 #ifndef PLOVEX_UTIL_FILEPATHINFO_H
 #define PLOVEX_UTIL_FILEPATHINFO_H
 
@@ -54,6 +55,7 @@ public:
 
 private:
    void SetFilePathAux(const char* path);
+   void SetFromMode(uint32 mode);  // the exists flag and the type flags (stx_mode or st_mode)
 
    uint32 _flags;
    uint64 _size;
