@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "util/Logging.h"
@@ -278,6 +280,39 @@ StatusCode FinalizeAsyncConnect(const ConstSocketRef& sock)
    return (send_ignore_eintr(fd, &junk, 0, 0) == 0) ? STATUS_OK : STATUS_ERROR;
 }
 
+// Waits until the connection under way on (fd) is ready for writing or (deadline) comes: 1 when
+// ready, 0 when not (deadline, or a signal), -1 on error.  The multiplexer's select() holds only
+// descriptors below FD_SETSIZE; one past that (a busy process) is waited for alone with poll().
+static int WaitForConnectionWriteReady(int fd, uint64 deadline)
+{
+   if (fd < FD_SETSIZE)
+   {
+      SocketMultiplexer multiplexer;
+      if ((multiplexer.RegisterSocketForWriteReady(fd) != STATUS_OK) || (multiplexer.WaitForEvents(deadline) < 0))
+         return -1;
+      return multiplexer.IsSocketReadyForWrite(fd) ? 1 : 0;
+   }
+
+   int timeoutMillis = -1;
+   if (deadline != TIME_NEVER)
+   {
+      // Rounded up: waking before the deadline would only wait again.
+      const uint64 now    = GetRunTime64();
+      const uint64 millis = (deadline > now) ? (((deadline - now) + 999) / 1000) : 0;
+      timeoutMillis       = (millis > (uint64) INT_MAX) ? INT_MAX : (int) millis;
+   }
+   struct pollfd pfd;
+   pfd.fd      = fd;
+   pfd.events  = POLLOUT;
+   pfd.revents = 0;
+   const int r = poll(&pfd, 1, timeoutMillis);
+   if (r < 0) return (errno == EINTR) ? 0 : -1;
+   if (r == 0) return 0;
+   if ((pfd.revents & POLLNVAL) != 0) return -1;
+   // As with select(), a failed connection counts as ready: FinalizeAsyncConnect() tells.
+   return ((pfd.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) ? 1 : 0;
+}
+
 ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName, const char* optDebugTitle, bool errorsOnly, uint64 maxConnectTime)
 {
    const String connectString = GetConnectString(optDebugHostName ? String(optDebugHostName) : Inet_NtoA(hostIP, false), port);
@@ -304,11 +339,15 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
          {
             // An interrupted connect() goes on in the background; calling it again would
             // only say EALREADY, so wait for it to finish and ask how it went.
-            SocketMultiplexer multiplexer;
-            while(multiplexer.RegisterSocketForWriteReady(fd) == STATUS_OK)
+            while (true)
             {
-               if (multiplexer.WaitForEvents(TIME_NEVER) < 0) break;
-               if (multiplexer.IsSocketReadyForWrite(fd)) {connected = (FinalizeAsyncConnect(s) == STATUS_OK); break;}
+               const int ready = WaitForConnectionWriteReady(fd, TIME_NEVER);
+               if (ready < 0) break;
+               if (ready > 0)
+               {
+                  connected = (FinalizeAsyncConnect(s) == STATUS_OK);
+                  break;
+               }
             }
          }
       }
@@ -322,14 +361,13 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
          if (isReady) connected = (SetSocketBlockingEnabled(s, true) == STATUS_OK);
          else
          {
-            const uint64 deadline = (maxConnectTime > TIME_NEVER - GetRunTime64()) ? (TIME_NEVER-1) : (GetRunTime64() + maxConnectTime);
-            SocketMultiplexer multiplexer;
+            const uint64 deadline =
+               (maxConnectTime > TIME_NEVER - GetRunTime64()) ? (TIME_NEVER - 1) : (GetRunTime64() + maxConnectTime);
             while(GetRunTime64() < deadline)
             {
-               const int fd = s.GetFileDescriptor();
-               if (multiplexer.RegisterSocketForWriteReady(fd) != STATUS_OK) break;
-               if (multiplexer.WaitForEvents(deadline) < 0) break;
-               if (multiplexer.IsSocketReadyForWrite(fd))
+               const int ready = WaitForConnectionWriteReady(s.GetFileDescriptor(), deadline);
+               if (ready < 0) break;
+               if (ready > 0)
                {
                   connected = ((FinalizeAsyncConnect(s) == STATUS_OK)&&(SetSocketBlockingEnabled(s, true) == STATUS_OK));
                   break;
@@ -439,7 +477,13 @@ int32 ReceiveData(const ConstSocketRef& sock, void* buffer, uint32 size, bool bl
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return -1;
-   if (size == 0) return 0;  // a zero-byte recv() on a blocking Linux stream waits for data
+   if (size == 0)
+   {
+      // A zero-byte recv() on a blocking Linux stream waits for data, so ask without waiting (and
+      // without taking a datagram off the queue): "would block" means the socket can receive.
+      const ssize_t r = recv_ignore_eintr(fd, buffer, 0, MSG_DONTWAIT | MSG_PEEK);
+      return ((r < 0) && (PreviousOperationWouldBlock())) ? 0 : ConvertReturnValueToPlovexSemantics(r, 0, blocking);
+   }
    return ConvertReturnValueToPlovexSemantics(recv_ignore_eintr(fd, buffer, size, 0), size, blocking);
 }
 

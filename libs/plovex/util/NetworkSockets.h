@@ -87,6 +87,8 @@ ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, ui
 // transfer that would block (or failed transiently) moves 0 bytes.  A write to a closed peer
 // gives -1 and never raises SIGPIPE.
 
+// A (size) of 0 only asks, without waiting, whether the socket can receive: 0 when it can (a
+// stream the peer closed included), -1 when it cannot (not connected, not a socket, closed).
 int32 ReceiveData(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking);
 int32 SendData(const ConstSocketRef& sock, const void* buffer, uint32 size, bool blocking);
 

@@ -3,6 +3,10 @@
 // Registrations hold for one wait only: register, wait, ask, register again.  Two
 // FDStates take turns: registrations go into the current one; after a wait the other
 // one (the alternate) holds the results and the current one starts out empty.
+//
+// Limit: an fd_set holds only descriptors below FD_SETSIZE (1024 on Linux), so a descriptor at
+// or past it cannot be registered.  A caller that may hold such a descriptor (a busy process)
+// waits for it some other way; the timed Connect() polls it alone.
 #ifndef PLOVEX_UTIL_SOCKETMULTIPLEXER_H
 #define PLOVEX_UTIL_SOCKETMULTIPLEXER_H
 

@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +135,65 @@ inline bool EnterPrivateNetworkNamespace(std::string& why)
    }
    why = "the veth pair got no link-local addresses within 5 seconds";
    return false;
+}
+
+// In a child only: raises the descriptor limit if need be and takes every number below
+// FD_SETSIZE, so that the next descriptor opened is one an fd_set cannot hold.  False (with the
+// reason in (why)) when the limit cannot be raised above 1100.
+inline bool TakeEveryDescriptorBelowFDSetSize(std::string& why)
+{
+   const rlim_t wanted = 2048;
+   struct rlimit rl;
+   if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+   {
+      why = std::string("getrlimit() failed: ") + strerror(errno);
+      return false;
+   }
+   if (rl.rlim_cur < wanted)
+   {
+      struct rlimit raised = rl;
+      raised.rlim_cur      = wanted;
+      if (raised.rlim_max < wanted) raised.rlim_max = wanted;
+      if (setrlimit(RLIMIT_NOFILE, &raised) != 0)
+      {
+         raised          = rl;
+         raised.rlim_cur = rl.rlim_max;  // as far as we may go without privilege
+         (void) setrlimit(RLIMIT_NOFILE, &raised);
+      }
+      if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+      {
+         why = std::string("getrlimit() failed: ") + strerror(errno);
+         return false;
+      }
+   }
+   if (rl.rlim_cur <= 1100)
+   {
+      why = "the descriptor limit stays at " + std::to_string((unsigned long long) rl.rlim_cur) + ", not above 1100";
+      return false;
+   }
+
+   const int base = open("/dev/null", O_RDONLY);
+   if (base < 0)
+   {
+      why = std::string("open(/dev/null) failed: ") + strerror(errno);
+      return false;
+   }
+   for (int fd = base; fd < FD_SETSIZE - 1;)
+   {
+      fd = dup(base);
+      if (fd < 0)
+      {
+         why = std::string("dup() failed: ") + strerror(errno);
+         return false;
+      }
+      // Past the range at once: every number below it was taken already.
+      if (fd >= FD_SETSIZE)
+      {
+         close(fd);
+         break;
+      }
+   }
+   return true;
 }
 
 // Makes (fd) non-blocking and writes to it until the system takes no more.

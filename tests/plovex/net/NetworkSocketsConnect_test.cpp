@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -347,6 +348,55 @@ TEST(Connect, ALimitedConnectThatCanOnlyTimeOutFailsAfterItsLimit)
    EXPECT_TRUE(rec.Has("Connection failed!\n"));
 }
 
+TEST(Connect, ATimedConnectWorksOnADescriptorPastWhatSelectHolds)
+{
+   // A busy process: every descriptor number below FD_SETSIZE is taken.
+   EXPECT_CHILD_PASSES([]() {
+      uint16 port             = 0;
+      ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
+      CHILD_CHECK(listener() != NULL);
+      const uint16 closedPort = GetUnusedPort();
+      std::string why;
+      if (!net_test::TakeEveryDescriptorBelowFDSetSize(why))
+      {
+         fprintf(stderr, "skipped: %s\n", why.c_str());
+         return net_test::CHILD_SKIPPED;
+      }
+
+      for (const ip_address& ip : {localhostIP_IPv4, localhostIP})
+      {
+         ConstSocketRef s = Connect(ip, port, NULL, NULL, false, SecondsToMicros(10));
+         CHILD_CHECK(s() != NULL);
+         CHILD_CHECK(s.GetFileDescriptor() >= FD_SETSIZE);
+         CHILD_CHECK(GetSocketBlockingEnabled(s));
+         ConstSocketRef a = Accept(listener);
+         CHILD_CHECK(a() != NULL);
+         CHILD_CHECK(SendData(s, "ping", 4, true) == 4);
+         char buf[4];
+         CHILD_CHECK(ReceiveData(a, buf, sizeof(buf), true) == 4);
+
+         CHILD_CHECK(Connect(ip, closedPort, NULL, NULL, false, SecondsToMicros(10))() == NULL);  // refused
+      }
+
+      // A connect that can only time out still runs until its deadline.
+      uint16 stuckPort     = 0;
+      ConstSocketRef stuck = CreateAcceptingSocket(0, 0, &stuckPort, localhostIP_IPv4);
+      CHILD_CHECK(stuck() != NULL);
+      std::vector<ConstSocketRef> fillers;
+      for (int i = 0; i < 4; i++)
+      {
+         bool ready;
+         fillers.push_back(ConnectAsync(localhostIP_IPv4, stuckPort, ready));
+      }
+      usleep(100000);
+      const uint64 limit = 500000;  // half a second
+      const uint64 start = GetRunTime64();
+      CHILD_CHECK(Connect(localhostIP_IPv4, stuckPort, NULL, NULL, false, limit)() == NULL);
+      CHILD_CHECK(GetRunTime64() - start >= limit);
+      return 0;
+   });
+}
+
 TEST(ShutdownSocket, NeitherFlagTouchesNothing)
 {
    ConstSocketRef a, b;
@@ -450,51 +500,75 @@ TEST(Connect, ABlockingConnectInterruptedByASignalStillConnects)
 {
    // A listener whose one-slot accept queue is full holds our handshake back; signals
    // (without SA_RESTART) interrupt the blocked connect(), then the queue is drained
-   // so that the retransmitted handshake gets through.
-   EXPECT_CHILD_PASSES([]() {
-      struct sigaction sa;
-      memset(&sa, 0, sizeof(sa));
-      sa.sa_handler = CountSignal;
-      sigemptyset(&sa.sa_mask);
-      CHILD_CHECK(sigaction(SIGUSR1, &sa, NULL) == 0);
-
-      uint16 port = 0;
-      static ConstSocketRef listener;
-      listener = CreateAcceptingSocket(0, 0, &port, localhostIP_IPv4);
-      CHILD_CHECK(listener() != NULL);
-      CHILD_CHECK(SetSocketBlockingEnabled(listener, false) == STATUS_OK);
-      std::vector<ConstSocketRef> fillers;
-      for (int i=0; i<2; i++) {bool ready; fillers.push_back(ConnectAsync(localhostIP_IPv4, port, ready));}
-      usleep(100000);
-
-      static volatile bool done = false;
-      static pthread_t waiter;
-      waiter = pthread_self();
-      pthread_t helper;
-      CHILD_CHECK(pthread_create(&helper, NULL, [](void*) -> void* {
-         for (int i=0; i<10; i++) {(void) pthread_kill(waiter, SIGUSR1); usleep(50000);}
-         std::vector<ConstSocketRef> accepted;
-         while (!done)
+   // so that the retransmitted handshake gets through.  Then the same where every descriptor
+   // number select() could hold is taken.
+   for (bool pastFDSetSize : {false, true})
+   {
+      SCOPED_TRACE(pastFDSetSize ? "descriptor past FD_SETSIZE" : "low descriptor");
+      EXPECT_CHILD_PASSES([pastFDSetSize]() {
+         std::string why;
+         if ((pastFDSetSize) && (!net_test::TakeEveryDescriptorBelowFDSetSize(why)))
          {
-            ConstSocketRef a = Accept(listener);
-            if (a()) accepted.push_back(a);
-               else usleep(20000);
+            fprintf(stderr, "skipped: %s\n", why.c_str());
+            return net_test::CHILD_SKIPPED;
          }
-         return NULL;
-      }, NULL) == 0);
+         struct sigaction sa;
+         memset(&sa, 0, sizeof(sa));
+         sa.sa_handler = CountSignal;
+         sigemptyset(&sa.sa_mask);
+         CHILD_CHECK(sigaction(SIGUSR1, &sa, NULL) == 0);
 
-      ConstSocketRef s = Connect(localhostIP_IPv4, port);  // no time limit: a blocking connect()
-      const int signalsDuringConnect = _signalsSeen;
-      const ip_address peer = GetPeerIPAddress(s, false);  // before the listener goes: it would reset a connection not yet accepted
-      done = true;
-      (void) pthread_join(helper, NULL);
-      listener.Reset();
+         uint16 port = 0;
+         static ConstSocketRef listener;
+         listener = CreateAcceptingSocket(0, 0, &port, localhostIP_IPv4);
+         CHILD_CHECK(listener() != NULL);
+         CHILD_CHECK(SetSocketBlockingEnabled(listener, false) == STATUS_OK);
+         std::vector<ConstSocketRef> fillers;
+         for (int i = 0; i < 2; i++)
+         {
+            bool ready;
+            fillers.push_back(ConnectAsync(localhostIP_IPv4, port, ready));
+         }
+         usleep(100000);
 
-      if (signalsDuringConnect == 0) fprintf(stderr, "no signal arrived during the connect\n");
-      CHILD_CHECK(signalsDuringConnect > 0);
-      CHILD_CHECK(s() != NULL);
-      CHILD_CHECK(GetSocketBlockingEnabled(s));
-      CHILD_CHECK(peer == localhostIP_IPv4);
-      return 0;
-   });
+         static volatile bool done = false;
+         static pthread_t waiter;
+         waiter = pthread_self();
+         pthread_t helper;
+         CHILD_CHECK(pthread_create(
+                        &helper, NULL,
+                        [](void*) -> void* {
+                           for (int i = 0; i < 10; i++)
+                           {
+                              (void) pthread_kill(waiter, SIGUSR1);
+                              usleep(50000);
+                           }
+                           std::vector<ConstSocketRef> accepted;
+                           while (!done)
+                           {
+                              ConstSocketRef a = Accept(listener);
+                              if (a()) accepted.push_back(a);
+                              else usleep(20000);
+                           }
+                           return NULL;
+                        },
+                        NULL) == 0);
+
+         ConstSocketRef s               = Connect(localhostIP_IPv4, port);  // no time limit: a blocking connect()
+         const int signalsDuringConnect = _signalsSeen;
+         const ip_address peer =
+            GetPeerIPAddress(s, false);  // before the listener goes: it would reset a connection not yet accepted
+         done = true;
+         (void) pthread_join(helper, NULL);
+         listener.Reset();
+
+         if (signalsDuringConnect == 0) fprintf(stderr, "no signal arrived during the connect\n");
+         CHILD_CHECK(signalsDuringConnect > 0);
+         CHILD_CHECK(s() != NULL);
+         CHILD_CHECK(GetSocketBlockingEnabled(s));
+         CHILD_CHECK(peer == localhostIP_IPv4);
+         CHILD_CHECK((s.GetFileDescriptor() >= FD_SETSIZE) == pastFDSetSize);
+         return 0;
+      });
+   }
 }

@@ -90,6 +90,68 @@ TEST(Transfers, TheReturnConventionOnStreams)
    }
 }
 
+TEST(Transfers, ReceivingZeroBytesAsksTheSocketWithoutWaiting)
+{
+   // In a child with a time limit: a zero-byte receive that waited for data would hang.
+   EXPECT_CHILD_PASSES(
+      []() {
+         char buf[4];
+         for (bool blocking : {true, false})
+         {
+            TCPPair p(blocking);
+            CHILD_CHECK(ReceiveData(p.server, buf, 0, blocking) == 0);  // nothing waiting
+
+            // Waiting bytes stay waiting.
+            CHILD_CHECK(SendData(p.client, "abc", 3, true) == 3);
+            usleep(10000);
+            CHILD_CHECK(ReceiveData(p.server, buf, 0, blocking) == 0);
+            CHILD_CHECK(ReceiveData(p.server, buf, sizeof(buf), blocking) == 3);
+         }
+
+         // A datagram waiting on a socket handed to ReceiveData is not consumed either.
+         uint16 rxPort     = 0;
+         ConstSocketRef rx = BoundUDPSocket(rxPort, localhostIP_IPv4);
+         ConstSocketRef tx = CreateUDPSocket();
+         CHILD_CHECK(SendDataUDP(tx, "xy", 2, true, localhostIP_IPv4, rxPort) == 2);
+         usleep(10000);
+         CHILD_CHECK(ReceiveData(rx, buf, 0, true) == 0);
+         CHILD_CHECK(ReceiveDataUDP(rx, buf, sizeof(buf), true) == 2);
+         return 0;
+      },
+      20);
+}
+
+TEST(Transfers, ReceivingZeroBytesFromASocketThatCannotReceiveFails)
+{
+   uint16 port             = 0;
+   ConstSocketRef listener = CreateAcceptingSocket(0, 1, &port, localhostIP_IPv4);
+   ASSERT_NE(listener(), nullptr);
+
+   const int unconnected = socket(AF_INET6, SOCK_STREAM, 0);
+   ASSERT_GE(unconnected, 0);
+   const int closed = dup(unconnected);
+   ASSERT_GE(closed, 0);
+   ASSERT_EQ(close(closed), 0);
+
+   const struct
+   {
+      const char* name;
+      ConstSocketRef sock;
+   } cases[] = {
+      {"never connected", GetConstSocketRefFromPool(unconnected)},      // ENOTCONN
+      {"listening", listener},                                          // ENOTCONN
+      {"closed descriptor", GetConstSocketRefFromPool(closed, false)},  // EBADF
+   };
+   char buf[1];
+   for (const auto& c : cases)
+   {
+      for (bool blocking : {true, false})
+      {
+         EXPECT_EQ(ReceiveData(c.sock, buf, 0, blocking), -1) << c.name << (blocking ? ", blocking use" : "");
+      }
+   }
+}
+
 TEST(Transfers, ReadAndWriteDataWorkOnAnyDescriptor)
 {
    int fds[2];
