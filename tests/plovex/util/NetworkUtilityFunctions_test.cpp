@@ -188,6 +188,60 @@ TEST(IPAddressTest, InetNtoANeverWritesPastTheNamedBufferSize)
    delete [] exact;
 }
 
+TEST(IPAddressTest, IPv4TextOfEveryByteValueInEveryPosition)
+{
+   // Every value 0-255 in each of the four places, the other three at a few values, against the
+   // C library's printing.  The mapped form prints the same text and is IPv4 even where the
+   // plain form is invalidIP (0.0.0.0) or ::1 (0.0.0.1).
+   const uint32 others[] = {0, 1, 100, 255};
+   int mismatches        = 0;
+   for (int pos = 0; pos < 4; pos++)
+   {
+      const int shift = 24 - (8 * pos);
+      for (uint32 a : others)
+      {
+         for (uint32 b : others)
+         {
+            for (uint32 c : others)
+            {
+               const uint32 fixed[3] = {a, b, c};
+               for (uint32 v = 0; v < 256; v++)
+               {
+                  uint32 value = v << shift;
+                  for (int i = 0, f = 0; i < 4; i++)
+                     if (i != pos) value |= fixed[f++] << (24 - (8 * i));
+
+                  char expected[16];
+                  snprintf(expected, sizeof(expected), "%u.%u.%u.%u", value >> 24, (value >> 16) & 0xFF,
+                           (value >> 8) & 0xFF, value & 0xFF);
+                  const ip_address mapped(MAPPED | value, 0, 0);
+                  const ip_address plain(value, 0, 0);
+                  const bool plainIsIPv4 = (value > 1);
+
+                  char printed[IP_ADDRESS_TEXT_BUFFER_SIZE];
+                  Inet_NtoA(mapped, printed, true);
+                  bool ok = (strcmp(printed, expected) == 0);
+                  if (plainIsIPv4) ok = ok && (Inet_NtoA(plain, true) == expected);
+
+                  // And the text parses back to the plain form.
+                  const ip_address parsed = Inet_AtoN(expected);
+                  ok                      = ok && (parsed.GetLowBits() == value) && (parsed.GetHighBits() == 0) &&
+                       (parsed.GetInterfaceIndex() == 0);
+
+                  if ((!ok) && (mismatches++ < 10))
+                  {
+                     ADD_FAILURE() << "expected " << expected << ", printed " << printed << " (mapped) and "
+                                   << Inet_NtoA(plain, true)() << " (plain), parsed back to low bits 0x" << std::hex
+                                   << parsed.GetLowBits();
+                  }
+               }
+            }
+         }
+      }
+   }
+   EXPECT_EQ(mismatches, 0);
+}
+
 // ------------------------------------------------------------------------------------------
 // Network arrays, ordering and hashing
 
