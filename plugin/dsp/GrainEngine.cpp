@@ -224,16 +224,19 @@ inline float GrainEngine::DelayNow(const Block& b)
    return w;
 }
 
-// Samples between grain starts; a density of 0 starts none.
-inline float GrainEngine::SpawnInterval(float delay)
+// A grain size or density that is not above 0 (NaN too) is stored as
+// 0.001 or 0: the interval and the grain started from it read the same values.
+inline void GrainEngine::CorrectSpawnParameters()
 {
    if (!(_current[kGrainSize] > 0.0f)) _current[kGrainSize] = 0.001f;
+   if (!(_current[kDensity] > 0.0f)) _current[kDensity] = 0.0f;
+}
+
+// Samples between grain starts; a density of 0 starts none.
+inline float GrainEngine::SpawnInterval(float delay) const
+{
+   if (_current[kDensity] == 0.0f) return 1e33f;
    const float h = 0.5f * _current[kGrainSize] * delay;
-   if (!(_current[kDensity] > 0.0f))
-   {
-      _current[kDensity] = 0.0f;
-      return 1e33f;
-   }
    return h / (_current[kDensity] * 8.0f);
 }
 
@@ -365,8 +368,9 @@ void GrainEngine::Process(const float* inL, const float* inR, float* outL, float
 
    for (int32_t i = 0; i < b.frames; ++i)
    {
-      const float now      = static_cast<float>(_sampleCounter);
-      const float delay    = DelayNow(b);
+      const float now   = static_cast<float>(_sampleCounter);
+      const float delay = DelayNow(b);
+      CorrectSpawnParameters();
       const float interval = SpawnInterval(delay);
       _lastDelay           = delay;
       SpawnWhenDue(now, interval, delay, b, live);

@@ -80,7 +80,8 @@ private:
    bool DecideChannelMode(const float* inR, const float* outL, const float* outR);
    void BeginBlock(Block& b, float clockPeriod);
    float DelayNow(const Block& b);
-   float SpawnInterval(float delay);
+   void CorrectSpawnParameters();
+   float SpawnInterval(float delay) const;
    void SpawnWhenDue(float now, float interval, float delay, const Block& b, uint32_t& live);
    void SumGrains(float now, bool stereo, uint32_t& live, float& sumL, float& sumR);
    void StepParameters(const Block& b, int32_t i);
