@@ -1,8 +1,10 @@
 #include "util/DefaultFileLogger.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,10 +22,46 @@ static void CloseDefaultFileLoggerAtExit()
    GetDefaultFileLogger().CloseLogFile();
 }
 
+// True when a new file called (name) would truncate or shadow a log file on disk: the name is
+// a regular file, or something is there under its .gz name. A device or FIFO of that name is
+// written to in place.
+static bool IsLogFileNameTaken(const String& name)
+{
+   struct stat st;
+   if (stat(name(), &st) == 0) return S_ISREG(st.st_mode);
+   return (lstat((name + ".gz")(), &st) == 0);
+}
+
+// (name) with "-(counter)" before its extension: "logs/app.log" -> "logs/app-2.log". A name
+// without an extension (or a hidden one such as ".log") gets the counter at its end.
+static String WithCounter(const String& name, uint32 counter)
+{
+   const int32 baseStart = name.LastIndexOf(GetFilePathSeparator()[0]) + 1;
+   const int32 dot       = name.LastIndexOf('.');
+   char suffix[16];
+   snprintf(suffix, sizeof(suffix), "-%u", counter);
+   if (dot > baseStart) return name.Substring(0, (uint32) dot) + suffix + name.Substring((uint32) dot);
+   return name + suffix;
+}
+
+// (name) itself unless that is taken, else the first counted form of it that is free.
+static String UnusedLogFileName(const String& name)
+{
+   if (IsLogFileNameTaken(name) == false) return name;
+   for (uint32 counter = 1; counter < 100000; counter++)
+   {
+      const String candidate = WithCounter(name, counter);
+      if (candidate.IsEmpty()) break;  // out of memory
+      if (IsLogFileNameTaken(candidate) == false) return candidate;
+   }
+   return name;  // nothing free: truncate, as a first file does
+}
+
 DefaultFileLogger::DefaultFileLogger()
    : _fileLogLevel(LOG_LEVEL_NONE), _maxLogFileSize(MUINT32_MAX), _maxNumLogFiles(MUINT32_MAX),
      _compressionEnabled(false), _logFileOpenAttemptFailed(false), _bytesWritten(0),
-     _inCreate(false), _inClose(false), _closeAtExit(false), _atExitRegistered(false)
+     _inCreate(false), _inClose(false), _closeAtExit(false), _atExitRegistered(false), _activeIsRegularFile(false),
+     _createdAFile(false)
 {
    // empty
 }
@@ -60,8 +98,10 @@ void DefaultFileLogger::Log(const LogCallbackArgs& a)
    fflush(f);
 
    // No rotation while a file is being created: its own "Created" line could otherwise
-   // exceed a small limit and rotate again, without end.
-   if ((_maxLogFileSize == MUINT32_MAX) || (_inCreate) || (_bytesWritten < _maxLogFileSize)) return;
+   // exceed a small limit and rotate again, without end. A device or FIFO is never rotated.
+   if ((_maxLogFileSize == MUINT32_MAX) || (_inCreate) || (_activeIsRegularFile == false) ||
+       (_bytesWritten < _maxLogFileSize))
+      return;
 
    const uint32 savedMax = _maxLogFileSize;
    _maxLogFileSize = MUINT32_MAX;
@@ -82,7 +122,13 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
 
    const String pattern = _prototypeLogFileName.HasChars() ? _prototypeLogFileName : String("%f.log");
    HumanReadableTimeValues v;
-   const String name = (GetHumanReadableTimeValues(SecondsToMicros(a.GetWhen()), v, TIMEZONE_UTC) == STATUS_OK) ? v.ExpandTokens(pattern) : pattern;
+   String name = (GetHumanReadableTimeValues(SecondsToMicros(a.GetWhen()), v, TIMEZONE_UTC) == STATUS_OK)
+                    ? v.ExpandTokens(pattern)
+                    : pattern;
+
+   // The first file truncates its name as it always has; later ones (rotations within one
+   // second, a pattern without time tokens) must not truncate the files this logger wrote.
+   if (_createdAFile) name = UnusedLogFileName(name);
 
    FILE* f = fopen(name(), "w");
    if (f == NULL)
@@ -93,6 +139,9 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
       return STATUS_ERROR;
    }
 
+   struct stat st;
+   _activeIsRegularFile = ((fstat(fileno(f), &st) == 0) && (S_ISREG(st.st_mode)));
+   _createdAFile        = true;
    _logFile.SetFile(f);
    _activeLogFileName = name;
    _bytesWritten = 0;
@@ -101,14 +150,12 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
    const bool wasInCreate = _inCreate;
    _inCreate = true;
    (void) LogTime(LOG_LEVEL_DEBUG, "Created Log file [%s]\n", name());
+   if (_activeIsRegularFile == false)
+      (void) LogTime(
+         LOG_LEVEL_DEBUG,
+         "Log file [%s] is not a regular file: it is written to, but never rotated, compressed or deleted.\n", name());
 
-   while ((_oldLogFileNames.HasItems()) && (_oldLogFileNames.GetNumItems() >= _maxNumLogFiles))
-   {
-      const String oldName = _oldLogFileNames.Head();
-      (void) _oldLogFileNames.RemoveHead();
-      if (unlink(oldName()) == 0) (void) LogTime(LOG_LEVEL_DEBUG, "Deleted old Log file [%s]\n", oldName());
-      else if (errno != ENOENT) (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting old Log file [%s]\n", oldName());
-   }
+   DeleteOldLogFiles();
 
    const String header = GetLogFileHeaderString(a);
    if ((header.HasChars()) && (_logFile.GetFile()))
@@ -120,6 +167,33 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
    _inCreate = wasInCreate;
 
    return _logFile.GetFile() ? STATUS_OK : STATUS_ERROR;
+}
+
+void DefaultFileLogger::DeleteOldLogFiles()
+{
+   struct stat openSt;
+   const bool haveOpen = ((_logFile.GetFile() != nullptr) && (fstat(fileno(_logFile.GetFile()), &openSt) == 0));
+   while ((_oldLogFileNames.HasItems()) && (_oldLogFileNames.GetNumItems() >= _maxNumLogFiles))
+   {
+      const String oldName = _oldLogFileNames.Head();
+      (void) _oldLogFileNames.RemoveHead();
+
+      // Never the file now open (it comes back on the list when it is closed), and nothing but
+      // a regular file or a link.
+      struct stat st;
+      if (lstat(oldName(), &st) == 0)
+      {
+         if ((haveOpen) && (st.st_dev == openSt.st_dev) && (st.st_ino == openSt.st_ino)) continue;
+         if ((S_ISREG(st.st_mode) == false) && (S_ISLNK(st.st_mode) == false))
+         {
+            (void) LogTime(LOG_LEVEL_WARNINGS, "Old Log file [%s] is not a regular file, leaving it in place.\n",
+                           oldName());
+            continue;
+         }
+      }
+      if (unlink(oldName()) == 0) (void) LogTime(LOG_LEVEL_DEBUG, "Deleted old Log file [%s]\n", oldName());
+      else if (errno != ENOENT) (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting old Log file [%s]\n", oldName());
+   }
 }
 
 void DefaultFileLogger::CloseLogFile()
@@ -138,8 +212,12 @@ void DefaultFileLogger::CloseLogFile()
    _activeLogFileName.Clear();
    _logFile.Shutdown();
 
-   if (_compressionEnabled) CompressClosedFile(fileName);
-   if (_maxNumLogFiles != MUINT32_MAX) (void) _oldLogFileNames.AddTail(fileName);
+   if (_activeIsRegularFile)
+   {
+      if (_compressionEnabled) CompressClosedFile(fileName);
+      if (_maxNumLogFiles != MUINT32_MAX) (void) _oldLogFileNames.AddTail(fileName);
+   }
+   _activeIsRegularFile = false;
 
    _inClose = false;
 }
@@ -154,8 +232,12 @@ void DefaultFileLogger::CompressClosedFile(String& fileName)
    }
    FileDataIO inIO(in);
 
+   // Something other than a regular file under the .gz name is never written into (nor deleted
+   // after a failed compression).
    const String gzName = fileName + ".gz";
-   gzFile gz = gzopen(gzName(), "wb9");
+   struct stat st;
+   const bool gzIsNotAFile = ((stat(gzName(), &st) == 0) && (S_ISREG(st.st_mode) == false));
+   gzFile gz               = gzIsNotAFile ? nullptr : gzopen(gzName(), "wb9");
    if (gz == NULL)
    {
       (void) LogTime(LOG_LEVEL_ERRORS, "Could not open compressed Log file [%s]!\n", gzName());

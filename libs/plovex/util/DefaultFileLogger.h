@@ -1,6 +1,10 @@
 // The file sink of the logging facility: writes lines up to its level into a log file named
 // from a pattern of time tokens, rotates the file at a size limit, gzips closed files when
 // asked and keeps at most a given number of log files on disk, deleting the oldest.
+// Only regular files are ever rotated, compressed or deleted: a device or FIFO given as the
+// log name is just written to. Once the logger has created a file, a new file whose name (or
+// its .gz) is already a regular file on disk gets a counter before its extension
+// ("app.log" -> "app-1.log", "app-2.log", ...), so rotations within one second lose nothing.
 #ifndef PLOVEX_UTIL_DEFAULTFILELOGGER_H
 #define PLOVEX_UTIL_DEFAULTFILELOGGER_H
 
@@ -64,6 +68,7 @@ private:
    DefaultFileLogger& operator=(const DefaultFileLogger&) = delete;
 
    void CompressClosedFile(String& fileName);
+   void DeleteOldLogFiles();
 
    int _fileLogLevel;
    String _prototypeLogFileName;
@@ -80,6 +85,8 @@ private:
    bool _inClose;         // lines logged while closing never open a new file
    bool _closeAtExit;
    bool _atExitRegistered;
+   bool _activeIsRegularFile;  // a device or FIFO is written to, never rotated, compressed or deleted
+   bool _createdAFile;         // from then on a new file never truncates a log file already on disk
 };
 
 // The process-wide file logger (built on first use, never destroyed).

@@ -8,8 +8,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +338,30 @@ TEST_F(DaemonOptionsTest, RotatedCompressedLogFiles)
    }
    EXPECT_NE(all.find("] daemonopts line 0099 "), std::string::npos);  // the newest lines were kept
    EXPECT_EQ(all.find("] daemonopts line 0000 "), std::string::npos);  // the oldest file went first
+}
+
+// "logfile=/dev/null compresslogfiles" as root: the device is written to, never replaced.
+TEST_F(DaemonOptionsTest, LogFileThatIsADeviceIsNeverRotatedOrDeleted)
+{
+   const std::string node = P("null");
+   if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+      GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
+
+   const RunResult r = Run(
+      {"logfile=" + node, "maxlogfilesize=1", "maxlogfiles=1", "compresslogfiles", "displaylevel=none", "lines=100"});
+   ASSERT_TRUE(WIFEXITED(r.status));
+   EXPECT_EQ(WEXITSTATUS(r.status), 0);
+
+   struct stat st;
+   ASSERT_EQ(lstat(node.c_str(), &st), 0);
+   EXPECT_TRUE(S_ISCHR(st.st_mode)) << std::oct << st.st_mode;
+   EXPECT_EQ(st.st_rdev, makedev(1, 3));
+   std::vector<std::string> names;
+   Directory d(_dir.c_str());
+   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++)
+      if (n[0] != '.') names.push_back(n);
+   std::sort(names.begin(), names.end());
+   EXPECT_EQ(names, (std::vector<std::string>{"null", "stderr.txt", "stdout.txt"}));
 }
 
 TEST_F(DaemonOptionsTest, DisplayAndFileLevels)

@@ -6,9 +6,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -82,6 +85,21 @@ std::string GunzipWithSystemTool(const std::string& path)
    if (p == NULL) return std::string();
    const std::string text = plovex_test::ReadRest(p);
    EXPECT_EQ(pclose(p), 0) << cmd;
+   return text;
+}
+
+// Decompresses with zlib's own gz reader; empty on a file it cannot open.
+std::string InflateWithZlib(const std::string& path)
+{
+   gzFile gz = gzopen(path.c_str(), "rb");
+   EXPECT_NE(gz, nullptr) << path;
+   if (gz == nullptr) return std::string();
+   std::string text;
+   char buf[4096];
+   int n;
+   while ((n = gzread(gz, buf, sizeof(buf))) > 0) text.append(buf, (size_t) n);
+   EXPECT_EQ(n, 0) << path << " is not a whole gzip file";
+   EXPECT_EQ(gzclose(gz), Z_OK) << path;
    return text;
 }
 
@@ -313,7 +331,7 @@ TEST_F(LogFileTest, LimitBelowOneLineStillEnds)
    EXPECT_EQ(seen, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
 }
 
-TEST_F(LogFileTest, PatternWithoutTimeTokensReopensTheSameFile)
+TEST_F(LogFileTest, PatternWithoutTimeTokensCountsTheNamesItWouldReuse)
 {
    DefaultFileLogger logger;
    logger.SetFileLogLevel(LOG_LEVEL_INFO);
@@ -321,9 +339,13 @@ TEST_F(LogFileTest, PatternWithoutTimeTokensReopensTheSameFile)
    logger.SetMaxLogFileSize(100);
    for (int i = 0; i < 5; i++) LogTo(logger, 1000, LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
    logger.CloseLogFile();
-   EXPECT_EQ(ListDir(_dir), (std::vector<std::string>{"same.log"}));
-   // Lines 1 to 3 each reached the limit and were lost to the truncation that followed.
-   EXPECT_EQ(ReadFileText(P("same.log")), NumberedText(4) + "\n");
+   // Lines 1 to 3 each reached the limit; the file after each gets a counter instead of
+   // truncating the one just closed.
+   EXPECT_EQ(ListDir(_dir), (std::vector<std::string>{"same-1.log", "same-2.log", "same-3.log", "same.log"}));
+   EXPECT_EQ(ReadFileText(P("same.log")), NumberedText(0) + "\n" + NumberedText(1) + "\n");
+   EXPECT_EQ(ReadFileText(P("same-1.log")), NumberedText(2) + "\n");
+   EXPECT_EQ(ReadFileText(P("same-2.log")), NumberedText(3) + "\n");
+   EXPECT_EQ(ReadFileText(P("same-3.log")), NumberedText(4) + "\n");
 }
 
 TEST_F(LogFileTest, KeepsAtMostNCompressedFilesAndAnExitingChildCompletesItsLast)
@@ -495,6 +517,256 @@ TEST_F(LogFileTest, OutsideNamesAreNeverFormats)
    EXPECT_EQ(ListDir(_dir).size(), 1u);
    EXPECT_TRUE(rec.Has("Created Log file [" + name + "]\n"));
    EXPECT_TRUE(rec.Has("Closing Log file [" + name + "]\n"));
+}
+
+// A device node or a FIFO as the log target is written to, but never rotated, compressed or
+// deleted, whatever the size limit, compression and file count say.
+TEST_F(LogFileTest, NonRegularTargetIsWrittenButNeverRotatedCompressedOrDeleted)
+{
+   struct Case
+   {
+      const char* what;
+      bool device;
+      bool compress;
+      uint32 maxNumFiles;
+   };
+   const Case cases[] = {
+      {"device, compressed", true, true, MUINT32_MAX},
+      {"device, one file", true, false, 1},
+      {"device, compressed, one file", true, true, 1},
+      {"fifo, compressed", false, true, MUINT32_MAX},
+      {"fifo, one file", false, false, 1},
+      {"fifo, compressed, one file", false, true, 1},
+   };
+   const int numLines = 10;
+   std::string allLines;
+   for (int i = 0; i < numLines; i++) allLines += NumberedText(i) + "\n";
+
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      const std::string node = P("target");
+      if (c.device)
+      {
+         if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)  // the same device as /dev/null
+         {
+            printf("skipping case [%s]: cannot make a device node here (%s)\n", c.what, strerror(errno));
+            continue;
+         }
+      }
+      else ASSERT_EQ(mkfifo(node.c_str(), 0666), 0);
+
+      // A reader that is there from the start, so the logger's open for writing never waits.
+      const int reader = c.device ? -1 : open(node.c_str(), O_RDONLY | O_NONBLOCK);
+      if (!c.device)
+      {
+         ASSERT_GE(reader, 0);
+      }
+
+      InChild([&] {
+         alarm(60);  // a FIFO reopened for reading would wait for a writer for ever
+         ScopedLogRecorder rec;
+         (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
+         DefaultFileLogger logger;
+         logger.SetFileLogLevel(LOG_LEVEL_INFO);
+         logger.SetLogFileName(node.c_str());
+         logger.SetMaxLogFileSize(100);
+         logger.SetFileCompressionEnabled(c.compress);
+         logger.SetMaxNumLogFiles(c.maxNumFiles);
+         for (int i = 0; i < numLines; i++) LogTo(logger, 1000, LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
+         EXPECT_EQ(std::string(logger.GetActiveLogFileName()()), node);
+         logger.CloseLogFile();
+         EXPECT_TRUE(logger.GetOldLogFileNames().IsEmpty());
+         EXPECT_EQ(rec->CountContaining("Log file [" + node + "] is not a regular file"), 1u) << rec.Text();
+         EXPECT_EQ(rec->CountContaining("Created Log file ["), 1u);
+      });
+
+      struct stat st;
+      ASSERT_EQ(lstat(node.c_str(), &st), 0);
+      EXPECT_TRUE(c.device ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode)) << std::oct << st.st_mode;
+      if (c.device)
+      {
+         EXPECT_EQ(st.st_rdev, makedev(1, 3));
+      }
+      EXPECT_EQ(ListDir(_dir), (std::vector<std::string>{"target"}));
+      if (!c.device)
+      {
+         std::string got;
+         char buf[4096];
+         for (ssize_t n; (n = read(reader, buf, sizeof(buf))) > 0;) got.append(buf, (size_t) n);
+         EXPECT_EQ(got, allLines);
+         close(reader);
+      }
+      ASSERT_EQ(unlink(node.c_str()), 0);
+   }
+}
+
+// A name the logger would delete or compress into that is no longer a regular file (a listed old
+// file, or the .gz name, replaced by a FIFO) is left in place.
+TEST_F(LogFileTest, NamesThatAreNoLongerRegularFilesAreLeftAlone)
+{
+   ScopedLogRecorder rec;
+   const std::string oldName = P("old.log"), newName = P("new.log"), gzName = P("new.log.gz");
+   FILE* f = fopen(oldName.c_str(), "w");
+   ASSERT_NE(f, nullptr);
+   fclose(f);
+   ASSERT_EQ(mkfifo(gzName.c_str(), 0666), 0);
+   const int reader = open(gzName.c_str(), O_RDONLY | O_NONBLOCK);  // so an open for writing would not wait
+   ASSERT_GE(reader, 0);
+
+   DefaultFileLogger logger;
+   ASSERT_EQ(logger.AddPreExistingLogFiles(P("old*.log").c_str()), 1u);
+   ASSERT_EQ(unlink(oldName.c_str()), 0);
+   ASSERT_EQ(mkfifo(oldName.c_str(), 0666), 0);
+
+   logger.SetFileLogLevel(LOG_LEVEL_INFO);
+   logger.SetLogFileName(newName.c_str());
+   logger.SetFileCompressionEnabled(true);
+   logger.SetMaxNumLogFiles(1);
+   LogTo(logger, 1000, LOG_LEVEL_INFO, "%s\n", "kept");
+   EXPECT_TRUE(rec.Has("Old Log file [" + oldName + "] is not a regular file, leaving it in place.\n"));
+   logger.CloseLogFile();
+   EXPECT_EQ(rec->CountContaining("Could not open compressed Log file [" + gzName + "]!"), 1u);
+
+   for (const std::string& name : {oldName, gzName})
+   {
+      struct stat st;
+      ASSERT_EQ(lstat(name.c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+   }
+   EXPECT_EQ(ReadFileText(newName), "kept\n");
+   char c;
+   EXPECT_EQ(read(reader, &c, 1), 0);  // nothing was written into the FIFO
+   close(reader);
+}
+
+// Every line of a burst of rotations within one second stays on disk: a file name already used
+// (or its .gz) gets a counter before its extension instead of being truncated or replaced.
+TEST_F(LogFileTest, RotationsWithinOneSecondKeepEveryLine)
+{
+   struct Case
+   {
+      const char* pattern;
+      const char* base;
+      bool compress;
+      uint32 maxNumFiles;
+   };
+   const Case cases[] = {
+      {"", "2026-03-05_13h05m09", false, MUINT32_MAX},  // the default pattern
+      {"", "2026-03-05_13h05m09", true, MUINT32_MAX},
+      {"burst.log", "burst", false, MUINT32_MAX},  // no time tokens at all
+      {"burst.log", "burst", true, MUINT32_MAX},
+      {"", "2026-03-05_13h05m09", true, 3},
+      {"burst.log", "burst", false, 3},
+   };
+   const int numLines = 40;
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string("[") + c.pattern + "] compress=" + std::to_string(c.compress) +
+                   " max=" + std::to_string(c.maxNumFiles));
+      InChild([&] {
+         ASSERT_EQ(chdir(_dir.c_str()), 0);
+         DefaultFileLogger logger;
+         logger.SetFileLogLevel(LOG_LEVEL_INFO);
+         logger.SetLogFileName(c.pattern);
+         logger.SetMaxLogFileSize(300);
+         logger.SetFileCompressionEnabled(c.compress);
+         logger.SetMaxNumLogFiles(c.maxNumFiles);
+         for (int i = 0; i < numLines; i++) LogTo(logger, 1772715909, LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
+         logger.CloseLogFile();
+      });
+
+      const std::vector<std::string> files = ListDir(_dir);
+      const std::string ext                = c.compress ? ".log.gz" : ".log";
+      std::map<int, std::vector<std::string>> byFirstLine;
+      for (const std::string& f : files)
+      {
+         ASSERT_TRUE(EndsWith(f, ext)) << f;
+         const std::vector<std::string> lines = SplitLines(c.compress ? InflateWithZlib(P(f)) : ReadFileText(P(f)));
+         if (lines.empty()) continue;
+         EXPECT_EQ(byFirstLine.count(LineNumberOf(lines[0])), 0u) << f;
+         byFirstLine[LineNumberOf(lines[0])] = lines;
+      }
+
+      // What is kept is an unbroken run of lines that ends with the last one logged.
+      ASSERT_FALSE(byFirstLine.empty());
+      int expected = byFirstLine.begin()->first;
+      for (const auto& entry : byFirstLine)
+      {
+         for (const std::string& l : entry.second) EXPECT_EQ(l, NumberedText(expected++));
+      }
+      EXPECT_EQ(expected, numLines);
+
+      if (c.maxNumFiles == MUINT32_MAX)
+      {
+         // Nothing lost, the first file keeps its plain name and the others count up from 1.
+         EXPECT_EQ(byFirstLine.begin()->first, 0);
+         ASSERT_GE(files.size(), 5u);
+         std::vector<std::string> names = {std::string(c.base) + ext};
+         for (size_t i = 1; i < files.size(); i++) names.push_back(std::string(c.base) + "-" + std::to_string(i) + ext);
+         std::sort(names.begin(), names.end());
+         EXPECT_EQ(files, names);
+
+         // The counted names still end in the extension an old-files pattern looks for.
+         DefaultFileLogger lister;
+         EXPECT_EQ(lister.AddPreExistingLogFiles(P("*" + ext).c_str()), files.size());
+      }
+      else
+      {
+         // The oldest files went first, as many as the count allows.
+         EXPECT_GT(byFirstLine.begin()->first, 0);
+         EXPECT_EQ(files.size(), (size_t) c.maxNumFiles);
+      }
+      for (const std::string& f : files) ASSERT_EQ(unlink(P(f).c_str()), 0);
+   }
+}
+
+// With at most one file, the file opened by a rotation (or listed by the old-files pattern before
+// it was opened) is never the one the count deletes.
+TEST_F(LogFileTest, CapOfOneNeverDeletesTheOpenFile)
+{
+   struct Case
+   {
+      const char* what;
+      bool compress;
+      bool listedBeforeOpen;
+   };
+   const Case cases[] = {
+      {"plain", false, false},
+      {"compressed", true, false},
+      {"listed by the pattern", false, true},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      const std::string name = P("one.log");
+      DefaultFileLogger logger;
+      if (c.listedBeforeOpen)
+      {
+         FILE* f = fopen(name.c_str(), "w");
+         ASSERT_NE(f, nullptr);
+         fputs("from an earlier run\n", f);
+         fclose(f);
+         ASSERT_EQ(logger.AddPreExistingLogFiles(P("one*.log").c_str()), 1u);
+      }
+      logger.SetFileLogLevel(LOG_LEVEL_INFO);
+      logger.SetLogFileName(name.c_str());
+      logger.SetMaxLogFileSize(100);
+      logger.SetFileCompressionEnabled(c.compress);
+      logger.SetMaxNumLogFiles(1);
+      for (int i = 0; i < 10; i++)
+      {
+         LogTo(logger, 1000, LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
+         const std::string active = logger.GetActiveLogFileName()();
+         struct stat st;
+         ASSERT_EQ(stat(active.c_str(), &st), 0) << "line " << i << ": the open file " << active << " is gone";
+         const std::string text = ReadFileText(active);
+         EXPECT_TRUE(text.empty() || EndsWith(text, NumberedText(i) + "\n")) << "line " << i << ": " << text;
+         EXPECT_EQ(ListDir(_dir).size(), 1u) << "line " << i;
+      }
+      logger.CloseLogFile();
+      for (const std::string& f : ListDir(_dir)) ASSERT_EQ(unlink(P(f).c_str()), 0);
+   }
 }
 
 }  // namespace
