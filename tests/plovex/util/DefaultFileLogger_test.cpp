@@ -769,4 +769,49 @@ TEST_F(LogFileTest, CapOfOneNeverDeletesTheOpenFile)
    }
 }
 
+// A file that lands exactly on its size limit rotates before the next line; one byte less does
+// not. Through LogTime every line carries the fixed 19-byte prefix "[I 03/05 13:05:09] ".
+TEST_F(LogFileTest, RotatesWhenTheFileLandsExactlyOnItsLimit)
+{
+   struct Case
+   {
+      bool viaLogTime;
+      uint32 limit;
+      std::vector<size_t> lineSizes;
+      std::vector<size_t> sizesAfter;
+   };
+   const Case cases[] = {
+      {false, 100, {60, 40, 5}, {60, 0, 5}},   // exactly 100: rotated before the 5-byte line
+      {false, 100, {60, 39, 5}, {60, 99, 0}},  // 99 stays, the next line goes past and rotates
+      {false, 100, {100, 7}, {0, 7}},          // a single line on the limit
+      {false, 100, {99, 1, 3}, {99, 0, 3}},    // the last byte alone
+      {false, 1, {1, 1}, {0, 0}},              // every line fills a file
+      {true, 100, {50, 50, 30}, {50, 0, 30}},  // prefixes count: 2 x (19 + 31) bytes
+      {true, 101, {50, 50, 30}, {50, 100, 0}},
+      {true, 50, {50, 20}, {0, 20}},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.viaLogTime ? "LogTime" : "direct") + ", limit " + std::to_string(c.limit));
+      ASSERT_EQ(c.lineSizes.size(), c.sizesAfter.size());
+      InChild([&] {
+         (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
+         const size_t prefixSize = c.viaLogTime ? 19 : 0;
+         DefaultFileLogger local;
+         DefaultFileLogger& logger = c.viaLogTime ? GetDefaultFileLogger() : local;
+         logger.SetLogFileName(P("edge_%r.log").c_str());
+         logger.SetMaxLogFileSize(c.limit);
+         logger.SetFileLogLevel(LOG_LEVEL_INFO);  // no "Created" lines in the files
+         for (size_t i = 0; i < c.lineSizes.size(); i++)
+         {
+            const std::string text = std::string(c.lineSizes[i] - prefixSize - 1, (char) ('a' + i)) + "\n";
+            if (c.viaLogTime) (void) LogTime(LOG_LEVEL_INFO, "%s", text.c_str());
+            else LogTo(logger, 1772715909, LOG_LEVEL_INFO, "%s", text.c_str());
+            EXPECT_EQ(ReadFileText(logger.GetActiveLogFileName()()).size(), c.sizesAfter[i]) << "after line " << i;
+         }
+      });
+      for (const std::string& f : ListDir(_dir)) ASSERT_EQ(unlink(P(f).c_str()), 0);
+   }
+}
+
 }  // namespace
