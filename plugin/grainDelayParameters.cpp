@@ -73,10 +73,28 @@ int32_t saturatingTrunc(float v)
 
 }  // namespace
 
-const int32_t kProgramLoadOrder[kNumUsedParams] = {
-   kTime,      kFeedback, kTimeVari,   kGrainSize, kGSizeVari, kGStartVari, kDensity, kOctave, kOctVari,
-   kGReversal, kTimeLock, kFilterFreq, kResonance, kMix,       14,          15,       16,      17,
-   18,         19,        20,          21,         22,         23,          24,       25,      kTuning};
+constexpr int32_t kProgramLoadOrder[kNumUsedParams] = {
+   kTime,       kFeedback,   kTimeVari,   kGrainSize,   kGSizeVari,   kGStartVari, kDensity,
+   kOctave,     kOctVari,    kGReversal,  kTimeLock,    kFilterFreq,  kResonance,  kMix,
+   kPitch1 + 0, kPitch1 + 1, kPitch1 + 2, kPitch1 + 3,  kPitch1 + 4,  kPitch1 + 5, kPitch1 + 6,
+   kPitch1 + 7, kPitch1 + 8, kPitch1 + 9, kPitch1 + 10, kPitch1 + 11, kTuning};
+
+namespace {
+
+// A program change must reach every parameter, and each once.
+constexpr bool loadsEachParameterOnce()
+{
+   for (int32_t index = 0; index < kNumUsedParams; ++index)
+   {
+      int32_t seen = 0;
+      for (int32_t loaded : kProgramLoadOrder) seen += loaded == index ? 1 : 0;
+      if (seen != 1) return false;
+   }
+   return true;
+}
+static_assert(loadsEachParameterOnce(), "the program load order names every parameter once");
+
+}  // namespace
 
 int32_t programSlotOf(int32_t index)
 {
