@@ -64,10 +64,8 @@ void grainDelay::setParameter(int32_t index, float value)
 {
    if (isUsedParameter(index))
    {
-      // A host's NaN or infinity would poison the engine for good: keep the old value.
-      if (!std::isfinite(value)) return;
-      // A VST value is 0..1; further out the filter turns unstable and the mix unbounded.
-      value                                  = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+      // The program and the editor see the value as the engine takes it.
+      if (!limitParameterValue(value)) return;
       const plinrak::PitchSet::Change change = _engine.SetParameter(index, value);
       // A pitch's slot keeps its flag, which only moves when the set changes.
       if (!isPitchParameter(index)) storeInProgram(index, value);

@@ -53,6 +53,16 @@ inline bool isSwitchParameter(int32_t index)
    return isPitchParameter(index) || index == kTimeLock || index == kTuning;
 }
 
+// A value as a parameter takes it: limited to 0..1, since further out the
+// low-pass turns unstable and the mix unbounded. False for a NaN or an
+// infinity, which would poison the engine for good: the old value stays.
+inline bool limitParameterValue(float& value)
+{
+   if (!std::isfinite(value)) return false;
+   value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+   return true;
+}
+
 // Where a parameter lives in a stored program: density and g start vari sit crossed.
 int32_t programSlotOf(int32_t index);
 // A fresh program's value of each slot.

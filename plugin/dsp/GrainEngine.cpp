@@ -34,11 +34,6 @@ float FloatOf(uint32_t b)
    return f;
 }
 
-float Clamp01(float v)
-{
-   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 inline float MixOut(float sum, float mix, float in)
 {
    return static_cast<float>(static_cast<double>(sum * mix) +
@@ -78,9 +73,7 @@ GrainEngine::GrainEngine()
 
 PitchSet::Change GrainEngine::SetParameter(int32_t index, float value)
 {
-   if (!isUsedParameter(index) || !std::isfinite(value)) return PitchSet::kUnchanged;
-   // A VST value is 0..1; outside it the low-pass turns unstable and the mix unbounded.
-   value = Clamp01(value);
+   if (!isUsedParameter(index) || !limitParameterValue(value)) return PitchSet::kUnchanged;
    if (isPitchParameter(index)) return _pitches.Set(index - kPitch1, value);
    _target[index].store(value, std::memory_order_relaxed);
    if (index == kTime)

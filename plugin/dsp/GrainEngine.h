@@ -33,8 +33,9 @@ public:
    bool IsReady() const { return _lines.IsReady(); }
 
    // ---- parameters, from any thread ----
-   // Stores a target. For the pitches it switches the pitch class and says
-   // how the set changed; the time also starts a glide to the new value.
+   // Stores a target, limited as limitParameterValue says. For the pitches it
+   // switches the pitch class and says how the set changed; the time also
+   // starts a glide to the new value.
    PitchSet::Change SetParameter(int32_t index, float value);
    // The target; a pitch reads 1 or 0.
    float GetParameter(int32_t index) const;
