@@ -150,13 +150,10 @@ int32_t grainDelay::processEvents(VstEvents* events)
       {
          const int note     = data1 & 0x7F;
          const int velocity = data2 & 0x7F;
-         int octave         = note / 12 - 5;
-         if (octave < -4) octave = -4;
-         if (octave > 4) octave = 4;
-         const bool on = status == 0x90 && velocity > 0;
+         const bool on      = status == 0x90 && velocity > 0;
          setParameter(kPitch1 + note % 12, on ? 1.0f : 0.0f);
-         const double sign = octave >= 0 ? 1.0 : -1.0;
-         setParameter(kOctave, static_cast<float>((octave + 0.1 * sign) * 0.125 + 0.5));
+         // Middle C (note 60) starts octave 0.
+         setParameter(kOctave, octaveValue(note / 12 - 5));
       }
       else if (status == 0xB0 && (data1 == 123 || data1 == 126))
       {

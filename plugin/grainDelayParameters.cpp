@@ -146,7 +146,7 @@ void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t s
    case kDensity: writeValue(text, size, "%3.1f", 200.0f * v); break;
    case kGrainSize: writeValue(text, size, "%3.1f", 50.0f * v); break;
    case kOctave:
-      if (size > 0) std::snprintf(text, size, "%d", static_cast<int>(saturatingTrunc(8.0f * v - 4.0f)));
+      if (size > 0) std::snprintf(text, size, "%d", static_cast<int>(saturatingTrunc(octaveOf(v))));
       break;
    case kOctVari: writeValue(text, size, "%3.1f", 2.0f * v); break;
    case kTimeLock: copyText(text, size, v >= 0.5f ? "On" : "Off"); break;

@@ -90,6 +90,21 @@ inline double delayTimeSeconds(float v)
 {
    return std::pow(2.0, static_cast<double>(delayTimeExponent(v)));
 }
+// The octave a value stands for, -4 .. 4 over 0 .. 1; grains and the text
+// take its whole part toward zero.
+inline float octaveOf(float v)
+{
+   return v * 8.0f - 4.0f;
+}
+// The value of a whole octave (limited to -4 .. 4), a tenth of an octave
+// further from 0 so that octaveOf reads it back whole.
+inline float octaveValue(int32_t octave)
+{
+   if (octave < -4) octave = -4;
+   if (octave > 4) octave = 4;
+   const double sign = octave >= 0 ? 1.0 : -1.0;
+   return static_cast<float>((octave + 0.1 * sign) * 0.125 + 0.5);
+}
 // Low-pass cutoff in Hz, 20 .. 20000 over 0 .. 1.
 inline float cutoffHz(float v)
 {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "grainDelayParameters.h"
+
 namespace plinrak {
 
 namespace {
@@ -73,7 +75,7 @@ void SpawnGrain(grainDelayGrain& g, const GrainSpawnContext& c, Random& random)
    }
 
    const float u4 = random.NextUnit();
-   float s        = std::trunc((c.octave * 8.0f - 4.0f) + (4.0f * u4 - 2.0f) * c.octaveVari);
+   float s        = std::trunc(octaveOf(c.octave) + (4.0f * u4 - 2.0f) * c.octaveVari);
    // Far outside any octave setting 2^s is 0 or infinity anyway; keeps ldexp defined.
    if (!(s > -300.0f)) s = -300.0f;
    if (s > 300.0f) s = 300.0f;

@@ -147,6 +147,20 @@ TEST_F(GrainDelayTest, MidiControllersClearThePitchSet)
    }
 }
 
+// MIDI sets the octave through octaveValue, and the grains and the text read it
+// back through octaveOf: every whole octave must survive the trip, the extremes
+// a little beyond 0..1 and so limited as they come in.
+TEST(ParameterTable, EveryOctaveReadsBackAsItself)
+{
+   for (int32_t octave = -6; octave <= 6; ++octave)
+   {
+      const int32_t expect = octave < -4 ? -4 : (octave > 4 ? 4 : octave);
+      float value          = octaveValue(octave);
+      ASSERT_TRUE(limitParameterValue(value));
+      EXPECT_EQ(std::trunc(octaveOf(value)), static_cast<float>(expect)) << octave;
+   }
+}
+
 TEST_F(GrainDelayTest, GrainRateFromPitchListOctaveAndReversal)
 {
    const float semis7 = static_cast<float>(std::pow(2.0, 7 / 12.0));
