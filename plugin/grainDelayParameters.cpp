@@ -5,45 +5,6 @@
 
 namespace {
 
-struct ParameterRow
-{
-   const char* name;
-   const char* label;
-   int32_t slot;
-   float initial;  // the engine's value before a program is loaded
-};
-
-// Pitch rows carry no name: their names are numbered.
-const ParameterRow kRows[kNumUsedParams] = {
-   {"time", "ms", 0, 0.3f},
-   {"time vari", "%", 1, 0.5f},
-   {"feedback", "%", 2, 0.0f},
-   {"grain size", "%", 3, 0.2f},
-   {"g size vari", "%", 4, 0.0f},
-   {"density", "%", 6, 0.4f},
-   {"g start vari", "%", 5, 0.0f},
-   {"octave", "", 7, 0.0f},
-   {"oct vari", "", 8, 0.0f},
-   {"g reversal", "%", 9, 1.0f},
-   {"time lock", "", 10, 0.0f},
-   {"filter freq", "", 11, 1.0f},
-   {"resonance", "%", 12, 0.5f},
-   {"mix", "%", 13, 1.0f},
-   {"", "", 14, 0.0f},
-   {"", "", 15, 0.0f},
-   {"", "", 16, 0.0f},
-   {"", "", 17, 0.0f},
-   {"", "", 18, 0.0f},
-   {"", "", 19, 0.0f},
-   {"", "", 20, 0.0f},
-   {"", "", 21, 0.0f},
-   {"", "", 22, 0.0f},
-   {"", "", 23, 0.0f},
-   {"", "", 24, 0.0f},
-   {"", "", 25, 0.0f},
-   {"tuning", "", 27, 1.0f},
-};
-
 const float kProgramDefaults[kProgramSlots] = {0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f, 0.5f, 0.0f, 0.0f,
                                                0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
@@ -98,7 +59,7 @@ static_assert(loadsEachParameterOnce(), "the program load order names every para
 
 int32_t programSlotOf(int32_t index)
 {
-   return isUsedParameter(index) ? kRows[index].slot : -1;
+   return isUsedParameter(index) ? kParameterRows[index].slot : -1;
 }
 
 float programDefault(int32_t slot)
@@ -108,7 +69,7 @@ float programDefault(int32_t slot)
 
 float initialValue(int32_t index)
 {
-   return isUsedParameter(index) ? kRows[index].initial : 0.0f;
+   return isUsedParameter(index) ? kParameterRows[index].initial : 0.0f;
 }
 
 void parameterName(int32_t index, char* text, size_t size)
@@ -120,14 +81,14 @@ void parameterName(int32_t index, char* text, size_t size)
    }
    else
    {
-      copyText(text, size, kRows[index].name);
+      copyText(text, size, kParameterRows[index].name);
    }
 }
 
 void parameterLabel(int32_t index, char* text, size_t size)
 {
    if (!text || !isUsedParameter(index)) return;
-   copyText(text, size, kRows[index].label);
+   copyText(text, size, kParameterRows[index].label);
 }
 
 void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t size)

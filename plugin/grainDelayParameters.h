@@ -1,7 +1,8 @@
 // The parameters of +plinrak, written down once: indices, counts, names,
-// labels, value texts, program slots and the value mappings. The effect,
-// the engine, the editor, the tools, the tests and the benchmark all read
-// this table, so no other file numbers a parameter.
+// labels, value texts, program slots, how the engine moves each value, and
+// the value mappings. The effect, the engine, the editor, the tools, the
+// tests and the benchmark all read this table, so no other file numbers a
+// parameter: a new one is a row here and its use in the engine.
 #ifndef PLINRAK_GRAINDELAYPARAMETERS_H
 #define PLINRAK_GRAINDELAYPARAMETERS_H
 
@@ -37,6 +38,83 @@ enum {
    kProgramSlots    = 28,  // slot 26 is never used
    kProgramNameSize = 24,
 };
+
+// How the engine's current value follows a parameter's target.
+enum class Motion : uint8_t {
+   kTargetOnly,  // no current value: the target is read as it is
+   kGlide,       // glides to a new target over 0.1 s
+   kRamp,        // ramps to the target over a block, landing on it at the end
+   kBlock,       // takes the target at the start of each block
+};
+
+struct ParameterRow
+{
+   int32_t index;
+   const char* name;  // the pitches' names are numbered instead
+   const char* label;
+   int32_t slot;   // where a program keeps the value
+   float initial;  // the engine's value before a program is loaded
+   Motion motion;
+};
+
+// The pitches all read alike; pitch k + 1 sits in slot 14 + k.
+constexpr ParameterRow pitchRow(int32_t k)
+{
+   return {kPitch1 + k, "", "", 14 + k, 0.0f, Motion::kTargetOnly};
+}
+
+inline constexpr ParameterRow kParameterRows[kNumUsedParams] = {
+   {kTime, "time", "ms", 0, 0.3f, Motion::kGlide},
+   {kTimeVari, "time vari", "%", 1, 0.5f, Motion::kRamp},
+   {kFeedback, "feedback", "%", 2, 0.0f, Motion::kRamp},
+   {kGrainSize, "grain size", "%", 3, 0.2f, Motion::kRamp},
+   {kGSizeVari, "g size vari", "%", 4, 0.0f, Motion::kRamp},
+   {kDensity, "density", "%", 6, 0.4f, Motion::kRamp},
+   {kGStartVari, "g start vari", "%", 5, 0.0f, Motion::kRamp},
+   {kOctave, "octave", "", 7, 0.0f, Motion::kRamp},
+   {kOctVari, "oct vari", "", 8, 0.0f, Motion::kRamp},
+   {kGReversal, "g reversal", "%", 9, 1.0f, Motion::kRamp},
+   {kTimeLock, "time lock", "", 10, 0.0f, Motion::kTargetOnly},
+   {kFilterFreq, "filter freq", "", 11, 1.0f, Motion::kBlock},
+   {kResonance, "resonance", "%", 12, 0.5f, Motion::kBlock},
+   {kMix, "mix", "%", 13, 1.0f, Motion::kRamp},
+   pitchRow(0),
+   pitchRow(1),
+   pitchRow(2),
+   pitchRow(3),
+   pitchRow(4),
+   pitchRow(5),
+   pitchRow(6),
+   pitchRow(7),
+   pitchRow(8),
+   pitchRow(9),
+   pitchRow(10),
+   pitchRow(11),
+   {kTuning, "tuning", "", 27, 1.0f, Motion::kTargetOnly},
+};
+
+constexpr bool rowsInIndexOrder()
+{
+   for (int32_t i = 0; i < kNumUsedParams; ++i)
+      if (kParameterRows[i].index != i) return false;
+   return true;
+}
+static_assert(rowsInIndexOrder(), "one row per parameter, in index order");
+
+constexpr Motion motionOf(int32_t index)
+{
+   return kParameterRows[index].motion;
+}
+
+// The engine keeps a current value for each index below this one.
+constexpr int32_t movingParameterCount()
+{
+   int32_t count = 0;
+   for (int32_t i = 0; i < kNumUsedParams; ++i)
+      if (kParameterRows[i].motion != Motion::kTargetOnly) count = i + 1;
+   return count;
+}
+inline constexpr int32_t kNumMovingParams = movingParameterCount();
 
 // True for the indices that hold a value (0 .. 26).
 inline bool isUsedParameter(int32_t index)

@@ -7,9 +7,15 @@ namespace plinrak {
 
 namespace {
 
-// Parameters smoothed over a block; filter freq and resonance jump at once.
-const int32_t kRamped[] = {kFeedback,   kMix,     kTimeVari, kGrainSize, kGSizeVari,
-                           kGStartVari, kDensity, kOctave,   kOctVari,   kGReversal};
+// The engine glides the time alone (its request, its step); the parameters
+// after it move by their increments, one contiguous run.
+constexpr bool onlyTheTimeGlides()
+{
+   for (int32_t p = 0; p < kNumUsedParams; ++p)
+      if ((motionOf(p) == Motion::kGlide) != (p == kTime)) return false;
+   return kTime == 0;
+}
+static_assert(onlyTheTimeGlides(), "a gliding parameter other than the time needs a glide of its own");
 
 // The sample clock is rebased before times on its float scale turn coarse,
 // so hours without a resume stay defined.
@@ -57,7 +63,7 @@ GrainEngine::GrainEngine()
 {
    std::memset(_grains, 0, sizeof(_grains));
    for (int32_t i = 0; i < kNumUsedParams; ++i) _target[i].store(initialValue(i), std::memory_order_relaxed);
-   for (int32_t i = 0; i <= kMix; ++i)
+   for (int32_t i = 0; i < kNumMovingParams; ++i)
    {
       _current[i]   = initialValue(i);
       _increment[i] = 0.0f;
@@ -172,19 +178,20 @@ void GrainEngine::BeginBlock(Block& b, float clockPeriod)
    }
    b.timeTarget = _glideTarget;
 
-   // Ramps reach their targets at the end of the block; the low-pass jumps.
-   float target[kMix + 1];
-   for (int32_t p = 0; p <= kMix; ++p) target[p] = _target[p].load(std::memory_order_relaxed);
-   for (int32_t p = 0; p <= kMix; ++p) _increment[p] = 0.0f;
+   // Ramps reach their targets at the end of the block; the block-wise values (the low-pass) jump.
+   float target[kNumMovingParams];
+   for (int32_t p = 0; p < kNumMovingParams; ++p) target[p] = _target[p].load(std::memory_order_relaxed);
+   for (int32_t p = 0; p < kNumMovingParams; ++p) _increment[p] = 0.0f;
    if (b.frames > 0)
    {
       const float inv = 1.0f / static_cast<float>(b.frames);
-      for (int32_t p : kRamped) _increment[p] = (target[p] - _current[p]) * inv;
+      for (int32_t p = 0; p < kNumMovingParams; ++p)
+         if (motionOf(p) == Motion::kRamp) _increment[p] = (target[p] - _current[p]) * inv;
    }
-   _current[kFilterFreq] = target[kFilterFreq];
-   _current[kResonance]  = target[kResonance];
-   b.ramping             = false;
-   for (int32_t p = kTimeVari; p <= kMix; ++p) b.ramping = b.ramping || _increment[p] != 0.0f;
+   for (int32_t p = 0; p < kNumMovingParams; ++p)
+      if (motionOf(p) == Motion::kBlock) _current[p] = target[p];
+   b.ramping = false;
+   for (int32_t p = kTime + 1; p < kNumMovingParams; ++p) b.ramping = b.ramping || _increment[p] != 0.0f;
 
    // One beat in samples; a unit that is not a finite number of samples counts as no tempo.
    b.lockUnit = clockPeriod * sr;
@@ -319,7 +326,7 @@ inline void GrainEngine::StepParameters(const Block& b, int32_t i)
    // Contiguous, so it vectorises: the parameters that do not ramp add an exact 0.
    // Once a zero has been added (turning a -0 into +0), adding it again changes nothing.
    if (b.ramping || i == 0)
-      for (int32_t p = kTimeVari; p <= kMix; ++p) _current[p] += _increment[p];
+      for (int32_t p = kTime + 1; p < kNumMovingParams; ++p) _current[p] += _increment[p];
 
    // The time glides toward its target and stops on it.
    const float next = _current[kTime] + _glideStep;
@@ -343,7 +350,8 @@ void GrainEngine::EndBlock()
 {
    _lines.Flush();
    // Ramped values land exactly on their targets whatever the rounding on the way.
-   for (int32_t p : kRamped) _current[p] = _target[p].load(std::memory_order_relaxed);
+   for (int32_t p = 0; p < kNumMovingParams; ++p)
+      if (motionOf(p) == Motion::kRamp) _current[p] = _target[p].load(std::memory_order_relaxed);
 }
 
 void GrainEngine::Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,

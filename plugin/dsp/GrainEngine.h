@@ -106,9 +106,10 @@ private:
    std::atomic<int32_t> _stereoMode;
    std::atomic<bool> _layoutFixed;
 
-   // The audio thread's own.
-   float _current[kMix + 1];
-   float _increment[kMix + 1];
+   // The audio thread's own. Currents and increments by parameter index, as
+   // the table's motion column says; a target-only index among them stays unused.
+   float _current[kNumMovingParams];
+   float _increment[kNumMovingParams];
    float _glideStep;
    float _glideTarget;  // the time target the glide heads for
    int32_t _lastSpawnTime;
