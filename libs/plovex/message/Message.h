@@ -44,7 +44,7 @@ public:
    typedef Hashtable<String, RefCountableRef> FieldTable;
 
    Message() : what(0) {/* empty */}
-   explicit Message(uint32 what) : what(what) {/* empty */}
+   explicit Message(uint32 whatCode) : what(whatCode) {/* empty */}
    Message(const Message& rhs);
    virtual ~Message();
 

@@ -147,8 +147,8 @@ class NetworkInterfaceInfo
 {
 public:
    NetworkInterfaceInfo() : _ip(invalidIP), _netmask(invalidIP), _broadcastIP(invalidIP), _enabled(false) {/* empty */}
-   NetworkInterfaceInfo(const String& name, const String& desc, const ip_address& ip, const ip_address& netmask, const ip_address& broadcastIP, bool enabled)
-      : _name(name), _desc(desc), _ip(ip), _netmask(netmask), _broadcastIP(broadcastIP), _enabled(enabled) {/* empty */}
+   NetworkInterfaceInfo(const String& name, const String& desc, const ip_address& ip, const ip_address& netmask, const ip_address& broadcast, bool enabled)
+      : _name(name), _desc(desc), _ip(ip), _netmask(netmask), _broadcastIP(broadcast), _enabled(enabled) {/* empty */}
 
    const String& GetName() const {return _name;}
    const String& GetDescription() const {return _desc;}
