@@ -94,31 +94,22 @@ void parameterLabel(int32_t index, char* text, size_t size)
 void parameterDisplay(int32_t index, float v, float tuning, char* text, size_t size)
 {
    if (!text || !isUsedParameter(index)) return;
-   switch (index)
+   const ParameterRow& row = kParameterRows[index];
+   switch (row.text)
    {
-   case kTime: writeValue(text, size, "%3.1f", static_cast<float>(1000.0 * delayTimeSeconds(v))); break;
-   case kTimeVari:
-   case kGSizeVari:
-   case kGStartVari:
-   case kGReversal:
-   case kResonance:
-   case kMix: writeValue(text, size, "%3.1f", 100.0f * v); break;
-   case kFeedback:
-   case kDensity: writeValue(text, size, "%3.1f", 200.0f * v); break;
-   case kGrainSize: writeValue(text, size, "%3.1f", 50.0f * v); break;
-   case kOctave:
+   case ValueText::kDelayMs: writeValue(text, size, "%3.1f", static_cast<float>(1000.0 * delayTimeSeconds(v))); break;
+   case ValueText::kScaled: writeValue(text, size, "%3.1f", row.scale * v); break;
+   case ValueText::kOctave:
       if (size > 0) std::snprintf(text, size, "%d", static_cast<int>(saturatingTrunc(octaveOf(v))));
       break;
-   case kOctVari: writeValue(text, size, "%3.1f", 2.0f * v); break;
-   case kTimeLock: copyText(text, size, v >= 0.5f ? "On" : "Off"); break;
-   case kFilterFreq: {
+   case ValueText::kCutoff: {
       const float f = cutoffHz(v);
       if (f >= 1000.0f) writeValue(text, size, "%3.1f kHz", f * 0.001f);
       else writeValue(text, size, "%3.1f Hz", f);
       break;
    }
-   case kTuning: copyText(text, size, v >= 0.5f ? "just" : "12tet"); break;
-   default: {
+   case ValueText::kWords: copyText(text, size, v >= 0.5f ? row.on : row.off); break;
+   case ValueText::kInterval: {
       const int32_t k = index - kPitch1;
       copyText(text, size, tuning > 0.5f ? kJustTexts[k] : kCentTexts[k]);
       break;

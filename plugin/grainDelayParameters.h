@@ -47,6 +47,16 @@ enum class Motion : uint8_t {
    kBlock,       // takes the target at the start of each block
 };
 
+// How a value v reads for the host and the editor.
+enum class ValueText : uint8_t {
+   kDelayMs,   // the delay time in ms, "%3.1f"
+   kScaled,    // v times the row's scale, "%3.1f"
+   kOctave,    // the whole octave, "%d"
+   kCutoff,    // the low-pass cutoff, "%3.1f Hz" or "%3.1f kHz"
+   kWords,     // the row's off word below 0.5, its on word from 0.5
+   kInterval,  // the pitch's interval, as a ratio when the tuning is above 0.5, else in cents
+};
+
 struct ParameterRow
 {
    int32_t index;
@@ -55,29 +65,34 @@ struct ParameterRow
    int32_t slot;   // where a program keeps the value
    float initial;  // the engine's value before a program is loaded
    Motion motion;
+   ValueText text;
+   float scale     = 0.0f;     // kScaled
+   const char* off = nullptr;  // kWords
+   const char* on  = nullptr;
 };
 
 // The pitches all read alike; pitch k + 1 sits in slot 14 + k.
 constexpr ParameterRow pitchRow(int32_t k)
 {
-   return {kPitch1 + k, "", "", 14 + k, 0.0f, Motion::kTargetOnly};
+   return {kPitch1 + k, "", "", 14 + k, 0.0f, Motion::kTargetOnly, ValueText::kInterval};
 }
 
+// Index, name, label, program slot, initial value, motion, value text (with its scale or words).
 inline constexpr ParameterRow kParameterRows[kNumUsedParams] = {
-   {kTime, "time", "ms", 0, 0.3f, Motion::kGlide},
-   {kTimeVari, "time vari", "%", 1, 0.5f, Motion::kRamp},
-   {kFeedback, "feedback", "%", 2, 0.0f, Motion::kRamp},
-   {kGrainSize, "grain size", "%", 3, 0.2f, Motion::kRamp},
-   {kGSizeVari, "g size vari", "%", 4, 0.0f, Motion::kRamp},
-   {kDensity, "density", "%", 6, 0.4f, Motion::kRamp},
-   {kGStartVari, "g start vari", "%", 5, 0.0f, Motion::kRamp},
-   {kOctave, "octave", "", 7, 0.0f, Motion::kRamp},
-   {kOctVari, "oct vari", "", 8, 0.0f, Motion::kRamp},
-   {kGReversal, "g reversal", "%", 9, 1.0f, Motion::kRamp},
-   {kTimeLock, "time lock", "", 10, 0.0f, Motion::kTargetOnly},
-   {kFilterFreq, "filter freq", "", 11, 1.0f, Motion::kBlock},
-   {kResonance, "resonance", "%", 12, 0.5f, Motion::kBlock},
-   {kMix, "mix", "%", 13, 1.0f, Motion::kRamp},
+   {kTime, "time", "ms", 0, 0.3f, Motion::kGlide, ValueText::kDelayMs},
+   {kTimeVari, "time vari", "%", 1, 0.5f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kFeedback, "feedback", "%", 2, 0.0f, Motion::kRamp, ValueText::kScaled, 200.0f},
+   {kGrainSize, "grain size", "%", 3, 0.2f, Motion::kRamp, ValueText::kScaled, 50.0f},
+   {kGSizeVari, "g size vari", "%", 4, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kDensity, "density", "%", 6, 0.4f, Motion::kRamp, ValueText::kScaled, 200.0f},
+   {kGStartVari, "g start vari", "%", 5, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kOctave, "octave", "", 7, 0.0f, Motion::kRamp, ValueText::kOctave},
+   {kOctVari, "oct vari", "", 8, 0.0f, Motion::kRamp, ValueText::kScaled, 2.0f},
+   {kGReversal, "g reversal", "%", 9, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kTimeLock, "time lock", "", 10, 0.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "Off", "On"},
+   {kFilterFreq, "filter freq", "", 11, 1.0f, Motion::kBlock, ValueText::kCutoff},
+   {kResonance, "resonance", "%", 12, 0.5f, Motion::kBlock, ValueText::kScaled, 100.0f},
+   {kMix, "mix", "%", 13, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
    pitchRow(0),
    pitchRow(1),
    pitchRow(2),
@@ -90,7 +105,7 @@ inline constexpr ParameterRow kParameterRows[kNumUsedParams] = {
    pitchRow(9),
    pitchRow(10),
    pitchRow(11),
-   {kTuning, "tuning", "", 27, 1.0f, Motion::kTargetOnly},
+   {kTuning, "tuning", "", 27, 1.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "12tet", "just"},
 };
 
 constexpr bool rowsInIndexOrder()
@@ -124,11 +139,6 @@ inline bool isUsedParameter(int32_t index)
 inline bool isPitchParameter(int32_t index)
 {
    return index >= kPitch1 && index < kPitch1 + kNumPitches;
-}
-// The on/off parameters drawn as buttons rather than knobs.
-inline bool isSwitchParameter(int32_t index)
-{
-   return isPitchParameter(index) || index == kTimeLock || index == kTuning;
 }
 
 // A value as a parameter takes it: limited to 0..1, since further out the
