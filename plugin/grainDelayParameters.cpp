@@ -5,10 +5,6 @@
 
 namespace {
 
-const float kProgramDefaults[kProgramSlots] = {0.6f, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f, 0.4f, 0.5f, 0.0f, 0.0f,
-                                               0.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-
 const char* const kJustTexts[kNumPitches] = {"1/1", "16/15", "9/8", "6/5", "5/4", "4/3",
                                              "7/5", "3/2",   "8/5", "5/3", "7/4", "15/8"};
 const char* const kCentTexts[kNumPitches] = {"0",   "100", "200", "300", "400",  "500",
@@ -64,7 +60,9 @@ int32_t programSlotOf(int32_t index)
 
 float programDefault(int32_t slot)
 {
-   return slot >= 0 && slot < kProgramSlots ? kProgramDefaults[slot] : 0.0f;
+   for (const ParameterRow& row : kParameterRows)
+      if (row.slot == slot) return row.programDefault;
+   return 0.0f;
 }
 
 float initialValue(int32_t index)

@@ -35,7 +35,6 @@ enum grainDelayParameters : int32_t {
 enum {
    kNumPrograms     = 10,
    kNumPitches      = 12,
-   kProgramSlots    = 28,  // slot 26 is never used
    kProgramNameSize = 24,
 };
 
@@ -62,8 +61,9 @@ struct ParameterRow
    int32_t index;
    const char* name;  // the pitches' names are numbered instead
    const char* label;
-   int32_t slot;   // where a program keeps the value
-   float initial;  // the engine's value before a program is loaded
+   int32_t slot;          // where a program keeps the value
+   float programDefault;  // a fresh program's value
+   float initial;         // the engine's value before a program is loaded
    Motion motion;
    ValueText text;
    float scale     = 0.0f;     // kScaled
@@ -71,28 +71,29 @@ struct ParameterRow
    const char* on  = nullptr;
 };
 
-// The pitches all read alike; pitch k + 1 sits in slot 14 + k.
+// The pitches all read alike; pitch k + 1 sits in slot 14 + k, and a fresh
+// program plays pitch 1 alone.
 constexpr ParameterRow pitchRow(int32_t k)
 {
-   return {kPitch1 + k, "", "", 14 + k, 0.0f, Motion::kTargetOnly, ValueText::kInterval};
+   return {kPitch1 + k, "", "", 14 + k, k == 0 ? 1.0f : 0.0f, 0.0f, Motion::kTargetOnly, ValueText::kInterval};
 }
 
-// Index, name, label, program slot, initial value, motion, value text (with its scale or words).
+// Index, name, label, program slot and default, initial value, motion, value text (with its scale or words).
 inline constexpr ParameterRow kParameterRows[kNumUsedParams] = {
-   {kTime, "time", "ms", 0, 0.3f, Motion::kGlide, ValueText::kDelayMs},
-   {kTimeVari, "time vari", "%", 1, 0.5f, Motion::kRamp, ValueText::kScaled, 100.0f},
-   {kFeedback, "feedback", "%", 2, 0.0f, Motion::kRamp, ValueText::kScaled, 200.0f},
-   {kGrainSize, "grain size", "%", 3, 0.2f, Motion::kRamp, ValueText::kScaled, 50.0f},
-   {kGSizeVari, "g size vari", "%", 4, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
-   {kDensity, "density", "%", 6, 0.4f, Motion::kRamp, ValueText::kScaled, 200.0f},
-   {kGStartVari, "g start vari", "%", 5, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
-   {kOctave, "octave", "", 7, 0.0f, Motion::kRamp, ValueText::kOctave},
-   {kOctVari, "oct vari", "", 8, 0.0f, Motion::kRamp, ValueText::kScaled, 2.0f},
-   {kGReversal, "g reversal", "%", 9, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
-   {kTimeLock, "time lock", "", 10, 0.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "Off", "On"},
-   {kFilterFreq, "filter freq", "", 11, 1.0f, Motion::kBlock, ValueText::kCutoff},
-   {kResonance, "resonance", "%", 12, 0.5f, Motion::kBlock, ValueText::kScaled, 100.0f},
-   {kMix, "mix", "%", 13, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kTime, "time", "ms", 0, 0.6f, 0.3f, Motion::kGlide, ValueText::kDelayMs},
+   {kTimeVari, "time vari", "%", 1, 0.5f, 0.5f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kFeedback, "feedback", "%", 2, 0.0f, 0.0f, Motion::kRamp, ValueText::kScaled, 200.0f},
+   {kGrainSize, "grain size", "%", 3, 0.2f, 0.2f, Motion::kRamp, ValueText::kScaled, 50.0f},
+   {kGSizeVari, "g size vari", "%", 4, 0.0f, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kDensity, "density", "%", 6, 0.4f, 0.4f, Motion::kRamp, ValueText::kScaled, 200.0f},
+   {kGStartVari, "g start vari", "%", 5, 0.0f, 0.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kOctave, "octave", "", 7, 0.5f, 0.0f, Motion::kRamp, ValueText::kOctave},
+   {kOctVari, "oct vari", "", 8, 0.0f, 0.0f, Motion::kRamp, ValueText::kScaled, 2.0f},
+   {kGReversal, "g reversal", "%", 9, 0.0f, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
+   {kTimeLock, "time lock", "", 10, 0.0f, 0.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "Off", "On"},
+   {kFilterFreq, "filter freq", "", 11, 1.0f, 1.0f, Motion::kBlock, ValueText::kCutoff},
+   {kResonance, "resonance", "%", 12, 0.5f, 0.5f, Motion::kBlock, ValueText::kScaled, 100.0f},
+   {kMix, "mix", "%", 13, 1.0f, 1.0f, Motion::kRamp, ValueText::kScaled, 100.0f},
    pitchRow(0),
    pitchRow(1),
    pitchRow(2),
@@ -105,16 +106,30 @@ inline constexpr ParameterRow kParameterRows[kNumUsedParams] = {
    pitchRow(9),
    pitchRow(10),
    pitchRow(11),
-   {kTuning, "tuning", "", 27, 1.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "12tet", "just"},
+   {kTuning, "tuning", "", 27, 1.0f, 1.0f, Motion::kTargetOnly, ValueText::kWords, 0.0f, "12tet", "just"},
 };
 
-constexpr bool rowsInIndexOrder()
+constexpr bool rowsAreWellFormed()
 {
    for (int32_t i = 0; i < kNumUsedParams; ++i)
-      if (kParameterRows[i].index != i) return false;
+   {
+      if (kParameterRows[i].index != i || kParameterRows[i].slot < 0) return false;
+      for (int32_t j = 0; j < i; ++j)
+         if (kParameterRows[j].slot == kParameterRows[i].slot) return false;
+   }
    return true;
 }
-static_assert(rowsInIndexOrder(), "one row per parameter, in index order");
+static_assert(rowsAreWellFormed(), "one row per parameter, in index order, each in a program slot of its own");
+
+// The slots a program keeps (28: slot 26 has no parameter and holds 0).
+constexpr int32_t programSlotCount()
+{
+   int32_t count = 0;
+   for (const ParameterRow& row : kParameterRows)
+      if (row.slot >= count) count = row.slot + 1;
+   return count;
+}
+inline constexpr int32_t kProgramSlots = programSlotCount();
 
 constexpr Motion motionOf(int32_t index)
 {
