@@ -11,10 +11,12 @@ mkdir -p "$out"
 # Program 0 as it ships.
 "$host" --program 0 --tail 3 "$plugin" "$out/test-sound.wav" "$out/plinrak-program0.wav"
 # Program 1 reshaped: short grains an octave apart, reversed, with feedback,
-# the low-pass closed a little and a fifth added to the pitch set.
+# the low-pass closed a little and a fifth added to the pitch set. The
+# parameters go by the names the plug-in gives them.
 "$host" --program 1 --tempo 120 --tail 3 \
-  --param 0=0.45 --param 2=0.35 --param 3=0.12 --param 5=0.7 --param 8=0.6 \
-  --param 9=0.5 --param 10=1 --param 11=0.7 --param 12=0.3 --param 13=0.6 --param 21=1 \
+  --param "time=0.45" --param "feedback=0.35" --param "grain size=0.12" --param "density=0.7" \
+  --param "oct vari=0.6" --param "g reversal=0.5" --param "time lock=1" --param "filter freq=0.7" \
+  --param "resonance=0.3" --param "mix=0.6" --param "pitch 8=1" \
   "$plugin" "$out/test-sound.wav" "$out/plinrak-program1.wav"
 echo "demo: +plinrak renders are in $out:"
 ls -1 "$out"/*.wav

@@ -24,6 +24,22 @@ long fileSize(const std::string& path)
    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// The samples of a WAV file we wrote: from the data chunk on, since the
+// PEAK chunk before it carries the time of writing.
+std::string samples(const std::string& path)
+{
+   std::string bytes;
+   if (FILE* f = std::fopen(path.c_str(), "rb"))
+   {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
+      std::fclose(f);
+   }
+   const size_t data = bytes.find("data");
+   return data == std::string::npos ? std::string() : bytes.substr(data);
+}
+
 TEST(VstHost, RendersAndRefuses)
 {
    char dir[] = "/tmp/vsthost_testXXXXXX";
@@ -38,6 +54,16 @@ TEST(VstHost, RendersAndRefuses)
              0);
    EXPECT_GT(fileSize(d + "/out.wav"), (22050L + 11025L) * 8);
 
+   // A parameter may be named as the plug-in names it: the render is the one its index gives.
+   const std::string io = " " + plugin + " " + d + "/in.wav ";
+   EXPECT_EQ(run("--param 21=1 --param 3=0.1" + io + d + "/by-index.wav"), 0);
+   EXPECT_EQ(run("--param 'pitch 8=1' --param 'grain size=0.1'" + io + d + "/by-name.wav"), 0);
+   EXPECT_GT(fileSize(d + "/by-name.wav"), 22050L * 8);
+   // (Compared as a truth, so that a failure does not print two renders.)
+   const std::string byIndex = samples(d + "/by-index.wav");
+   EXPECT_FALSE(byIndex.empty());
+   EXPECT_TRUE(byIndex == samples(d + "/by-name.wav"));
+
    struct Case
    {
       std::string args;
@@ -47,6 +73,8 @@ TEST(VstHost, RendersAndRefuses)
       {"", 2},
       {"--block 0 " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {"--param 3 " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
+      {"--param 'pitch 13=1' " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},  // no such parameter
+      {"--param =1 " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {"--tempo nan " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {"--bogus " + plugin + " " + d + "/in.wav " + d + "/x.wav", 2},
       {plugin + " " + d + "/missing.wav " + d + "/x.wav", 1},
@@ -62,6 +90,8 @@ TEST(VstHost, RendersAndRefuses)
    std::remove((d + "/in.wav").c_str());
    std::remove((d + "/out.wav").c_str());
    std::remove((d + "/x.wav").c_str());
+   std::remove((d + "/by-index.wav").c_str());
+   std::remove((d + "/by-name.wav").c_str());
    rmdir(dir);
 }
 

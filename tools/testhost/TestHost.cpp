@@ -156,6 +156,13 @@ std::string TextOf(AEffect* effect, int32_t opcode, int32_t index)
    return buf;
 }
 
+int32_t ParameterIndexOf(AEffect* effect, const std::string& name)
+{
+   for (int32_t i = 0; i < effect->numParams; ++i)
+      if (TextOf(effect, effGetParamName, i) == name) return i;
+   return -1;
+}
+
 VstMidiEvent MidiEvent(unsigned char status, unsigned char data1, unsigned char data2)
 {
    VstMidiEvent ev;

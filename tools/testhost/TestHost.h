@@ -95,6 +95,9 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t v
 void StartEffect(AEffect* effect, float sampleRate, int32_t blockSize);
 // A text opcode (name, label, display) into a roomy buffer.
 std::string TextOf(AEffect* effect, int32_t opcode, int32_t index);
+// The parameter the effect gives this name, found as a host finds it (by
+// asking for every parameter's name); -1 when there is none.
+int32_t ParameterIndexOf(AEffect* effect, const std::string& name);
 // A MIDI event carrying these three bytes, the rest zero.
 VstMidiEvent MidiEvent(unsigned char status, unsigned char data1, unsigned char data2);
 // Renders stereo frames through the effect in blocks of at most blockSize.

@@ -3,6 +3,7 @@
 // by block and writes the result. Also makes a test sound for the demo.
 #include <sndfile.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,14 @@ namespace {
 
 using plinrak::FakeHost;
 
+// A --param: the parameter by index, or by name (looked up once the plug-in is loaded).
+struct ParamSetting
+{
+   long index = -1;
+   std::string name;
+   double value = 0.0;
+};
+
 struct Options
 {
    long program         = -1;
@@ -28,7 +37,7 @@ struct Options
    bool list            = false;
    bool verbose         = false;
    const char* makePath = nullptr;
-   std::vector<std::pair<long, double>> params;
+   std::vector<ParamSetting> params;
    std::vector<const char*> positional;
 };
 
@@ -51,7 +60,8 @@ void usage(FILE* to)
                     "\n"
                     "options:\n"
                     "  --program N       select program N before rendering\n"
-                    "  --param I=V       set parameter I to V (0..1) after the program; repeatable\n"
+                    "  --param P=V       set parameter P (its index or its name, such as\n"
+                    "                    \"pitch 8\") to V (0..1) after the program; repeatable\n"
                     "  --tempo BPM       answer time requests with this tempo (default: no tempo)\n"
                     "  --block N         frames per processReplacing call (default 512)\n"
                     "  --tail S          append S seconds of silence to hear the delay out\n"
@@ -169,15 +179,16 @@ int parseOptions(int argc, char** argv, Options& o)
       {
          if (!next(a)) return 2;
          const char* eq = std::strchr(value, '=');
-         long index     = 0;
-         double v       = 0;
-         if (!eq || !parseInt(std::string(value, static_cast<size_t>(eq - value)).c_str(), 0, 100000, &index) ||
-             !parseDouble(eq + 1, &v))
+         ParamSetting p;
+         if (eq) p.name.assign(value, static_cast<size_t>(eq - value));
+         const bool numeric = !p.name.empty() && std::isdigit(static_cast<unsigned char>(p.name[0]));
+         if (!eq || p.name.empty() || (numeric && !parseInt(p.name.c_str(), 0, 100000, &p.index)) ||
+             !parseDouble(eq + 1, &p.value))
          {
-            std::fprintf(stderr, "vsthost: bad --param %s (want I=V)\n", value);
+            std::fprintf(stderr, "vsthost: bad --param %s (want P=V)\n", value);
             return 2;
          }
-         o.params.push_back({index, v});
+         o.params.push_back(p);
       }
       else if (!std::strcmp(a, "--tempo"))
       {
@@ -272,26 +283,36 @@ void listParameters(AEffect* effect)
 }
 
 // Loads the plug-in, sets it up as asked and renders the input plus the
-// tail; the result is interleaved stereo. False (with a message) on failure.
-bool render(const Options& o, const Input& in, long total, std::vector<float>& result)
+// tail; the result is interleaved stereo. 0 when done, else the exit code
+// (with a message): 2 for a parameter the plug-in does not have, 1 otherwise.
+int render(const Options& o, const Input& in, long total, std::vector<float>& result)
 {
    plinrak::PluginModule module;
    if (!module.Load(o.positional[0]))
    {
       std::fprintf(stderr, "vsthost: cannot load %s: %s\n", o.positional[0], module.Error().c_str());
-      return false;
+      return 1;
    }
    AEffect* effect = module.Create();
    if (!effect || effect->magic != kEffectMagic)
    {
       std::fprintf(stderr, "vsthost: the plug-in gave no effect\n");
-      return false;
+      return 1;
    }
    const double rate = o.rateOverride > 0 ? o.rateOverride : in.sampleRate;
    plinrak::StartEffect(effect, static_cast<float>(rate), static_cast<int32_t>(o.block));
    if (o.program >= 0) plinrak::Dispatch(effect, effSetProgram, 0, o.program);
-   for (const auto& p : o.params)
-      effect->setParameter(effect, static_cast<int32_t>(p.first), static_cast<float>(p.second));
+   for (const ParamSetting& p : o.params)
+   {
+      const int32_t index = p.index >= 0 ? static_cast<int32_t>(p.index) : plinrak::ParameterIndexOf(effect, p.name);
+      if (index < 0)
+      {
+         std::fprintf(stderr, "vsthost: the plug-in has no parameter named %s\n", p.name.c_str());
+         plinrak::Dispatch(effect, effClose);
+         return 2;
+      }
+      effect->setParameter(effect, index, static_cast<float>(p.value));
+   }
    if (o.list) listParameters(effect);
 
    // Mono input feeds both channels; past its end comes silence.
@@ -314,7 +335,7 @@ bool render(const Options& o, const Input& in, long total, std::vector<float>& r
       result[2 * i]     = outL[i];
       result[2 * i + 1] = outR[i];
    }
-   return true;
+   return 0;
 }
 
 void printSummary(const Options& o, double rate, const std::vector<float>& result)
@@ -358,7 +379,8 @@ int main(int argc, char** argv)
    if (!readInput(o.positional[1], in)) return 1;
    const long total = in.frames + static_cast<long>(o.tail * in.sampleRate);
    std::vector<float> result;
-   if (!render(o, in, total, result)) return 1;
+   const int rendered = render(o, in, total, result);
+   if (rendered != 0) return rendered;
    if (!writeOutput(o.positional[2], in.sampleRate, result)) return 1;
    printSummary(o, o.rateOverride > 0 ? o.rateOverride : in.sampleRate, result);
    return 0;
