@@ -6,6 +6,10 @@
 
 namespace zarn {
 
+// Link types.  A link of any other type is stored but takes no part in panning.
+static const int32 ZARN_LINK_TYPE_FEED = 0;  // carries a virtual corner's level on to the target speaker
+static const int32 ZARN_LINK_TYPE_PULL = 1;  // adds the target's level, times the weight, to the source node
+
 class ZarnSpaceLink : public ZarnDBObject
 {
 public:

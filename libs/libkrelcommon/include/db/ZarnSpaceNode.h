@@ -11,6 +11,13 @@ namespace zarn {
 static const int16 ZARN_OUTPUT_CATEGORY_MAIN = (int16) 0x800B;
 static const int16 ZARN_OUTPUT_CATEGORY_AUX  = (int16) 0x800C;
 
+// Node types: the role a node plays in panning.  The watcher counts types 0 to 4; a corner of
+// type 0 or of any unnamed type is stored but passes nothing on.
+static const int32 ZARN_NODE_TYPE_SPEAKER        = 1;  // takes its corner share, a part of the divergence, linked levels
+static const int32 ZARN_NODE_TYPE_VIRTUAL_CORNER = 2;  // hands its corner share on through its feed links
+static const int32 ZARN_NODE_TYPE_LINKED_SPEAKER = 3;  // plays only the levels that reach it through links
+static const int32 ZARN_NODE_TYPE_SILENT_CORNER  = 4;  // its corner share is taken out of the triset's level
+
 class ZarnSpaceNode : public ZarnDBObject
 {
 public:
@@ -33,8 +40,10 @@ public:
    int16 GetOutput() const         {return _output;}
    float GetAttenuation() const    {return _attenuation;}   // in decibels
 
-   // Node types 1 and 3 stand for a speaker.
-   bool IsAssociatedWithSpeaker() const {return (_nodeType == 1)||(_nodeType == 3);}
+   bool IsAssociatedWithSpeaker() const
+   {
+      return (_nodeType == ZARN_NODE_TYPE_SPEAKER)||(_nodeType == ZARN_NODE_TYPE_LINKED_SPEAKER);
+   }
 
 private:
    plovex::Point _position;

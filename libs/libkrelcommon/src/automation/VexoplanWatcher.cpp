@@ -213,14 +213,14 @@ void VexoplanWatcher::AutomationEntryUpdated(const String& path, const MessageRe
       const char* rel = SkipLeadingSlash(p);
       switch(plovex::GetPathDepth(p))
       {
-         case 5:
+         case 5:  // default/maps/<m>/nodes/<node>
          {
             const int32 nodeID = ParseInt32IDFromText(plovex::GetPathClause(4, rel));
             if (UpdateEntry(nodeID, _nodes, record, "node") == STATUS_OK) _nodesChanged = _metaDataChanged = true;
          }
          break;
 
-         case 6:
+         case 6:  // default/maps/<m>/nodes/<node>/<link>
          {
             const int32 nodeID = ParseInt32IDFromText(plovex::GetPathClause(4, rel));
             const int32 linkID = ParseInt32IDFromText(plovex::GetPathClause(5, rel));
@@ -268,8 +268,7 @@ Hashtable<int32, Void> VexoplanWatcher::GetVexoplanSpeakerOutputs() const
    for (auto it = _nodes.GetIterator(); it.HasData(); it++)
    {
       const ZarnSpaceNode* n = it.GetValue()();
-      const int32 t = n->GetNodeType();
-      if (((t == 1)||(t == 3))&&(n->GetOutput() >= 0)) (void) ret.PutWithDefault((int32) n->GetOutput());
+      if ((n->IsAssociatedWithSpeaker())&&(n->GetOutput() >= 0)) (void) ret.PutWithDefault((int32) n->GetOutput());
    }
    return ret;
 }
@@ -289,17 +288,17 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
    if (_linksChanged)
    {
       _linksChanged = false;
-      _linkMetaData0.Clear();
-      _linkMetaData1.Clear();
+      _feedLinkMetaData.Clear();
+      _pullLinkMetaData.Clear();
       // Only the metadata tables change in here, never the link table being walked
       _links.ForEachPair([this](int64 key, const ZarnSpaceLinkRef& ref) {
          const ZarnSpaceLink* link = ref();
          Hashtable<int32, LinkMetaData>* table;
          switch(link->GetType())
          {
-            case 0:  table = &_linkMetaData0; break;
-            case 1:  table = &_linkMetaData1; break;
-            default: table = NULL;            break;
+            case ZARN_LINK_TYPE_FEED: table = &_feedLinkMetaData; break;
+            case ZARN_LINK_TYPE_PULL: table = &_pullLinkMetaData; break;
+            default:                  table = NULL;               break;
          }
          if (table == NULL) return;
 
@@ -332,7 +331,11 @@ StatusCode VexoplanWatcher::CopyVexoplanContentsFrom(const VexoplanWatcher& rhs)
    if ((_nodes.CopyFrom(rhs._nodes, true) != STATUS_OK)||(_trisets.CopyFrom(rhs._trisets, true) != STATUS_OK)||(_links.CopyFrom(rhs._links, true) != STATUS_OK)) return STATUS_ERROR;
 
    _linksChanged = rhs._linksChanged;
-   if ((_linksChanged == false)&&((_linkMetaData0.CopyFrom(rhs._linkMetaData0, true) != STATUS_OK)||(_linkMetaData1.CopyFrom(rhs._linkMetaData1, true) != STATUS_OK))) return STATUS_ERROR;
+   if ((_linksChanged == false)&&((_feedLinkMetaData.CopyFrom(rhs._feedLinkMetaData, true) != STATUS_OK)
+                                  ||(_pullLinkMetaData.CopyFrom(rhs._pullLinkMetaData, true) != STATUS_OK)))
+   {
+      return STATUS_ERROR;
+   }
 
    _nodesChanged = rhs._nodesChanged;
    if (_nodesChanged == false) for (uint32 i = 0; i < NUM_COUNTED_NODE_TYPES; i++) _nodeTypeCounts[i] = rhs._nodeTypeCounts[i];
@@ -414,7 +417,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
    const ZarnTriset& triset = *(*tr)();
 
    // An equal share of the divergence to every speaker (those without an output lose theirs)
-   const uint32 numSpeakers = _nodeTypeCounts[1];
+   const uint32 numSpeakers = _nodeTypeCounts[ZARN_NODE_TYPE_SPEAKER];
    const float d = (numSpeakers != 0) ? result.GetDivergence() : 0.0f;
    if (d > 0.0f)
    {
@@ -422,7 +425,10 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       for (auto it = _nodes.GetIterator(); it.HasData(); it++)
       {
          const ZarnSpaceNode* n = it.GetValue()();
-         if ((n->GetNodeType() == 1)&&(n->GetOutput() >= 0)) AddLevelToScratchTable(it.GetKey(), share);
+         if ((n->GetNodeType() == ZARN_NODE_TYPE_SPEAKER)&&(n->GetOutput() >= 0))
+         {
+            AddLevelToScratchTable(it.GetKey(), share);
+         }
       }
    }
 
@@ -436,8 +442,8 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       corners[i] = nr ? (*nr)() : NULL;
       if (corners[i])
       {
-         if (corners[i]->GetNodeType() == 4) remaining -= result.GetBarycentricCoordinate(i);
-                                        else numCorners++;
+         if (corners[i]->GetNodeType() == ZARN_NODE_TYPE_SILENT_CORNER) remaining -= result.GetBarycentricCoordinate(i);
+                                                                   else numCorners++;
       }
    }
 
@@ -452,14 +458,14 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
          const float level = result.GetBarycentricCoordinate(i) * scale;
          switch(corners[i]->GetNodeType())
          {
-            case 1:
+            case ZARN_NODE_TYPE_SPEAKER:
                AddLevelToScratchTable(cornerID, level);
             break;
 
-            case 2:
+            case ZARN_NODE_TYPE_VIRTUAL_CORNER:
             {
-               // A virtual corner hands its level on to the targets of its type-0 links
-               const LinkMetaData* md = _linkMetaData0.Get(cornerID);
+               // A virtual corner hands its level on to the targets of its feed links
+               const LinkMetaData* md = _feedLinkMetaData.Get(cornerID);
                if ((md)&&(md->GetWeightSum() > 0.0f))
                {
                   const float per = level / md->GetWeightSum();
@@ -480,8 +486,8 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       }
    }
 
-   // Type-1 links pull their target's level into their source
-   for (auto it = _linkMetaData1.GetIterator(); it.HasData(); it++)
+   // Pull links bring their target's level into their source
+   for (auto it = _pullLinkMetaData.GetIterator(); it.HasData(); it++)
    {
       const int32 sourceID = it.GetKey();
       const Queue<int32>& ids = it.GetValue().GetLinkIDs();
@@ -499,8 +505,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       const ZarnSpaceNodeRef* nr = _nodes.Get(it.GetKey());
       if (nr == NULL) continue;
       const ZarnSpaceNode* n = (*nr)();
-      const int32 t = n->GetNodeType();
-      if (((t != 1)&&(t != 3))||(n->GetOutput() < 0)) continue;
+      if ((n->IsAssociatedWithSpeaker() == false)||(n->GetOutput() < 0)) continue;
 
       const float value = (it.GetValue() / 1000.0f) * DB20ToLIN(n->GetAttenuation());
       if (n->GetOutputCategory() == ZARN_OUTPUT_CATEGORY_AUX) (void) result.AddLinearAuxValue(n->GetOutput(), value);

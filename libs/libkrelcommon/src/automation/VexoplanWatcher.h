@@ -1,9 +1,20 @@
-// One Vexoplan map in memory: its nodes, links and trisets, fed as automation updates (by a
-// gateway, or by the owner calling the subscriber callbacks itself), the metadata derived from
-// them at every batch end, and the panning gains a position gets from the map.
+// VexoplanWatcher: one Vexoplan map in memory, its nodes, links and trisets, fed as automation
+// updates (by a gateway, or by the owner calling the subscriber callbacks itself), the metadata
+// derived from them, and the panning gains a position gets from the map.
 //
-// Links are keyed by their source node in the upper 32 bits and their link ID in the lower 32
-// bits, both taken as raw 32-bit patterns (see MakeLinkKey), so negative IDs never collide.
+// Invariants:
+// - Nodes are keyed by node ID, trisets by triset ID, links by MakeLinkKey: the source node in the
+//   upper 32 bits, the link ID in the lower, both as raw 32-bit patterns, so negative IDs never collide.
+// - A record that arrives under a stored key changes the stored object in place, so every copy of a
+//   table sees it.
+// - Everything else is derived from the tables and is current only while its flag is clear: the
+//   node-type counts (_nodesChanged), each source node's feed and pull link IDs in link-table order
+//   with their weight sums (_linksChanged), and both lookup caches (_metaDataChanged; clearing it
+//   tells the holders).  Updates only set flags; EnsureMetaDataUpdated rebuilds what they mark.
+// - A cached answer holds for its key's exact position (a matrix row also for its exact divergence).
+// - Levels are per mille of a triangle until the last step of a matrix row turns each speaker's sum
+//   into a gain by a square root; the scratch table that sums them is empty outside CalculateMatrixRow.
+// - No locks: every call comes from one thread.
 #ifndef ZARN_AUTOMATION_VEXOPLANWATCHER_H
 #define ZARN_AUTOMATION_VEXOPLANWATCHER_H
 
@@ -131,14 +142,17 @@ public:
    const TrisetTable& GetVexoplanTrisetTable() const {return _trisets;}
    const LinkTable& GetVexoplanLinkTable() const {return _links;}
 
-   // The output numbers fed by speaker nodes (types 1 and 3).
+   // The output numbers fed by speaker nodes (plain and linked).
    plovex::Hashtable<int32, plovex::Void> GetVexoplanSpeakerOutputs() const;
 
    // Node count of type (nodeType) 0 to 4 as of the last metadata update; 0 for other types.
    uint32 GetNodeTypeCount(int32 nodeType) const {return ((nodeType >= 0)&&(nodeType < NUM_COUNTED_NODE_TYPES)) ? _nodeTypeCounts[nodeType] : 0;}
 
-   // Link metadata per source node of links of type 0 (linkType 0) or 1 (any other value).
-   const plovex::Hashtable<int32, LinkMetaData>& GetLinkMetaData(int32 linkType) const {return (linkType == 0) ? _linkMetaData0 : _linkMetaData1;}
+   // Link metadata per source node of feed links (ZARN_LINK_TYPE_FEED) or pull links (any other value).
+   const plovex::Hashtable<int32, LinkMetaData>& GetLinkMetaData(int32 linkType) const
+   {
+      return (linkType == ZARN_LINK_TYPE_FEED) ? _feedLinkMetaData : _pullLinkMetaData;
+   }
 
    // Brings counts, link metadata and caches up to date with the tables.
    void EnsureMetaDataUpdated() const;
@@ -165,7 +179,7 @@ public:
    void AddLevelToScratchTable(int32 nodeID, float level) const;
 
 private:
-   enum {NUM_COUNTED_NODE_TYPES = 5};
+   enum {NUM_COUNTED_NODE_TYPES = ZARN_NODE_TYPE_SILENT_CORNER + 1};  // types 0 to 4
 
    VexoplanWatcher(const VexoplanWatcher&) = delete;
    VexoplanWatcher& operator=(const VexoplanWatcher&) = delete;
@@ -178,8 +192,8 @@ private:
    TrisetTable _trisets;
    LinkTable _links;
    mutable uint32 _nodeTypeCounts[NUM_COUNTED_NODE_TYPES];
-   mutable plovex::Hashtable<int32, LinkMetaData> _linkMetaData0;
-   mutable plovex::Hashtable<int32, LinkMetaData> _linkMetaData1;
+   mutable plovex::Hashtable<int32, LinkMetaData> _feedLinkMetaData;
+   mutable plovex::Hashtable<int32, LinkMetaData> _pullLinkMetaData;
    mutable plovex::Hashtable<int16, LookupResult> _matrixRowCache;
    mutable plovex::Hashtable<int16, TrisetNameLookupResult> _trisetNameCache;
    mutable plovex::Hashtable<int32, float> _scratchLevels;
