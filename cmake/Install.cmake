@@ -29,9 +29,7 @@ set_property(CACHE HARLOX_INSTALL_DIR PROPERTY HELPSTRING
 set_property(CACHE PLINRAK_INSTALL_DIR PROPERTY HELPSTRING
              "Folder for +plinrak.so (relative: below the install prefix)")
 
-if(TARGET ORVIK_harlox)
-  install(TARGETS ORVIK_harlox LIBRARY DESTINATION ${HARLOX_INSTALL_DIR} COMPONENT harlox)
-  install(FILES ${CMAKE_SOURCE_DIR}/external/ORVIK_harlox-help.pd DESTINATION ${HARLOX_INSTALL_DIR}
-          COMPONENT harlox)
-endif()
+install(TARGETS ORVIK_harlox LIBRARY DESTINATION ${HARLOX_INSTALL_DIR} COMPONENT harlox)
+install(FILES ${CMAKE_SOURCE_DIR}/external/ORVIK_harlox-help.pd DESTINATION ${HARLOX_INSTALL_DIR}
+        COMPONENT harlox)
 install(TARGETS +plinrak LIBRARY DESTINATION ${PLINRAK_INSTALL_DIR} COMPONENT plinrak)
