@@ -17,7 +17,11 @@ function(plovex_gtest_pch_target)
   target_precompile_headers(plovex_gtest_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# One test executable per source file: plovex_add_gtest(<name> <source> [LIBS ...])
+# The two ways a list under tests/ registers its tests; either way each test source is its own
+# program, named after its path under tests/ (tests/plugin/gui/Editor_test.cpp is
+# plugin_gui_Editor_test).
+
+# One test program: plovex_add_gtest(<name> <source> [LIBS ...])
 # Under PLOVEX_TSAN only *_concurrency_test.cpp sources are built and registered; the others
 # still exist as targets (so callers can add definitions and dependencies) but stay out of "all".
 function(plovex_add_gtest name source)
@@ -52,7 +56,8 @@ function(plovex_add_gtest name source)
                        PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
-# Every tests/<dir>/**/*_test.cpp becomes its own executable, named after its path.
+# Every <dir>/**/*_test.cpp, for a folder whose tests all link the same libraries:
+# plovex_add_gtests_in(<dir> [LIBS ...])
 function(plovex_add_gtests_in dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
