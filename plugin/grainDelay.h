@@ -69,21 +69,8 @@ public:
    uint32_t randomULong() { return _engine.NextRandom(); }
    float getMIDIClockPeriod();
 
-   // Read-only views of the engine, for tests and tools.
+   // The engine, to look at (tests); the effect alone drives it.
    const plinrak::GrainEngine& getEngine() const { return _engine; }
-   const float* delayLine(int channel) const { return _engine.DelayLineChannel(channel); }
-   int32_t getWriteIndex() const { return _engine.GetWriteIndex(); }
-   int32_t getSampleCounter() const { return _engine.GetSampleCounter(); }
-   float getEngineSampleRate() const { return _engine.GetSampleRate(); }
-   float getLastDelaySamples() const { return _engine.GetLastDelaySamples(); }
-   bool isStereo() const { return _engine.IsStereo(); }
-   int32_t getActivePitchCount() const { return _engine.GetPitches().count; }
-   int32_t getActivePitch(int32_t i) const { return _engine.GetPitches().pitches[i]; }
-   int32_t getActiveGrainCount() const { return _engine.GetActiveGrainCount(); }
-   const grainDelayGrain& getGrain(int32_t i) const { return _engine.GetGrain(i); }
-   // Moves the sample clock (and every time on its scale) to n, as if n
-   // samples of silence had passed; lets tests reach hours without rendering them.
-   void jumpSampleCounter(int32_t n) { _engine.JumpSampleCounter(n); }
 
 private:
    void echoToEditor(int32_t index, float value);

@@ -51,7 +51,7 @@ public:
    void Process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames, float clockPeriod);
    uint32_t NextRandom() { return _random.Next(); }
 
-   // ---- read-only views, for the effect's tests and tools ----
+   // ---- read-only views, for tests ----
    const float* DelayLineChannel(int channel) const { return _lines.Channel(channel); }
    int32_t GetWriteIndex() const { return _lines.GetWriteIndex(); }
    int32_t GetSampleCounter() const { return _sampleCounter; }
@@ -60,7 +60,8 @@ public:
    bool IsStereo() const { return _stereoMode.load(std::memory_order_relaxed) == 1; }
    int32_t GetActiveGrainCount() const;
    const grainDelayGrain& GetGrain(int32_t i) const { return _grains[i]; }
-   // Moves the sample clock to n as if n samples of silence had passed.
+   // Moves the sample clock (and every time on its scale) to n as if n
+   // samples of silence had passed; lets tests reach hours without rendering them.
    void JumpSampleCounter(int32_t n);
 
 private:

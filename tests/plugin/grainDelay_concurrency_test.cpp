@@ -83,12 +83,12 @@ float processUntil(grainDelay& effect, const std::atomic<bool>& stop)
 // The pitch list and the flags tell the same story, with no pitch twice.
 void expectConsistentPitchSet(grainDelay& effect)
 {
-   bool seen[kNumPitches] = {};
-   const int32_t count    = effect.getActivePitchCount();
-   ASSERT_LE(count, kNumPitches);
-   for (int32_t i = 0; i < count; ++i)
+   bool seen[kNumPitches]                = {};
+   const plinrak::PitchSet::Snapshot set = effect.getEngine().GetPitches();
+   ASSERT_LE(set.count, kNumPitches);
+   for (int32_t i = 0; i < set.count; ++i)
    {
-      const int32_t k = effect.getActivePitch(i);
+      const int32_t k = set.pitches[i];
       ASSERT_GE(k, 0);
       ASSERT_LT(k, kNumPitches);
       EXPECT_FALSE(seen[k]) << "pitch " << k << " listed twice";

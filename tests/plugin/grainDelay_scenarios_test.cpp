@@ -1,45 +1,26 @@
 // A wide net of scenarios through the effect: host rates, block sizes, mono
 // and in-place layouts, tempo lock, automation, MIDI, pitch switching,
-// zero-frame blocks, resumes and clock jumps. Each scenario's output, both
-// delay lines and the final parameter values are hashed; the expected hashes
-// were recorded from the engine before it moved to plugin/dsp, so any change
-// to the sound shows up here, bit for bit.
+// zero-frame blocks and resumes. Each scenario's output, both delay lines
+// and the final parameter values are hashed; the expected hashes were
+// recorded from the engine before it moved to plugin/dsp, so any change to
+// the sound shows up here, bit for bit. The scenarios that jump the sample
+// clock ahead reach into the engine and live with its tests
+// (dsp/GrainEngine_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "TestHost.h"
+#include "dsp/EngineTestSupport.h"
 #include "grainDelay.h"
 
 namespace {
 
 using plinrak::FakeHost;
-
-struct Rng
-{
-   uint32_t s;
-   uint32_t next()
-   {
-      s = s * 1664525u + 1013904223u;
-      return s;
-   }
-   float unit() { return static_cast<float>(next() >> 8) / 16777216.0f; }
-};
-
-uint64_t hashWords(uint64_t h, const float* p, size_t n)
-{
-   for (size_t i = 0; i < n; ++i)
-   {
-      uint32_t w;
-      std::memcpy(&w, p + i, sizeof(w));
-      h ^= w;
-      h *= 1099511628211ull;
-   }
-   return h;
-}
+using plinrak_test::hashWords;
+using plinrak_test::Rng;
 
 enum Layout { kStereo, kFixedMono, kNoRightInput, kSharedOutputs, kInPlace };
 
@@ -55,7 +36,6 @@ struct Scenario
    bool pitches     = false;
    uint32_t seed    = 1;
    int randomParams = 0;
-   int jumpAt       = -1;
    bool resumeMid   = false;
    bool zeroBlocks  = false;
 };
@@ -87,13 +67,7 @@ uint64_t render(const Scenario& sc)
    e->resume();
    e->setProgram(0);
    Rng r{sc.seed};
-   for (int i = 0; i < sc.randomParams; ++i)
-   {
-      const int p = static_cast<int>(r.next() % 27);
-      float v     = r.unit();
-      if (r.next() % 8 == 0) v = (r.next() % 2) ? 1.0f : 0.0f;
-      e->setParameter(p, v);
-   }
+   plinrak_test::setRandomParameters(r, sc.randomParams, [&](int32_t p, float v) { e->setParameter(p, v); });
    if (sc.layout == kFixedMono)
    {
       VstSpeakerArrangement mono;
@@ -102,12 +76,7 @@ uint64_t render(const Scenario& sc)
       e->setSpeakerArrangement(&mono, &mono);
    }
    std::vector<float> inL(sc.frames), inR(sc.frames), outL(sc.frames), outR(sc.frames);
-   for (size_t i = 0; i < sc.frames; ++i)
-   {
-      const float n = (r.unit() - 0.5f) * ((i / 3000) % 4 == 0 ? 0.8f : 0.05f);
-      inL[i]        = n + 0.3f * std::sin(static_cast<float>(i) * 0.021f);
-      inR[i]        = -n + 0.25f * std::sin(static_cast<float>(i) * 0.033f);
-   }
+   plinrak_test::scenarioInput(r, inL, inR);
    size_t pos = 0, nextBlock = 0;
    int blockNo = 0;
    while (pos < sc.frames)
@@ -128,7 +97,6 @@ uint64_t render(const Scenario& sc)
       float* ins[2]  = {&inL[pos], &inR[pos]};
       float* outs[2] = {&outL[pos], &outR[pos]};
       if (sc.zeroBlocks && blockNo % 6 == 0) e->processReplacing(ins, outs, 0);
-      if (sc.jumpAt >= 0 && blockNo == 20) e->jumpSampleCounter(sc.jumpAt);
       if (sc.resumeMid && blockNo == 40) e->resume();
       if (sc.layout == kNoRightInput) ins[1] = nullptr;
       if (sc.layout == kSharedOutputs) outs[1] = outs[0];
@@ -143,11 +111,11 @@ uint64_t render(const Scenario& sc)
       pos += b;
       ++blockNo;
    }
-   uint64_t h = 1469598103934665603ull;
+   uint64_t h = plinrak_test::kHashStart;
    h          = hashWords(h, outL.data(), sc.frames);
    h          = hashWords(h, outR.data(), sc.frames);
-   h          = hashWords(h, e->delayLine(0), plinrak::DelayLine::kLength);
-   h          = hashWords(h, e->delayLine(1), plinrak::DelayLine::kLength);
+   h          = hashWords(h, e->getEngine().DelayLineChannel(0), plinrak::DelayLine::kLength);
+   h          = hashWords(h, e->getEngine().DelayLineChannel(1), plinrak::DelayLine::kLength);
    for (int p = 0; p < kNumUsedParams; ++p)
    {
       const float v = e->getParameter(p);
@@ -202,15 +170,6 @@ std::vector<Scenario> scenarios()
       s.resumeMid    = seed % 9 == 0;
       all.push_back(s);
    }
-   for (int jump : {(1 << 24) - 30000, (1 << 24) - 100, 1 << 28})
-   {
-      Scenario s;
-      s.jumpAt       = jump;
-      s.randomParams = 8;
-      s.seed         = 55;
-      s.frames       = 90000;
-      all.push_back(s);
-   }
    return all;
 }
 
@@ -225,7 +184,7 @@ const uint64_t kExpected[] = {
    0xb0e286786a3ac3d1ull, 0xfafefddc97d45312ull, 0xcfcfff1c570c463dull, 0xf85602ed4da5c8f2ull, 0x7225f57d06e69772ull,
    0x69b7cf5c11895c15ull, 0x391bcdf1bc3f8a98ull, 0xdef93069958aa9f4ull, 0x13d18523043845afull, 0xe31c5d9e5a6436b7ull,
    0x5fed8aa0ce506ec9ull, 0xf346fb3b4c42d7b4ull, 0xbd4ace4e0509342aull, 0x2cb3350e56788948ull, 0x8f28545f2f68fde3ull,
-   0xfa96e544027b4686ull, 0x31118774140c6a22ull, 0x2f01e93d60487c4full, 0x7856ff4b7bf64431ull, 0x7856ff4b7bf64431ull};
+   0xfa96e544027b4686ull, 0x31118774140c6a22ull};
 
 TEST(GrainDelayScenarios, EveryScenarioRendersTheRecordedBits)
 {

@@ -1,5 +1,6 @@
-// grainDelay as an object: the pitch list, the engine's documented
-// properties and the faults it must not have (hangs, NaN, overflow).
+// grainDelay as an object: the pitch list, what the host's tempo, rate and
+// layout do to the engine, and the faults it must not have (hangs, NaN,
+// overflow). The engine on its own is tested in dsp/GrainEngine_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +11,16 @@
 
 #include "AEffEditor.h"
 #include "TestHost.h"
+#include "dsp/EngineTestSupport.h"
 #include "grainDelay.h"
 
 namespace {
 
 using plinrak::FakeHost;
+using plinrak_test::allFinite;
+using plinrak_test::energy;
+using plinrak_test::Render;
+using plinrak_test::signal;
 const HostCallback testHost = FakeHost::Callback;
 
 void setTempo(bool have, double bpm, int32_t flags = kVstTempoValid)
@@ -30,25 +36,6 @@ std::unique_ptr<grainDelay> makeEffect()
    return e;
 }
 
-// Deterministic test signal: noise bursts over a slow sine.
-std::vector<float> signal(size_t n, uint32_t seed)
-{
-   std::vector<float> s(n);
-   uint32_t r = seed;
-   for (size_t i = 0; i < n; ++i)
-   {
-      r           = r * 1664525u + 1013904223u;
-      float noise = (static_cast<float>(r >> 8) / 16777216.0f - 0.5f) * ((i / 2000) % 3 == 0 ? 0.8f : 0.0f);
-      s[i]        = noise + 0.3f * std::sin(static_cast<float>(i) * 0.013f);
-   }
-   return s;
-}
-
-struct Render
-{
-   std::vector<float> left, right;
-};
-
 Render render(grainDelay& e, const std::vector<float>& inL, const std::vector<float>& inR, int32_t block)
 {
    Render out;
@@ -58,24 +45,11 @@ Render render(grainDelay& e, const std::vector<float>& inL, const std::vector<fl
    return out;
 }
 
-bool allFinite(const std::vector<float>& v)
-{
-   for (float x : v)
-      if (!std::isfinite(x)) return false;
-   return true;
-}
-
-double energy(const std::vector<float>& v, size_t from, size_t to)
-{
-   double e = 0;
-   for (size_t i = from; i < to && i < v.size(); ++i) e += static_cast<double>(v[i]) * v[i];
-   return e;
-}
-
 std::vector<int32_t> pitchList(grainDelay& e)
 {
    std::vector<int32_t> list;
-   for (int32_t i = 0; i < e.getActivePitchCount(); ++i) list.push_back(e.getActivePitch(i));
+   const plinrak::PitchSet::Snapshot set = e.getEngine().GetPitches();
+   for (int32_t i = 0; i < set.count; ++i) list.push_back(set.pitches[i]);
    return list;
 }
 
@@ -142,7 +116,7 @@ TEST_F(GrainDelayTest, MidiControllersClearThePitchSet)
       events.numEvents = 1;
       events.events[0] = reinterpret_cast<VstEvent*>(&ev);
       EXPECT_EQ(e->processEvents(&events), 1);
-      EXPECT_EQ(e->getActivePitchCount(), 0) << int(controller);
+      EXPECT_EQ(e->getEngine().GetPitches().count, 0) << int(controller);
       for (int p = 14; p <= 25; ++p) EXPECT_EQ(e->getParameter(p), 0.0f);
    }
 }
@@ -158,51 +132,6 @@ TEST(ParameterTable, EveryOctaveReadsBackAsItself)
       float value          = octaveValue(octave);
       ASSERT_TRUE(limitParameterValue(value));
       EXPECT_EQ(std::trunc(octaveOf(value)), static_cast<float>(expect)) << octave;
-   }
-}
-
-TEST_F(GrainDelayTest, GrainRateFromPitchListOctaveAndReversal)
-{
-   const float semis7 = static_cast<float>(std::pow(2.0, 7 / 12.0));
-   struct Case
-   {
-      bool fifth;  // pitch 8 on (pitch 1 is switched off in every case)
-      float tuning;
-      float octave;
-      float reversal;
-      float rate;
-   } cases[] = {
-      {true, 1.0f, 0.5f, 0.0f, 1.5f},      // just fifth
-      {true, 0.5f, 0.5f, 0.0f, semis7},    // exactly 0.5 still reads the 12-tone table
-      {true, 0.0f, 0.5f, 1.0f, -semis7},   // reversal 1 reads backwards
-      {false, 1.0f, 0.75f, 0.0f, 4.0f},    // empty list: 2^s alone, s = 2
-      {false, 1.0f, 0.25f, 0.0f, 0.25f},   // s = -2
-      {true, 1.0f, 1.0125f, 0.0f, 24.0f},  // MIDI's octave 4 just above 1: 2^4 x 3/2
-   };
-   for (const Case& c : cases)
-   {
-      auto e = makeEffect();
-      e->setParameter(kPitch1, 0.0f);
-      e->setParameter(kPitch1 + 7, c.fifth ? 1.0f : 0.0f);
-      e->setParameter(kTuning, c.tuning);
-      e->setParameter(kOctave, c.octave);
-      e->setParameter(kOctVari, 0.0f);
-      e->setParameter(kTimeVari, 0.0f);
-      e->setParameter(kGReversal, c.reversal);
-      // Let the delay time glide to the program's value before any grain starts.
-      e->setParameter(kDensity, 0.0f);
-      std::vector<float> in(64, 0.0f);
-      for (int i = 0; i < 100; ++i) render(*e, in, in, 64);
-      ASSERT_EQ(e->getActiveGrainCount(), 0);
-      e->setParameter(kDensity, 0.4f);
-      float* none[2] = {nullptr, nullptr};
-      e->processReplacing(none, none, 0);
-      for (int i = 0; i < 200 && e->getActiveGrainCount() == 0; ++i) render(*e, in, in, 64);
-      ASSERT_GT(e->getActiveGrainCount(), 0);
-      const grainDelayGrain& g = e->getGrain(0);
-      EXPECT_EQ(g.rate, c.rate) << c.tuning << " " << c.octave;
-      // With no time spread the grain starts one delay times its rate behind the writer.
-      EXPECT_EQ(g.offset, e->getLastDelaySamples() * std::fabs(c.rate));
    }
 }
 
@@ -236,40 +165,6 @@ TEST_F(GrainDelayTest, MixZeroIsTheInputExactly)
       Render r = render(*e, inL, inR, 333);
       EXPECT_EQ(r.left, inL);
       EXPECT_EQ(r.right, inR);
-   }
-}
-
-TEST_F(GrainDelayTest, WithoutGrainsTheLinesHoldTheSaturatedInput)
-{
-   auto e = makeEffect();
-   e->setParameter(kDensity, 0.0f);
-   e->setParameter(kFeedback, 0.0f);
-   e->setParameter(kMix, 0.5f);
-   float* none[2] = {nullptr, nullptr};
-   e->processReplacing(none, none, 0);
-   e->resume();  // clean lines, targets kept
-   ASSERT_EQ(e->getActiveGrainCount(), 0);
-   const int32_t start    = e->getWriteIndex();
-   std::vector<float> inL = signal(20000, 5), inR = signal(20000, 6);
-   Render r = render(*e, inL, inR, 256);
-
-   // Filter freq 1.0 bypasses the low-pass: the line holds atan(DC-blocked input) + 1e-6.
-   const float pole = 1.0f + (-126.0f / 44100.0f);
-   for (int ch = 0; ch < 2; ++ch)
-   {
-      const std::vector<float>& in  = ch ? inR : inL;
-      const std::vector<float>& out = ch ? r.right : r.left;
-      float prevOut = 0, prevIn = 0;
-      const float* line = e->delayLine(ch);
-      for (size_t i = 0; i < in.size(); ++i)
-      {
-         const float d      = in[i] - prevIn + pole * prevOut;
-         prevOut            = d;
-         prevIn             = in[i];
-         const float expect = static_cast<float>(std::atan(static_cast<double>(d)) + 9.999999974752427e-7);
-         ASSERT_EQ(line[(start + static_cast<int32_t>(i)) & 0x1FFFFF], expect) << ch << " " << i;
-         ASSERT_EQ(out[i], static_cast<float>(static_cast<double>(in[i]) * 0.5)) << ch << " " << i;
-      }
    }
 }
 
@@ -308,14 +203,14 @@ TEST_F(GrainDelayTest, TempoLockCountsSamples)
       e->setParameter(kTimeLock, 1.0f);
       std::vector<float> in(8192, 0.0f);
       render(*e, in, in, 512);  // the time glide takes 0.1 s
-      EXPECT_EQ(e->getLastDelaySamples(), c.expect) << c.bpm << " bpm, flags " << c.flags;
+      EXPECT_EQ(e->getEngine().GetLastDelaySamples(), c.expect) << c.bpm << " bpm, flags " << c.flags;
    }
    setTempo(false, 0);
    auto e = makeEffect();
    e->setParameter(kTime, v15);
    std::vector<float> in(8192, 0.0f);
    render(*e, in, in, 512);
-   EXPECT_NEAR(e->getLastDelaySamples(), 66152.0f, 1.0f);  // unlocked: 1.5 s + 2 samples
+   EXPECT_NEAR(e->getEngine().GetLastDelaySamples(), 66152.0f, 1.0f);  // unlocked: 1.5 s + 2 samples
 }
 
 TEST_F(GrainDelayTest, EngineRateFromTheHostRate)
@@ -336,7 +231,7 @@ TEST_F(GrainDelayTest, EngineRateFromTheHostRate)
       auto e = makeEffect();
       e->setSampleRate(c.host);
       e->resume();
-      EXPECT_EQ(e->getEngineSampleRate(), c.engine) << c.host;
+      EXPECT_EQ(e->getEngine().GetSampleRate(), c.engine) << c.host;
    }
    // The time glide at 22050 runs on the 44100 scale: 0.1 s is 4410 samples.
    auto e = makeEffect();
@@ -345,12 +240,12 @@ TEST_F(GrainDelayTest, EngineRateFromTheHostRate)
    e->setParameter(kTime, 0.5f);
    std::vector<float> in(4400, 0.0f);
    render(*e, in, in, 4400);
-   const float unlocked = e->getLastDelaySamples();
+   const float unlocked = e->getEngine().GetLastDelaySamples();
    render(*e, in, in, 4400);
-   EXPECT_NE(unlocked, e->getLastDelaySamples());
-   const float settled = e->getLastDelaySamples();
+   EXPECT_NE(unlocked, e->getEngine().GetLastDelaySamples());
+   const float settled = e->getEngine().GetLastDelaySamples();
    render(*e, in, in, 100);
-   EXPECT_EQ(settled, e->getLastDelaySamples());
+   EXPECT_EQ(settled, e->getEngine().GetLastDelaySamples());
 }
 
 TEST_F(GrainDelayTest, MonoLeavesTheSecondOutputAlone)
@@ -388,7 +283,8 @@ TEST_F(GrainDelayTest, MonoLeavesTheSecondOutputAlone)
          float* o2[2] = {outs[0] + pos, outs[1] ? outs[1] + pos : nullptr};
          e->processReplacing(i2, o2, 1000);
       }
-      EXPECT_FALSE(e->isStereo() && !c.fixMono && !c.nullSecondInput && !c.nullSecondOutput && !c.sameOutputs);
+      EXPECT_FALSE(e->getEngine().IsStereo() && !c.fixMono && !c.nullSecondInput && !c.nullSecondOutput &&
+                   !c.sameOutputs);
       for (float x : outR) ASSERT_EQ(x, sentinel);
       EXPECT_TRUE(allFinite(outL));
       EXPECT_GT(energy(outL, 0, outL.size()), 0.0);
@@ -406,7 +302,7 @@ TEST_F(GrainDelayTest, FixedStereoWithAMissingChannelRunsMonoForThatBlock)
    float* ins[2]         = {in.data(), nullptr};
    float* outs[2]        = {outL.data(), nullptr};
    e->processReplacing(ins, outs, 2048);
-   EXPECT_TRUE(e->isStereo());  // the layout stays; only the block ran mono
+   EXPECT_TRUE(e->getEngine().IsStereo());  // the layout stays; only the block ran mono
    // Null arrangements are refused and change nothing.
    EXPECT_FALSE(e->setSpeakerArrangement(nullptr, &st));
    EXPECT_FALSE(e->setSpeakerArrangement(&st, nullptr));
@@ -458,8 +354,8 @@ TEST_F(GrainDelayTest, ZeroFrameBlockSettlesTheRamps)
    ramping->setParameter(kMix, 0.0f);
    ramping->processReplacing(ins, outs, static_cast<int32_t>(in.size()));
    EXPECT_NE(l, in);
-   EXPECT_EQ(ramping->getSampleCounter(), static_cast<int32_t>(in.size()));
-   EXPECT_EQ(settled->getSampleCounter(), static_cast<int32_t>(in.size()));
+   EXPECT_EQ(ramping->getEngine().GetSampleCounter(), static_cast<int32_t>(in.size()));
+   EXPECT_EQ(settled->getEngine().GetSampleCounter(), static_cast<int32_t>(in.size()));
 }
 
 TEST_F(GrainDelayTest, OneTempoQueryPerBlockEvenWithoutFrames)
@@ -473,23 +369,6 @@ TEST_F(GrainDelayTest, OneTempoQueryPerBlockEvenWithoutFrames)
    float* none[2] = {nullptr, nullptr};
    e->processReplacing(none, none, 0);
    EXPECT_EQ(FakeHost::Get().CountOf(hostOpGetTime) - before, 11u);
-}
-
-TEST_F(GrainDelayTest, DensityZeroLetsRunningGrainsFinish)
-{
-   auto e = makeEffect();
-   e->setParameter(kGrainSize, 0.5f);
-   std::vector<float> in = signal(44100, 23);
-   render(*e, in, in, 512);
-   ASSERT_GT(e->getActiveGrainCount(), 0);
-   e->setParameter(kDensity, 0.0f);
-   float* none[2] = {nullptr, nullptr};
-   e->processReplacing(none, none, 0);
-   const uint32_t stateBefore = e->randomULong();
-   render(*e, in, in, 512);
-   EXPECT_EQ(e->getActiveGrainCount(), 0);
-   // No grain started meanwhile: the generator moved only by our own draw.
-   EXPECT_EQ(e->randomULong(), stateBefore * 196314165u + 907633515u);
 }
 
 TEST_F(GrainDelayTest, HostileParameterValuesNeitherHangNorPoison)
@@ -605,73 +484,4 @@ TEST_F(GrainDelayTest, ResonanceAtTheTopStaysStable)
    for (float x : r.left) ASSERT_LT(std::fabs(x), 10.0f);
 }
 
-TEST_F(GrainDelayTest, HoursWithoutResumeStayDefined)
-{
-   struct Case
-   {
-      int32_t jumpTo;
-   } cases[] = {{(1 << 24) - 30000}, {(1 << 30)}, {INT32_MAX}};
-   for (const Case& c : cases)
-   {
-      auto e = makeEffect();
-      e->setParameter(kDensity, 1.0f);
-      e->setParameter(kTime, 0.25f);
-      std::vector<float> silence(44100, 0.0f);
-      render(*e, silence, silence, 4096);
-      e->jumpSampleCounter(c.jumpTo);
-      ASSERT_LT(e->getSampleCounter(), 1 << 24);
-      std::vector<float> in = signal(88200, 17);
-      Render r              = render(*e, in, in, 4096);
-      EXPECT_TRUE(allFinite(r.left));
-      EXPECT_TRUE(allFinite(r.right));
-      EXPECT_LT(e->getSampleCounter(), 1 << 24);
-      // Grains keep starting after the clock has been rebased.
-      EXPECT_GT(energy(r.left, 44100, 88200), 1.0) << c.jumpTo;
-      EXPECT_GT(e->getActiveGrainCount(), 0);
-   }
-}
-
-TEST_F(GrainDelayTest, CrossingTheRebasePointKeepsGrainsPlaying)
-{
-   auto e = makeEffect();
-   e->setParameter(kDensity, 0.8f);
-   e->setParameter(kGrainSize, 0.6f);
-   std::vector<float> in = signal(44100, 19);
-   render(*e, in, in, 1024);
-   e->jumpSampleCounter((1 << 24) - 20000);
-   // Grains started just before the rebase must sound and end after it.
-   Render before = render(*e, in, in, 1024);
-   EXPECT_TRUE(allFinite(before.left));
-   EXPECT_LT(e->getSampleCounter(), 1 << 24);
-   EXPECT_GT(energy(before.left, 20000, 44100), 1.0);
-}
-
 }  // namespace
-
-// Grains reading right behind the write head (time 0, long grains, an octave up) must see
-// every sample already written, whatever the block size.
-TEST_F(GrainDelayTest, GrainsCloseBehindTheWriteHeadAreBlockSizeIndependent)
-{
-   std::vector<float> inL = signal(4 * 44100, 21), inR = signal(4 * 44100, 22);
-   Render outputs[2];
-   const int32_t blocks[2] = {1, 512};
-   for (int i = 0; i < 2; ++i)
-   {
-      auto e = makeEffect();
-      e->setParameter(kTime, 0.0f);
-      e->setParameter(kTimeVari, 1.0f);
-      e->setParameter(kFeedback, 0.3f);
-      e->setParameter(kGrainSize, 1.0f);
-      e->setParameter(kDensity, 1.0f);
-      e->setParameter(kOctave, 0.5f);
-      e->setParameter(kOctVari, 0.0f);
-      e->setParameter(kGReversal, 0.0f);
-      e->setParameter(kMix, 1.0f);
-      float* none[2] = {nullptr, nullptr};
-      e->processReplacing(none, none, 0);
-      outputs[i] = render(*e, inL, inR, blocks[i]);
-   }
-   EXPECT_TRUE(allFinite(outputs[0].left));
-   EXPECT_EQ(outputs[0].left, outputs[1].left);
-   EXPECT_EQ(outputs[0].right, outputs[1].right);
-}
