@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GrainWindow.h"
 #include "grainDelayParameters.h"
 
 namespace plinrak {
@@ -48,16 +49,17 @@ void SpawnGrain(grainDelayGrain& g, const GrainSpawnContext& c, Random& random)
    g.end              = g.start + g.duration;
 
    const float seconds = g.duration / sr;
-   if (g.duration > 0.0f && static_cast<double>(seconds) > 0.1)
+   if (g.duration > 0.0f && static_cast<double>(seconds) > GrainWindow::kFadeWindowSeconds)
    {
-      // Long grains fade in and out over 0.05 s and hold full level between.
-      g.fadeInEnd    = static_cast<float>(static_cast<double>(g.start) + 0.05 * static_cast<double>(sr));
-      g.fadeOutStart = static_cast<float>(static_cast<double>(g.end) - 0.05 * static_cast<double>(sr));
-      g.invLength    = static_cast<float>(1.0 / (0.1 * static_cast<double>(sr)));
+      // A long grain: fades at both ends, full level between.
+      const double fade = GrainWindow::kFadeSeconds * static_cast<double>(sr);
+      g.fadeInEnd       = static_cast<float>(static_cast<double>(g.start) + fade);
+      g.fadeOutStart    = static_cast<float>(static_cast<double>(g.end) - fade);
+      g.invLength       = static_cast<float>(1.0 / (GrainWindow::kFadeWindowSeconds * static_cast<double>(sr)));
    }
    else if (g.duration > 0.0f)
    {
-      // Short grains: equal fade points mark one window over the whole grain.
+      // A short grain: one window over the whole of it.
       g.invLength    = 1.0f / g.duration;
       g.fadeInEnd    = 0.0f;
       g.fadeOutStart = 0.0f;

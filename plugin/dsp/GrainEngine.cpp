@@ -273,7 +273,8 @@ inline void GrainEngine::SpawnWhenDue(float now, float interval, float delay, co
 inline void GrainEngine::SumGrains(float now, bool stereo, uint32_t& live, float& sumL, float& sumR)
 {
    const float length       = static_cast<float>(DelayLine::kLength);
-   const double fadeSamples = 0.05 * static_cast<double>(_sampleRate.load(std::memory_order_relaxed));
+   const double sampleRate  = static_cast<double>(_sampleRate.load(std::memory_order_relaxed));
+   const double fadeSamples = GrainWindow::kFadeSeconds * sampleRate;
    uint32_t ending          = 0;
    sumL                     = 0.0f;
    sumR                     = 0.0f;

@@ -2,6 +2,12 @@
 // has a table of its own, and a value sits in the slot of its sample step
 // within the window: grains of one length reuse each other's values, and
 // grains of other lengths do not push them out.
+//
+// The window shapes a grain in one of two ways. A grain of up to
+// kFadeWindowSeconds is one whole window over its length. A longer grain
+// plays a window of kFadeWindowSeconds split in two: the rising half is its
+// fade-in over its first kFadeSeconds, the falling half its fade-out over its
+// last kFadeSeconds, and it holds full level between them.
 #ifndef PLINRAK_DSP_GRAINWINDOW_H
 #define PLINRAK_DSP_GRAINWINDOW_H
 
@@ -14,6 +20,11 @@ namespace plinrak {
 class GrainWindow
 {
 public:
+   // The fades of a long grain, and the window they make together (longer
+   // grains than that are the long ones).
+   static constexpr double kFadeSeconds       = 0.05;
+   static constexpr double kFadeWindowSeconds = 0.1;
+
    // The fall-off phases (negative steps) sit this far up in a table.
    static constexpr float kFallOffBase = 8192.0f;
 
