@@ -1,6 +1,15 @@
 // The two delay lines of the engine: one write index for both channels, a
 // four-point cubic read, and the saturating writes held back so the costly
 // atan calls run together, away from the per-sample loop.
+//
+// Invariant: each line is kLength (a power of two) floats, indexed modulo
+// kLength by & kMask; the write index is where the next sample goes in both.
+// Between calls the last _held samples written (fewer than kHeldCapacity)
+// are not in the lines yet: they wait unsaturated in the held arrays, for
+// positions writeIndex - _held .. writeIndex - 1. Every other sample of a
+// line is Saturate of a line input, or 0 since the last Clear. So a read is
+// right only after PrepareRead for its position, and a change of channel
+// mode stores what is held first. In mono the right line is left as it is.
 #ifndef PLINRAK_DSP_DELAYLINE_H
 #define PLINRAK_DSP_DELAYLINE_H
 

@@ -1,6 +1,16 @@
 // One grain: a window that reads the delay lines at its own rate and
 // direction. Times are on the sample clock's scale, positions in samples
 // within a line. One grain drives the left and the right read alike.
+//
+// Invariant: an active grain has a finite rate and a finite read position
+// smaller than kGrainFoldAt (2^30) in size, so its whole part is a defined
+// int; from its first step on the position lies in 0 .. the line's length.
+// The fade points follow one rule. Equal fade-in end and fade-out start mark
+// a short grain, one window over its whole length (invLength is 1 over the
+// duration): they are a flag then, not times, and rebasing the clock leaves
+// them alone. Otherwise they are times, start + fade and end - fade, and
+// invLength is 1 over the fade window (GrainWindow). A grain of no length
+// keeps whatever fade points the record held before.
 #ifndef PLINRAK_DSP_GRAIN_H
 #define PLINRAK_DSP_GRAIN_H
 
