@@ -26,35 +26,24 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_TSA
 cmake --build build/tsan -j "$JOBS" --target concurrency_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$JOBS" --timeout 600 --output-on-failure --no-tests=ignore
 
-# Every fuzz target at once, one per core.  The seconds per target stretch so the stage fills
-# about FUZZ_BUDGET seconds however many rounds the targets need, but never drop below 30.
-run_fuzz_target() {
-  local f=$1 name work rc=0
-  name=$(basename "$f")
-  work=$(mktemp -d)
-  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-  "$f" -max_total_time="$FUZZ_SECONDS" -timeout=25 -print_final_stats=1 \
-       -artifact_prefix="$FUZZ_LOGS/$name-" "$work" >"$FUZZ_LOGS/$name.log" 2>&1 || rc=$?
-  rm -rf "$work"
-  echo "$rc" >"$FUZZ_LOGS/$name.rc"
-}
-export -f run_fuzz_target
-
 echo "=== fuzz targets (libraries and targets under ASan + UBSan)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEX_FUZZ=ON -DPLOVEX_TESTS=OFF -DPLOVEX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target fuzz_all
 FUZZERS=()
 for f in build/fuzz/fuzz/*_fuzz; do [ -x "$f" ] && FUZZERS+=("$f"); done
+# Every target at once, one per core. The seconds per target stretch so the stage fills about
+# FUZZ_BUDGET seconds however many rounds the targets need, but never drop below 30.
 ROUNDS=$(( (${#FUZZERS[@]} + JOBS - 1) / JOBS ))
 if [ -z "${FUZZ_SECONDS:-}" ]; then
   FUZZ_SECONDS=$(( ROUNDS > 0 ? FUZZ_BUDGET / ROUNDS : 30 ))
   [ "$FUZZ_SECONDS" -lt 30 ] && FUZZ_SECONDS=30
 fi
-export FUZZ_SECONDS FUZZ_LOGS=build/fuzz/logs
+FUZZ_LOGS=build/fuzz/logs
 echo "--- running ${#FUZZERS[@]} targets, ${FUZZ_SECONDS}s each, $JOBS at a time"
 rm -rf "$FUZZ_LOGS"; mkdir -p "$FUZZ_LOGS"
-printf '%s\n' "${FUZZERS[@]}" | xargs -r -P "$JOBS" -I{} bash -c 'run_fuzz_target "$1"' _ {}
+# Each run leaves <name>.log and <name>.rc in the log folder.
+printf '%s\n' "${FUZZERS[@]}" | xargs -r -P "$JOBS" -I{} bash fuzz/run_target.sh {} "$FUZZ_SECONDS" "$FUZZ_LOGS"
 FUZZ_FAILED=0
 for f in "${FUZZERS[@]}"; do
   name=$(basename "$f")
