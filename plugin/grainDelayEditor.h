@@ -10,7 +10,8 @@
 // shows the effect's values of the marked parameters. The effect owns the
 // editor for its whole life, so the mask outlives every echo; the controls
 // themselves are only touched on the user interface side, under _guiLock.
-#pragma once
+#ifndef PLINRAK_GRAINDELAYEDITOR_H
+#define PLINRAK_GRAINDELAYEDITOR_H
 
 #include <atomic>
 #include <cstdint>
@@ -78,3 +79,5 @@ private:
 
 // Creates the editor of an effect (which attaches it to the effect).
 AEffEditor* createEditor(AudioEffect* effect);
+
+#endif

@@ -2,7 +2,8 @@
 // A left click toggles either between minimum and maximum.
 //
 // Drawing choice: the lamp is a circle in its square.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGBUTTONS_H
+#define PLINRAK_CONTROLS_VGBUTTONS_H
 
 #include <new>
 
@@ -44,3 +45,5 @@ public:
 protected:
    ~VGTargetButton() override;
 };
+
+#endif

@@ -1,7 +1,8 @@
 // Base of the plug-in's custom controls: a control that draws with plain
 // primitives in the colours of a palette of four that the editor owns, so
 // that the editor can recolour every control at once.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGCONTROL_H
+#define PLINRAK_CONTROLS_VGCONTROL_H
 
 #include "CView.h"
 
@@ -100,3 +101,5 @@ protected:
    int32_t _fontStyle;
    VSTGUI::CCoord _fontSize;
 };
+
+#endif

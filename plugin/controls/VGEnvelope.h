@@ -12,7 +12,8 @@
 //
 // Drawing choices: the points are small circles in colour 2 outlined in
 // dark 2, joined by colour 0 lines; the cursor is a colour 1 line.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGENVELOPE_H
+#define PLINRAK_CONTROLS_VGENVELOPE_H
 
 #include <new>
 
@@ -51,3 +52,5 @@ protected:
    int32_t _valueBase;
    float _time;
 };
+
+#endif

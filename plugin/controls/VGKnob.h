@@ -5,7 +5,8 @@
 // primitive counts counter-clockwise from the top (see CDrawContext.h), so
 // the ring from a to a + 300 clockwise is the arc from 60 - a to 360 - a.
 // Caps sit centred on the ring's middle line.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGKNOB_H
+#define PLINRAK_CONTROLS_VGKNOB_H
 
 #include <cstddef>
 #include <new>
@@ -84,3 +85,5 @@ protected:
    AudioEffect* _effect;
    bool _ratio;
 };
+
+#endif

@@ -1,6 +1,7 @@
 // Labels: the title logo, the name label under a knob and the credit line.
 // Like the buttons, a left click toggles the value and tells the listener.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGLABELS_H
+#define PLINRAK_CONTROLS_VGLABELS_H
 
 #include <new>
 
@@ -53,3 +54,5 @@ protected:
 
    VSTGUI::CColor _backColor;
 };
+
+#endif

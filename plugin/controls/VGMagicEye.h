@@ -7,7 +7,8 @@
 //
 // Drawing choices: the thin arc at the bottom (the top with the inverse
 // flag) is a filled two-degree slice in colour 2.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGMAGICEYE_H
+#define PLINRAK_CONTROLS_VGMAGICEYE_H
 
 #include <new>
 
@@ -48,3 +49,5 @@ protected:
    float* _table;
    float _degreeScale;
 };
+
+#endif

@@ -13,7 +13,8 @@
 //
 // Drawing choices: a lamp is a filled circle; with several equally strong
 // channels the first (red, green, blue) counts as the strongest.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGMETERS_H
+#define PLINRAK_CONTROLS_VGMETERS_H
 
 #include <new>
 
@@ -77,3 +78,5 @@ protected:
    float _linear[kLamps + 1];
    int32_t _showLabels;
 };
+
+#endif

@@ -10,7 +10,8 @@
 //
 // Drawing choices: the guide lines are colour 1; the needle is a light 0
 // line, width 2, from the area's centre half way to its edge.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGPHASESCOPE_H
+#define PLINRAK_CONTROLS_VGPHASESCOPE_H
 
 #include <new>
 
@@ -49,3 +50,5 @@ protected:
    int32_t _samples;
    float _needle;
 };
+
+#endif

@@ -5,7 +5,8 @@
 // Drawing choices: the thumb is a circle as high as the control less an
 // eighth at top and bottom. The invert flag runs the track from right to
 // left, for the drag and the thumb alike.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGSLIDER_H
+#define PLINRAK_CONTROLS_VGSLIDER_H
 
 #include <cstddef>
 #include <new>
@@ -52,3 +53,5 @@ protected:
    float _wheelStep;
    bool _dragging;
 };
+
+#endif

@@ -13,7 +13,8 @@
 //
 // A group of no bins or channels, a control narrower than 8 pixels or a
 // band less than a pixel high draws its background and ignores the mouse.
-#pragma once
+#ifndef PLINRAK_CONTROLS_VGSPECT_H
+#define PLINRAK_CONTROLS_VGSPECT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -101,3 +102,5 @@ protected:
    bool _pointerShown   = false;
    VSTGUI::CPoint _pointer;
 };
+
+#endif

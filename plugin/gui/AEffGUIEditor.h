@@ -7,7 +7,8 @@
 //
 // open() with a null window opens the frame offscreen (no host window): it
 // then draws into its back buffer only, which writePNG can save.
-#pragma once
+#ifndef PLINRAK_GUI_AEFFGUIEDITOR_H
+#define PLINRAK_GUI_AEFFGUIEDITOR_H
 
 #include "AEffEditor.h"
 #include "CFrame.h"
@@ -42,3 +43,5 @@ protected:
 private:
    bool _inIdle = false;
 };
+
+#endif

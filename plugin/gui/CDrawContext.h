@@ -16,7 +16,8 @@
 // - A polygon is closed, a poly-line is not; both join their corners round,
 //   and a point that is not finite makes either draw nothing.
 // - Virtual drawing methods let a test record what a control draws.
-#pragma once
+#ifndef PLINRAK_GUI_CDRAWCONTEXT_H
+#define PLINRAK_GUI_CDRAWCONTEXT_H
 
 #include <cairo.h>
 
@@ -120,3 +121,5 @@ private:
 };
 
 }  // namespace VSTGUI
+
+#endif

@@ -6,7 +6,8 @@
 //   frame's own XCB connection, whose mouse and expose events are read in idle().
 // Redrawing happens in idle(): every dirty control and every invalidated
 // rectangle is drawn again, then shown.
-#pragma once
+#ifndef PLINRAK_GUI_CFRAME_H
+#define PLINRAK_GUI_CFRAME_H
 
 #include <cairo.h>
 
@@ -102,3 +103,5 @@ private:
 };
 
 }  // namespace VSTGUI
+
+#endif

@@ -2,7 +2,8 @@
 // mouse events. Views are reference counted: `new` gives one reference, a
 // frame that a view is added to takes that reference over and drops it when
 // the frame goes away.
-#pragma once
+#ifndef PLINRAK_GUI_CVIEW_H
+#define PLINRAK_GUI_CVIEW_H
 
 #include <cstdint>
 
@@ -120,3 +121,5 @@ protected:
 };
 
 }  // namespace VSTGUI
+
+#endif

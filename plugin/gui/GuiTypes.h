@@ -3,7 +3,8 @@
 //
 // Coordinates are doubles in pixels, y grows downwards. A rectangle covers
 // the pixels from left up to (not including) right, and top up to bottom.
-#pragma once
+#ifndef PLINRAK_GUI_GUITYPES_H
+#define PLINRAK_GUI_GUITYPES_H
 
 #include <cstdint>
 
@@ -210,3 +211,5 @@ enum CMouseEventResult {
 };
 
 }  // namespace VSTGUI
+
+#endif

@@ -1,7 +1,8 @@
 // Helpers for the control tests: the recording draw context with lines,
 // polygons and poly-lines as well, and the clip each text had; a fixture with
 // a palette and a listener that logs; ownership of one view.
-#pragma once
+#ifndef PLINRAK_TESTS_GUI_CONTROLSTESTSUPPORT_H
+#define PLINRAK_TESTS_GUI_CONTROLSTESTSUPPORT_H
 
 #include <string>
 #include <vector>
@@ -116,3 +117,5 @@ template <class T> struct Held
 };
 
 }  // namespace controlstest
+
+#endif

@@ -2,7 +2,8 @@
 // draws, the shared test host's record of what the plug-in tells it, and a small effect
 // with the parameter model of the granular delay (names, labels, texts,
 // tuning-dependent key texts and echoes to the editor).
-#pragma once
+#ifndef PLINRAK_TESTS_GUI_GUITESTSUPPORT_H
+#define PLINRAK_TESTS_GUI_GUITESTSUPPORT_H
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -213,3 +214,5 @@ inline ::testing::Environment* const gCairoCacheEnvironment =
    ::testing::AddGlobalTestEnvironment(new CairoCacheEnvironment);
 
 }  // namespace guitest
+
+#endif

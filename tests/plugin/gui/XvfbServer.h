@@ -1,7 +1,8 @@
 // One private Xvfb for a whole test program, on the first free display
 // number; DISPLAY names it once it runs. Tests skip when none can be started.
 // Include it after gtest: Xlib's macros (None, Bool) would break its templates.
-#pragma once
+#ifndef PLINRAK_TESTS_GUI_XVFBSERVER_H
+#define PLINRAK_TESTS_GUI_XVFBSERVER_H
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -75,3 +76,5 @@ private:
 };
 
 }  // namespace guitest
+
+#endif
