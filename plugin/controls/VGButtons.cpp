@@ -4,8 +4,8 @@
 
 using namespace VSTGUI;
 
-VGTextButton::VGTextButton(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGTextButton::VGTextButton(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _lampRect(0, 0, 0, 0)
 {
    _onName[0] = 0;
@@ -74,8 +74,8 @@ void VGTextButton::draw(CDrawContext* context)
    setDirty(false);
 }
 
-VGTargetButton::VGTargetButton(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGTargetButton::VGTargetButton(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
 {}
 
 VGTargetButton::VGTargetButton(const VGTargetButton& other) = default;

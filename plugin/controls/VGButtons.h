@@ -12,7 +12,7 @@
 class VGTextButton : public VGControl
 {
 public:
-   VGTextButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGTextButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGTextButton(const VGTextButton& other);
 
    void draw(VSTGUI::CDrawContext* context) override;
@@ -34,7 +34,7 @@ protected:
 class VGTargetButton : public VGControl
 {
 public:
-   VGTargetButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGTargetButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGTargetButton(const VGTargetButton& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -4,10 +4,10 @@
 
 using namespace VSTGUI;
 
-VGControl::VGControl(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
+VGControl::VGControl(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
    : CControl(size, listener, tag)
    , _textRect(0, 0, 0, 0)
-   , _palette(palette_)
+   , _palette(palette)
    , _maxValue(1)
    , _minValue(0)
    , _font(kNormalFont)

@@ -12,7 +12,7 @@ public:
    // Texts copied into a control are cut to this many characters.
    static const int kMaxText = 255;
 
-   VGControl(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGControl(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGControl(const VGControl& other);
 
    void draw(VSTGUI::CDrawContext* context) override;
@@ -30,7 +30,7 @@ public:
 
    // Sets the control's font to the largest size at which text fits width by
    // height, measured at size 128. An empty text is limited by the height only.
-   void adjustFontSize(VSTGUI::CDrawContext* context, const char* text, VSTGUI::CCoord _width, VSTGUI::CCoord _height);
+   void adjustFontSize(VSTGUI::CDrawContext* context, const char* text, VSTGUI::CCoord width, VSTGUI::CCoord height);
 
    // Palette colour k, and its lighter (halfway to white) and darker (half) forms.
    VSTGUI::CColor colour(int k) const;

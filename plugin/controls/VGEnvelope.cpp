@@ -17,12 +17,12 @@ float unit(float v)
 
 }  // namespace
 
-VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect_, CControlListener* listener, int32_t tag,
-                       CColor* palette_, int32_t timeBase_, int32_t valueBase_)
-   : VGControl(size, listener, tag, palette_)
-   , _effect(effect_)
-   , _timeBase(timeBase_)
-   , _valueBase(valueBase_)
+VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect, CControlListener* listener, int32_t tag,
+                       CColor* palette, int32_t timeBase, int32_t valueBase)
+   : VGControl(size, listener, tag, palette)
+   , _effect(effect)
+   , _timeBase(timeBase)
+   , _valueBase(valueBase)
    , _time(0)
 {}
 

@@ -27,8 +27,8 @@ public:
    static const int kPoints = 8;
    static const int kMargin = 6;
 
-   VGEnvelope(const VSTGUI::CRect& size, AudioEffect* _effect, VSTGUI::CControlListener* listener, int32_t tag,
-              VSTGUI::CColor* _palette, int32_t _timeBase, int32_t _valueBase);
+   VGEnvelope(const VSTGUI::CRect& size, AudioEffect* effect, VSTGUI::CControlListener* listener, int32_t tag,
+              VSTGUI::CColor* palette, int32_t timeBase, int32_t valueBase);
    VGEnvelope(const VGEnvelope& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -8,8 +8,8 @@
 
 using namespace VSTGUI;
 
-VGKnobBase::VGKnobBase(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGKnobBase::VGKnobBase(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _startAngle(3.9269907f)
    , _rangeAngle(-4.712389f)
    , _aCoef(0)
@@ -131,10 +131,10 @@ CMouseEventResult VGKnobBase::onMouseUp(CPoint&, const CButtonState&)
    return kMouseEventHandled;
 }
 
-VGGrommetKnob::VGGrommetKnob(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_,
-                             AudioEffect* effect_)
-   : VGKnobBase(size, listener, tag, palette_)
-   , _effect(effect_)
+VGGrommetKnob::VGGrommetKnob(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette,
+                             AudioEffect* effect)
+   : VGKnobBase(size, listener, tag, palette)
+   , _effect(effect)
    , _ratio(false)
 {}
 

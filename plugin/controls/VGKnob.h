@@ -18,7 +18,7 @@ class AudioEffect;
 class VGKnobBase : public VGControl
 {
 public:
-   VGKnobBase(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGKnobBase(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGKnobBase(const VGKnobBase& other);
 
    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
@@ -66,8 +66,8 @@ class VGGrommetKnob : public VGKnobBase
 {
 public:
    // effect may be null: the knob then shows its own display range.
-   VGGrommetKnob(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette,
-                 AudioEffect* _effect);
+   VGGrommetKnob(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette,
+                 AudioEffect* effect);
    VGGrommetKnob(const VGGrommetKnob& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -4,8 +4,8 @@
 
 using namespace VSTGUI;
 
-VGLogo::VGLogo(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGLogo::VGLogo(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
 {}
 
 VGLogo::VGLogo(const VGLogo& other) = default;
@@ -99,8 +99,8 @@ void VGLogo::draw(CDrawContext* context)
    setDirty(false);
 }
 
-VGSimpleLabel::VGSimpleLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGSimpleLabel::VGSimpleLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
 {}
 
 VGSimpleLabel::VGSimpleLabel(const VGSimpleLabel& other) = default;
@@ -122,8 +122,8 @@ void VGSimpleLabel::draw(CDrawContext* context)
    drawLabel(context, kWhiteCColor, 2);
 }
 
-VGBottomLabel::VGBottomLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGBottomLabel::VGBottomLabel(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _backColor(239, 232, 229, 255)
 {}
 

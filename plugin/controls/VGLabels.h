@@ -10,7 +10,7 @@
 class VGLogo : public VGControl
 {
 public:
-   VGLogo(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGLogo(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGLogo(const VGLogo& other);
 
    void draw(VSTGUI::CDrawContext* context) override;
@@ -25,7 +25,7 @@ protected:
 class VGSimpleLabel : public VGControl
 {
 public:
-   VGSimpleLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGSimpleLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGSimpleLabel(const VGSimpleLabel& other);
 
    void draw(VSTGUI::CDrawContext* context) override;
@@ -40,7 +40,7 @@ protected:
 class VGBottomLabel : public VGControl
 {
 public:
-   VGBottomLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGBottomLabel(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGBottomLabel(const VGBottomLabel& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -6,8 +6,8 @@
 
 using namespace VSTGUI;
 
-VGMagicEye::VGMagicEye(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGMagicEye::VGMagicEye(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _left(0)
    , _right(0)
    , _inverse(false)

@@ -19,7 +19,7 @@ class VGMagicEye : public VGControl
 public:
    static const int32_t kTableSize = 32768;
 
-   VGMagicEye(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGMagicEye(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGMagicEye(const VGMagicEye& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

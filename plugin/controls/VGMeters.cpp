@@ -63,8 +63,8 @@ void linearOf(const float* levels, float* amplitudes, int n)
 
 }  // namespace
 
-VGVUBitMeter::VGVUBitMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGVUBitMeter::VGVUBitMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _decibels(true)
    , _showLabels(false)
 {
@@ -125,8 +125,8 @@ void VGVUBitMeter::draw(CDrawContext* context)
    drawLampColumn(context, kLamps, colours, _showLabels ? texts : nullptr);
 }
 
-VGVertMeter::VGVertMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGVertMeter::VGVertMeter(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _showLabels(0)
 {
    std::memcpy(_dB, kVertdB, sizeof(_dB));

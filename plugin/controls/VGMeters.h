@@ -26,7 +26,7 @@ public:
    static const int kLamps = 24;
    static const int kBits  = 24;
 
-   VGVUBitMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGVUBitMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGVUBitMeter(const VGVUBitMeter& other);
 
    void draw(VSTGUI::CDrawContext* context) override;
@@ -58,7 +58,7 @@ class VGVertMeter : public VGControl
 public:
    static const int kLamps = 12;
 
-   VGVertMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGVertMeter(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGVertMeter(const VGVertMeter& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -17,11 +17,11 @@ float sampleOf(const float* a, int32_t i)
 
 }  // namespace
 
-VGPhaseScope::VGPhaseScope(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_,
-                           const float* left_, const float* right_, int32_t count_)
-   : VGControl(size, listener, tag, palette_)
-   , _leftIn(left_)
-   , _rightIn(right_)
+VGPhaseScope::VGPhaseScope(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette,
+                           const float* left, const float* right, int32_t count)
+   : VGControl(size, listener, tag, palette)
+   , _leftIn(left)
+   , _rightIn(right)
    , _left(nullptr)
    , _right(nullptr)
    , _count(0)
@@ -29,7 +29,7 @@ VGPhaseScope::VGPhaseScope(const CRect& size, CControlListener* listener, int32_
    , _samples(0)
    , _needle(0)
 {
-   allocate(count_ > 0 ? count_ : 0);
+   allocate(count > 0 ? count : 0);
 }
 
 VGPhaseScope::VGPhaseScope(const VGPhaseScope& other)

@@ -20,8 +20,8 @@
 class VGPhaseScope : public VGControl
 {
 public:
-   VGPhaseScope(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette,
-                const float* _left, const float* _right, int32_t _count);
+   VGPhaseScope(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette,
+                const float* left, const float* right, int32_t count);
    VGPhaseScope(const VGPhaseScope& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

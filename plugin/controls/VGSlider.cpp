@@ -6,8 +6,8 @@
 
 using namespace VSTGUI;
 
-VGSlider::VGSlider(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_)
-   : VGControl(size, listener, tag, palette_)
+VGSlider::VGSlider(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette)
+   : VGControl(size, listener, tag, palette)
    , _trackStart(size.left + size.getHeight())
    , _trackEnd(size.right - size.getHeight())
    , _invert(false)

@@ -16,7 +16,7 @@
 class VGSlider : public VGControl
 {
 public:
-   VGSlider(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette);
+   VGSlider(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette);
    VGSlider(const VGSlider& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

@@ -25,9 +25,9 @@ int32_t shownChannels(const VGSpectGroup* g)
 
 }  // namespace
 
-VGSpect::VGSpect(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette_, VGSpectGroup* group_)
-   : VGControl(size, listener, tag, palette_)
-   , _group(group_)
+VGSpect::VGSpect(const CRect& size, CControlListener* listener, int32_t tag, CColor* palette, VGSpectGroup* group)
+   : VGControl(size, listener, tag, palette)
+   , _group(group)
 {
    initMetrics();
 }
@@ -283,8 +283,8 @@ void VGSpect::draw(CDrawContext* context)
    if (_pointerShown && readout(_pointer, text, sizeof(text)))
    {
       const int32_t ch     = channelAt(_pointer.y);
-      const double _height = shownChannels(_group) == 1 ? _rows / 16.0 : _rows / 8.0;
-      const CRect box(r.left, r.top + ch * _rows, r.right, r.top + ch * _rows + _height);
+      const double rowHeight = shownChannels(_group) == 1 ? _rows / 16.0 : _rows / 8.0;
+      const CRect box(r.left, r.top + ch * _rows, r.right, r.top + ch * _rows + rowHeight);
       adjustFontSize(context, text, box.getWidth(), box.getHeight());
       _fontSize -= 2;
       context->setFont(_font, _fontSize, _fontStyle);

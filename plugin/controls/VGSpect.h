@@ -50,8 +50,8 @@ struct VGSpectGroup
 class VGSpect : public VGControl
 {
 public:
-   VGSpect(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* _palette,
-           VGSpectGroup* _group);
+   VGSpect(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CColor* palette,
+           VGSpectGroup* group);
    VGSpect(const VGSpect& other);
 
    void draw(VSTGUI::CDrawContext* context) override;

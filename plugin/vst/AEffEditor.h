@@ -10,8 +10,8 @@ class AudioEffect;
 class AEffEditor
 {
 public:
-   explicit AEffEditor(AudioEffect* effect = nullptr)
-      : effect(effect)
+   explicit AEffEditor(AudioEffect* owner = nullptr)
+      : effect(owner)
       , systemWindow(nullptr)
    {}
    virtual ~AEffEditor() {}

@@ -12,7 +12,7 @@ class AEffEditor;
 class AudioEffect
 {
 public:
-   AudioEffect(HostCallback host, int32_t numPrograms, int32_t numParams);
+   AudioEffect(HostCallback host, int32_t programs, int32_t params);
    virtual ~AudioEffect();
 
    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

@@ -19,8 +19,8 @@ struct VstFileSelect;
 class AudioEffectX : public AudioEffect
 {
 public:
-   AudioEffectX(HostCallback host, int32_t numPrograms, int32_t numParams)
-      : AudioEffect(host, numPrograms, numParams)
+   AudioEffectX(HostCallback host, int32_t programs, int32_t params)
+      : AudioEffect(host, programs, params)
    {}
 
    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;

@@ -30,8 +30,8 @@ HostCallback quietHost()
 class CountingEditor : public AEffEditor
 {
 public:
-   explicit CountingEditor(AudioEffect* effect)
-      : AEffEditor(effect)
+   explicit CountingEditor(AudioEffect* owner)
+      : AEffEditor(owner)
    {}
    bool open(void* window) override
    {
