@@ -94,7 +94,7 @@ void BM_PlainFloor(benchmark::State& state)
 void Sizes(benchmark::internal::Benchmark* b)
 {
    b->Arg(1000);
-   if (getenv("PLOVEX_BENCH_SMOKE") == NULL) b->Arg(10000)->Arg(100000);
+   if (getenv("PLOVEX_BENCH_SMOKE") == nullptr) b->Arg(10000)->Arg(100000);
 }
 
 BENCHMARK(BM_ParseFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

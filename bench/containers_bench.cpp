@@ -142,7 +142,7 @@ template <typename K> class StdMap
 {
 public:
    void Insert(const K& k, int v) { _m[k] = v; }
-   const int* Find(const K& k) const { auto it = _m.find(k); return (it == _m.end()) ? NULL : &it->second; }
+   const int* Find(const K& k) const { auto it = _m.find(k); return (it == _m.end()) ? nullptr : &it->second; }
    bool Erase(const K& k) { return _m.erase(k) > 0; }
    int64_t Sum() const
    {
@@ -207,7 +207,7 @@ template <typename Map, typename K> void BM_LookupMiss(benchmark::State& state)
    for (auto _ : state)
    {
       int64_t found = 0;
-      for (const K& k : ks.misses) found += (m.Find(k) != NULL);
+      for (const K& k : ks.misses) found += (m.Find(k) != nullptr);
       benchmark::DoNotOptimize(found);
    }
    state.SetItemsProcessed(state.iterations() * int64_t(ks.misses.size()));

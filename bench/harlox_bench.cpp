@@ -27,7 +27,7 @@ using namespace plovex;
 
 namespace {
 
-bool Smoke() {return getenv("PLOVEX_BENCH_SMOKE") != NULL;}
+bool Smoke() {return getenv("PLOVEX_BENCH_SMOKE") != nullptr;}
 
 // A project file written once per map and removed at exit.
 struct ProjectFile
@@ -84,7 +84,7 @@ double Now()
 long ReadStatusKB(const char* key)
 {
    FILE* f = fopen("/proc/self/status", "r");
-   if (f == NULL) return -1;
+   if (f == nullptr) return -1;
    char line[256];
    long v = -1;
    const size_t n = strlen(key);
@@ -99,7 +99,7 @@ long ResetPeakRSS()
 {
    malloc_trim(0);
    FILE* f = fopen("/proc/self/clear_refs", "w");
-   if (f == NULL) return -1;
+   if (f == nullptr) return -1;
    const bool ok = (fputs("5", f) >= 0);
    if ((fclose(f) != 0)||(ok == false)) return -1;
    return ReadStatusKB("VmRSS:");
@@ -109,7 +109,7 @@ long ResetPeakRSS()
 int64 GetInflatedSizeOfFile(const char* path)
 {
    FILE* fp = fopen(path, "rb");
-   if (fp == NULL) return -1;
+   if (fp == nullptr) return -1;
    uint8 header[8];
    const bool ok = (fread(header, 1, sizeof(header), fp) == sizeof(header));
    fclose(fp);
@@ -119,7 +119,7 @@ int64 GetInflatedSizeOfFile(const char* path)
 // One load and one export, the external's whole road minus the host.
 size_t LoadAndExport(const char* path)
 {
-   zarn::VexoplanWatcher watcher(0, NULL);
+   zarn::VexoplanWatcher watcher(0, nullptr);
    if (!LoadProjectFile(watcher, path, 0)) return 0;
    json_t* root = json_object();
    LoadInJsonFromWatcher(root, watcher);
@@ -148,7 +148,7 @@ void BM_HarloxLoadAndExport(benchmark::State& state)
    {
       // Sampled at the points where the load holds the most: with the inflated bytes and the
       // whole tree (just before the reader returns), and with the tree and the filled watcher.
-      zarn::VexoplanWatcher watcher(0, NULL);
+      zarn::VexoplanWatcher watcher(0, nullptr);
       MessageRef project = LoadProjectMessageFromFile(f.path.c_str());
       peak = plovexMax(peak, mallinfo2().uordblks + (size_t) plovexMax((int64) 0, GetInflatedSizeOfFile(f.path.c_str())));
       MessageRef kids = project() ? GetSubMessageByPath(*project(), "project/kids/maps/kids/0/kids") : MessageRef();
@@ -181,9 +181,9 @@ BENCHMARK(BM_HarloxLoadAndExport)->Unit(benchmark::kMillisecond);
 json_t* GridDocument(benchmark::State& state)
 {
    const ProjectFile& f = GridFile();
-   if (!f.ok) {state.SkipWithError("could not write the project"); return NULL;}
-   zarn::VexoplanWatcher watcher(0, NULL);
-   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return NULL;}
+   if (!f.ok) {state.SkipWithError("could not write the project"); return nullptr;}
+   zarn::VexoplanWatcher watcher(0, nullptr);
+   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return nullptr;}
    json_t* doc = json_object();
    LoadInJsonFromWatcher(doc, watcher);
    return doc;
@@ -193,7 +193,7 @@ json_t* GridDocument(benchmark::State& state)
 void BM_FloorReadInflateDump(benchmark::State& state)
 {
    json_t* doc = GridDocument(state);
-   if (doc == NULL) return;
+   if (doc == nullptr) return;
    const ProjectFile& f = GridFile();
 
    std::vector<unsigned char> file, raw;
@@ -201,7 +201,7 @@ void BM_FloorReadInflateDump(benchmark::State& state)
    for (auto _ : state)
    {
       FILE* fp = fopen(f.path.c_str(), "rb");
-      if (fp == NULL) {state.SkipWithError("cannot open"); break;}
+      if (fp == nullptr) {state.SkipWithError("cannot open"); break;}
       fseek(fp, 0, SEEK_END);
       const long n = ftell(fp);
       fseek(fp, 0, SEEK_SET);
@@ -238,7 +238,7 @@ void BM_WriteMap(benchmark::State& state)
 {
    const bool plain = (state.range(0) != 0);
    json_t* doc = GridDocument(state);
-   if (doc == NULL) return;
+   if (doc == nullptr) return;
    char out[96];
    snprintf(out, sizeof(out), "/tmp/harlox_bench_%d_out.json", (int) getpid());
    const double t0 = Now();

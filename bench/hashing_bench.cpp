@@ -77,9 +77,9 @@ static void BM_StrtokR(benchmark::State& state)
    for (auto _ : state)
    {
       std::string copy(text);
-      char* save = NULL;
+      char* save = nullptr;
       size_t n = 0;
-      for (char* t = strtok_r(&copy[0], " \t\r\n", &save); t; t = strtok_r(NULL, " \t\r\n", &save)) n++;
+      for (char* t = strtok_r(&copy[0], " \t\r\n", &save); t; t = strtok_r(nullptr, " \t\r\n", &save)) n++;
       benchmark::DoNotOptimize(n);
    }
 }

@@ -39,11 +39,11 @@ void BM_FprintfFloor(benchmark::State& state)
 {
    const std::string name = TempDir() + "/floor.log";
    FILE* f = fopen(name.c_str(), "w");
-   if (f == NULL) {state.SkipWithError("cannot open the floor's file"); return;}
+   if (f == nullptr) {state.SkipWithError("cannot open the floor's file"); return;}
    int i = 0;
    for (auto _ : state)
    {
-      const time_t now = time(NULL);
+      const time_t now = time(nullptr);
       struct tm t;
       localtime_r(&now, &t);
       fprintf(f, "[%c %02i/%02i %02i:%02i:%02i] value %d of %s: the quick brown fox\n", 'I',
@@ -62,7 +62,7 @@ BENCHMARK(BM_FprintfFloor);
 int main(int argc, char** argv)
 {
    char tmpl[] = "/tmp/plovex_logbench_XXXXXX";
-   if (mkdtemp(tmpl) == NULL) {perror("mkdtemp"); return 1;}
+   if (mkdtemp(tmpl) == nullptr) {perror("mkdtemp"); return 1;}
    TempDir() = tmpl;
    (void) SetConsoleLogLevel(LOG_LEVEL_NONE);  // the console is not what we measure
 

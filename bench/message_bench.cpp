@@ -66,7 +66,7 @@ const Message& GetTree(int kind)
 {
    static MessageRef trees[NUM_TREES];
    MessageRef& tree = trees[kind];
-   if (tree() == NULL)
+   if (tree() == nullptr)
    {
       tree = GetMessageFromPool(0x70726F6A);  // 'proj'
       MessageRef map = GetMessageFromPool(0x6D617020);

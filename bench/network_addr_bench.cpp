@@ -123,8 +123,8 @@ void BM_Getaddrinfo_Localhost(benchmark::State& state)
    hints.ai_socktype = SOCK_STREAM;
    for (auto _ : state)
    {
-      struct addrinfo* list = NULL;
-      if (getaddrinfo("localhost", NULL, &hints, &list) == 0) freeaddrinfo(list);
+      struct addrinfo* list = nullptr;
+      if (getaddrinfo("localhost", nullptr, &hints, &list) == 0) freeaddrinfo(list);
       benchmark::DoNotOptimize(list);
    }
 }

@@ -38,17 +38,17 @@ struct TCPFixture
          (void) SetSocketNaglesAlgorithmEnabled(*s, false);
       }
    }
-   bool IsValid() const {return (client() != NULL)&&(server() != NULL);}
+   bool IsValid() const {return (client() != nullptr)&&(server() != nullptr);}
 
    ConstSocketRef client, server;
 };
 
 // Made on first use, dropped by main() while the socket pool still exists.
-TCPFixture* _tcpFixture = NULL;
+TCPFixture* _tcpFixture = nullptr;
 
 TCPFixture& GetTCPFixture()
 {
-   if (_tcpFixture == NULL) _tcpFixture = new TCPFixture;
+   if (_tcpFixture == nullptr) _tcpFixture = new TCPFixture;
    return *_tcpFixture;
 }
 
@@ -102,19 +102,19 @@ struct UDPFixture
       rx = CreateUDPSocket();
       tx = CreateUDPSocket();
       (void) BindUDPSocket(rx, 0, &rxPort, localhostIP_IPv4);
-      (void) BindUDPSocket(tx, 0, NULL, localhostIP_IPv4);
+      (void) BindUDPSocket(tx, 0, nullptr, localhostIP_IPv4);
    }
-   bool IsValid() const {return (rx() != NULL)&&(tx() != NULL)&&(rxPort != 0);}
+   bool IsValid() const {return (rx() != nullptr)&&(tx() != nullptr)&&(rxPort != 0);}
 
    ConstSocketRef rx, tx;
    uint16 rxPort;
 };
 
-UDPFixture* _udpFixture = NULL;
+UDPFixture* _udpFixture = nullptr;
 
 UDPFixture& GetUDPFixture()
 {
-   if (_udpFixture == NULL) _udpFixture = new UDPFixture;
+   if (_udpFixture == nullptr) _udpFixture = new UDPFixture;
    return *_udpFixture;
 }
 
@@ -183,7 +183,7 @@ void BM_Wait_RawSelect(benchmark::State& state)
    {
       FD_ZERO(&ws);
       FD_SET(fd, &ws);
-      benchmark::DoNotOptimize(select(fd+1, NULL, &ws, NULL, NULL));
+      benchmark::DoNotOptimize(select(fd+1, nullptr, &ws, nullptr, nullptr));
       benchmark::DoNotOptimize(FD_ISSET(fd, &ws));
    }
    state.SetItemsProcessed(state.iterations());
@@ -202,7 +202,7 @@ void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, co
 
 int main(int argc, char** argv)
 {
-   const bool smoke = (getenv("PLOVEX_BENCH_SMOKE") != NULL);
+   const bool smoke = (getenv("PLOVEX_BENCH_SMOKE") != nullptr);
    std::vector<int64_t> sizes = {64};
    if (!smoke) sizes.push_back(64*1024);
    for (int64_t n : sizes)

@@ -67,7 +67,7 @@ void BM_Plain_IDRange(benchmark::State& state)
       for (const char* s : kIDs)
       {
          if ((s[0] < '0')||(s[0] > '9')) continue;
-         const unsigned long v = strtoul(s, NULL, 10);
+         const unsigned long v = strtoul(s, nullptr, 10);
          for (const R& r : ranges) if ((v >= r.lo)&&(v <= r.hi)) {hits++; break;}
       }
       benchmark::DoNotOptimize(hits);
@@ -85,7 +85,7 @@ void BM_Plovex_PathMatch(benchmark::State& state)
    for (auto _ : state)
    {
       int hits = 0;
-      for (const char* p : kPaths) hits += pm.MatchesPath(p, NULL, NULL) ? 1 : 0;
+      for (const char* p : kPaths) hits += pm.MatchesPath(p, nullptr, nullptr) ? 1 : 0;
       benchmark::DoNotOptimize(hits);
    }
    state.SetItemsProcessed(state.iterations() * (int64_t) kNumPaths);

@@ -120,7 +120,7 @@ void BM_WatcherReplay(benchmark::State& state)
    const std::vector<Record>& recs = GetMap((uint32) state.range(0));
    for (auto _ : state)
    {
-      VexoplanWatcher* w = new VexoplanWatcher(0, NULL);
+      VexoplanWatcher* w = new VexoplanWatcher(0, nullptr);
       w->AutomationUpdateBatchBeginning();
       for (const Record& r : recs) w->AutomationEntryUpdated(r.path, r.archive);
       w->AutomationUpdateBatchEnding();
@@ -152,7 +152,7 @@ void BM_PlainMapReplay(benchmark::State& state)
             const long node = strtol(q, &end, 10);
             if (*end == '/')
             {
-               std::unique_ptr<ZarnSpaceLink>& l = links[MakeLinkKey((int32) node, (int32) strtol(end + 1, NULL, 10))];
+               std::unique_ptr<ZarnSpaceLink>& l = links[MakeLinkKey((int32) node, (int32) strtol(end + 1, nullptr, 10))];
                if (!l) l.reset(new ZarnSpaceLink);
                (void) l->SetFromArchive(*r.archive());
             }
@@ -165,7 +165,7 @@ void BM_PlainMapReplay(benchmark::State& state)
          }
          else
          {
-            std::unique_ptr<ZarnTriset>& t = sets[(int32) strtol(strrchr(p, '/') + 1, NULL, 10)];
+            std::unique_ptr<ZarnTriset>& t = sets[(int32) strtol(strrchr(p, '/') + 1, nullptr, 10)];
             if (!t) t.reset(new ZarnTriset);
             (void) t->SetFromArchive(*r.archive());
          }
@@ -184,7 +184,7 @@ BENCHMARK(BM_PlainMapReplay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 // The 1 000-node map with its real archives, replayed once.
 const VexoplanWatcher& GetPanningWatcher()
 {
-   static VexoplanWatcher _w(0, NULL);
+   static VexoplanWatcher _w(0, nullptr);
    static bool _loaded = false;
    if (_loaded == false)
    {

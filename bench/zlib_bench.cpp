@@ -76,7 +76,7 @@ void BM_CodecDeflate(benchmark::State& state)
    for (auto _ : state)
    {
       Ref<ByteBuffer> out = codec.Deflate(in.data(), static_cast<uint32>(in.size()), true);
-      if (out() == NULL) state.SkipWithError("Deflate");
+      if (out() == nullptr) state.SkipWithError("Deflate");
       benchmark::DoNotOptimize(out());
    }
    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
@@ -88,7 +88,7 @@ void BM_UtilityDeflate(benchmark::State& state)
    for (auto _ : state)
    {
       Ref<ByteBuffer> out = DeflateByteBuffer(in.data(), static_cast<uint32>(in.size()), _level);
-      if (out() == NULL) state.SkipWithError("DeflateByteBuffer");
+      if (out() == nullptr) state.SkipWithError("DeflateByteBuffer");
       benchmark::DoNotOptimize(out());
    }
    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
@@ -138,7 +138,7 @@ void BM_CodecInflate(benchmark::State& state)
    for (auto _ : state)
    {
       Ref<ByteBuffer> out = codec.Inflate(in.data(), static_cast<uint32>(in.size()));
-      if (out() == NULL) state.SkipWithError("Inflate");
+      if (out() == nullptr) state.SkipWithError("Inflate");
       benchmark::DoNotOptimize(out());
    }
    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Payload().size()));
@@ -150,7 +150,7 @@ void BM_UtilityInflate(benchmark::State& state)
    for (auto _ : state)
    {
       Ref<ByteBuffer> out = InflateByteBuffer(in.data(), static_cast<uint32>(in.size()));
-      if (out() == NULL) state.SkipWithError("InflateByteBuffer");
+      if (out() == nullptr) state.SkipWithError("InflateByteBuffer");
       benchmark::DoNotOptimize(out());
    }
    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Payload().size()));

@@ -37,7 +37,7 @@ MessageRef GetSubMessageByPath(const Message& root, const String& path)
       if (end == start) return MessageRef();  // empty clause: "", "/a", "a//b"
 
       sub = cur->GetMessage(path.Substring(start, end));
-      if (sub() == NULL) return MessageRef();
+      if (sub() == nullptr) return MessageRef();
       if ((slash < 0)||((uint32) slash + 1 >= path.Length())) return sub;  // "a" or "a/"
       cur   = sub();
       start = (uint32) slash + 1;
@@ -70,9 +70,9 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
    for (uint32 i = 0; i < numEntries; i++)
    {
       uint32 nameLen, typeCode, payloadLen;
-      if ((r.ReadLE32(nameLen) == false)||(r.Take(nameLen) == NULL)||(r.ReadLE32(typeCode) == false)||(r.ReadLE32(payloadLen) == false)) return;
+      if ((r.ReadLE32(nameLen) == false)||(r.Take(nameLen) == nullptr)||(r.ReadLE32(typeCode) == false)||(r.ReadLE32(payloadLen) == false)) return;
       const uint8* payload = r.Take(payloadLen);
-      if (payload == NULL) return;
+      if (payload == nullptr) return;
       t.fields++;
 
       LEReader pr(payload, payloadLen);
@@ -82,7 +82,7 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
          while (pr.ReadLE32(itemLen))
          {
             const uint8* item = pr.Take(itemLen);
-            if (item == NULL) break;
+            if (item == nullptr) break;
             t.items++;
             if (itemLen > 0) TallyFlatMessage(item, itemLen, depthLeft-1, t);
          }
@@ -133,14 +133,14 @@ static bool InflatedSizeWithinBudget(const uint8* header, uint32 numBytes)
 // Builds the tree unless it would pass the budget.
 static MessageRef UnflattenWithinBudget(const ByteBufferRef& inflated)
 {
-   if (inflated() == NULL) return MessageRef();
+   if (inflated() == nullptr) return MessageRef();
    if (EstimateProjectTreeBytes(inflated()->GetBuffer(), inflated()->GetNumBytes()) > HARLOX_MAX_LOAD_BYTES) return MessageRef();
    return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
 }
 
 MessageRef LoadProjectMessageFromBytes(const uint8* bytes, uint32 numBytes)
 {
-   if ((bytes == NULL)||(InflatedSizeWithinBudget(bytes, numBytes) == false)) return MessageRef();
+   if ((bytes == nullptr)||(InflatedSizeWithinBudget(bytes, numBytes) == false)) return MessageRef();
    return UnflattenWithinBudget(InflateByteBuffer(bytes, numBytes));
 }
 
@@ -161,7 +161,7 @@ MessageRef LoadProjectMessageFromFile(const String& filePath)
    const int fd = OpenRegularFileForReading(filePath());
    if (fd < 0) return MessageRef();
    FILE* f = fdopen(fd, "rb");
-   if (f == NULL) {(void) close(fd); return MessageRef();}
+   if (f == nullptr) {(void) close(fd); return MessageRef();}
    FileDataIO fio(f);  // closes the file on every return
 
    // The size and the header are checked before the whole file is read.
@@ -173,7 +173,7 @@ MessageRef LoadProjectMessageFromFile(const String& filePath)
    if ((fio.ReadFully(header, sizeof(header)) != sizeof(header))||(InflatedSizeWithinBudget(header, sizeof(header)) == false)) return MessageRef();
 
    ByteBufferRef raw = GetByteBufferFromPool(numBytes);
-   if ((raw() == NULL)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
+   if ((raw() == nullptr)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
    memcpy(raw()->GetBuffer(), header, sizeof(header));
    const uint32 rest = numBytes-(uint32) sizeof(header);
    if (fio.ReadFully(raw()->GetBuffer()+sizeof(header), rest) != rest) return MessageRef();
@@ -187,7 +187,7 @@ MessageRef LoadProjectMessageFromFile(const String& filePath)
 MessageRef LoadVexoplanFromProjectFile(const String& filePath, uint32 mapID)
 {
    MessageRef project = LoadProjectMessageFromFile(filePath);
-   if (project() == NULL) return MessageRef();
+   if (project() == nullptr) return MessageRef();
    return GetSubMessageByPath(*project(), String("project/kids/maps/kids/%1/kids").Arg(mapID, "%u"));
 }
 
@@ -204,7 +204,7 @@ static void ReplayAux(String& path, const Message& message, zarn::IAutomationSub
    for (HashtableIterator<String, RefCountableRef> it(message.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(it.GetValue()());
-      if ((a == NULL)||(a->TypeCode() != B_MESSAGE_TYPE)) continue;
+      if ((a == nullptr)||(a->TypeCode() != B_MESSAGE_TYPE)) continue;
       const MessageRef& sub = (a->GetNumItems() > 0) ? static_cast<const MessageDataArray*>(a)->ItemAt(0) : noRecord;
 
       const String& name = it.GetKey();
@@ -212,7 +212,7 @@ static void ReplayAux(String& path, const Message& message, zarn::IAutomationSub
 
       // A "data" field without a message still says its record is gone.
       if ((isKids == false)&&(name == data)) subscriber.AutomationEntryUpdated(path, sub);
-      if (sub() == NULL) continue;  // nothing to follow
+      if (sub() == nullptr) continue;  // nothing to follow
 
       if (isKids) {ReplayAux(path, *sub(), subscriber, depthLeft-1); continue;}
 
@@ -244,7 +244,7 @@ static const MessageRef& FirstMessageOf(const RefCountableRef& field)
 {
    static const MessageRef none;
    const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
-   if ((a == NULL)||(a->TypeCode() != B_MESSAGE_TYPE)||(a->GetNumItems() == 0)) return none;
+   if ((a == nullptr)||(a->TypeCode() != B_MESSAGE_TYPE)||(a->GetNumItems() == 0)) return none;
    return static_cast<const MessageDataArray*>(a)->ItemAt(0);
 }
 
@@ -280,7 +280,7 @@ bool LoadProjectFile(zarn::VexoplanWatcher& watcher, const char* filePath, uint3
 {
    const String path(filePath);
    MessageRef found = LoadVexoplanFromProjectFile(path, mapID);
-   if (found() == NULL) return false;
+   if (found() == nullptr) return false;
    LoadDataIntoWatcher(*found(), watcher, mapID);
    return true;
 }
@@ -313,7 +313,7 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
    for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceNode* n = it.GetValue()();
-      if (n == NULL) {(void) nodeLinks.AddTail(NULL); continue;}
+      if (n == nullptr) {(void) nodeLinks.AddTail(nullptr); continue;}
       json_t* jNode  = json_object();
       json_t* pos    = json_array();
       json_t* jLinks = json_object();
@@ -326,16 +326,16 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
       (void) json_object_set_new_nocheck(jNode, "links",       jLinks);
       KeyText(key, it.GetKey());
       // Held by the node, which the nodes object holds: valid until the root is emptied.
-      bool stored = ((jNode != NULL)&&(jLinks != NULL)&&(json_object_get(jNode, "links") == jLinks));
+      bool stored = ((jNode != nullptr)&&(jLinks != nullptr)&&(json_object_get(jNode, "links") == jLinks));
       stored = (json_object_set_new_nocheck(jNodes, key, jNode) == 0)&&(stored);
-      if (nodeLinks.AddTail(stored ? jLinks : NULL) != STATUS_OK) nodeLinks.Clear();
+      if (nodeLinks.AddTail(stored ? jLinks : nullptr) != STATUS_OK) nodeLinks.Clear();
    }
    (void) json_object_set_new_nocheck(root, "nodes", jNodes);
 
    for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnTriset* t = it.GetValue()();
-      if (t == NULL) continue;
+      if (t == nullptr) continue;
       json_t* corners = json_array();
       bool complete = true;
       for (int c = 0; c < 3; c++)
@@ -358,11 +358,11 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
    for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceLink* l = it.GetValue()();
-      if (l == NULL) continue;
+      if (l == nullptr) continue;
       const uint64 k = (uint64) it.GetKey();
       const int32 sourceID = (int32) (uint32) (k >> 32);
 
-      json_t* jLinks = NULL;
+      json_t* jLinks = nullptr;
       if (haveNodeLinks)
       {
          while ((nodeIt.HasData())&&(nodeIt.GetKey() < sourceID)) {nodeIt++; nodeIdx++;}
@@ -390,10 +390,10 @@ int DumpJsonToFd(const json_t* root, int fd, size_t flags)
    // writes, and closing it leaves the caller's descriptor open.
    static const size_t HARLOX_DUMP_BUFFER_BYTES = 64*1024;
    char* buf = new (std::nothrow) char[HARLOX_DUMP_BUFFER_BYTES];
-   if (buf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
+   if (buf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-   FILE* f = (copy >= 0) ? fdopen(copy, "w") : NULL;
-   if (f == NULL) {if (copy >= 0) (void) close(copy); delete [] buf; return -1;}
+   FILE* f = (copy >= 0) ? fdopen(copy, "w") : nullptr;
+   if (f == nullptr) {if (copy >= 0) (void) close(copy); delete [] buf; return -1;}
    (void) setvbuf(f, buf, _IOFBF, HARLOX_DUMP_BUFFER_BYTES);
    (void) __fsetlocking(f, FSETLOCKING_BYCALLER);  // no other thread sees this stream
    int ret = json_dumpf(root, f, flags);
@@ -414,10 +414,10 @@ void LoadInJsonFromTables(json_t* root, HarloxNodeTable nodes, HarloxTrisetTable
 template <class KeyType, class ValueType> static bool IsSortedByKey(const Hashtable<KeyType, ValueType>& table)
 {
    const CompareFunctor<KeyType> cf;
-   const KeyType* prev = NULL;
+   const KeyType* prev = nullptr;
    for (HashtableIterator<KeyType, ValueType> it(table, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
-      if ((prev)&&(cf.Compare(*prev, it.GetKey(), NULL) >= 0)) return false;
+      if ((prev)&&(cf.Compare(*prev, it.GetKey(), nullptr) >= 0)) return false;
       prev = &it.GetKey();
    }
    return true;
@@ -446,7 +446,7 @@ void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher)
 MessageRef LoadTrajectoryFromProjectFile(const String& filePath, uint32 trajID, MessageRef& retIndex)
 {
    MessageRef project = LoadProjectMessageFromFile(filePath);
-   if (project() == NULL) return MessageRef();
+   if (project() == nullptr) return MessageRef();
    retIndex = GetSubMessageByPath(*project(), String("project/kids/traj/kids/%1/index").Arg(trajID, "%u"));
    return GetSubMessageByPath(*project(), String("project/kids/traj/kids/%1/kids").Arg(trajID, "%u"));
 }
@@ -476,7 +476,7 @@ bool LoadTrajProjectFile(zarn::TrajectoryWatcher& watcher, const char* filePath,
    const String path(filePath);
    MessageRef index;
    MessageRef records = LoadTrajectoryFromProjectFile(path, trajID, index);
-   if ((records() == NULL)||(index() == NULL)) return false;
+   if ((records() == nullptr)||(index() == nullptr)) return false;
    LoadTrajDataIntoWatcher(*records(), *index(), watcher, trajID);
    return true;
 }
@@ -488,7 +488,7 @@ void LoadInJsonFromTrajectory(json_t* root, const zarn::TrajectoryWatcher& watch
    for (HashtableIterator<int32, Ref<zarn::ZarnTrajectoryNode> > it(table); it.HasData(); it++)
    {
       const zarn::ZarnTrajectoryNode* p = it.GetValue()();
-      if (p == NULL) continue;
+      if (p == nullptr) continue;
       json_t* jp = json_object();
       (void) json_object_set_new_nocheck(jp, "x", json_real((double) p->GetPosition().x()));
       (void) json_object_set_new_nocheck(jp, "y", json_real((double) p->GetPosition().y()));

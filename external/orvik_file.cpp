@@ -27,21 +27,21 @@ plovex::int32 vexo_map_number(t_floatarg f)
 static bool vexo_reset_map(t_vexo_harlox* x)
 {
    delete x->watcher;
-   x->watcher = new (std::nothrow) zarn::VexoplanWatcher((plovex::uint32) x->map_id, NULL);
-   if (x->watcher == NULL) PLOVEX_WARN_OUT_OF_MEMORY;
+   x->watcher = new (std::nothrow) zarn::VexoplanWatcher((plovex::uint32) x->map_id, nullptr);
+   if (x->watcher == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;
 
-   if ((x->json_root == NULL)||(json_object_clear(x->json_root) == -1))
+   if ((x->json_root == nullptr)||(json_object_clear(x->json_root) == -1))
    {
       if (x->json_root) json_decref(x->json_root);
       x->json_root = json_object();
    }
-   return (x->watcher != NULL)&&(x->json_root != NULL);
+   return (x->watcher != nullptr)&&(x->json_root != nullptr);
 }
 
 // Loads the stored path into the current watcher and rebuilds the document.
 static bool vexo_load_and_export(t_vexo_harlox* x)
 {
-   if ((x->watcher == NULL)||(x->json_root == NULL)||(x->project_path == NULL)) return false;
+   if ((x->watcher == nullptr)||(x->json_root == nullptr)||(x->project_path == nullptr)) return false;
    const bool ok = LoadProjectFile(*x->watcher, x->project_path->s_name, (plovex::uint32) x->map_id);
    LoadInJsonFromWatcher(x->json_root, *x->watcher);  // also after a failure: empty tables
    return ok;
@@ -99,7 +99,7 @@ static bool vexo_find_project(t_vexo_harlox* x, const char* name, char (&path)[2
 
 void vexo_do_read_project(t_vexo_harlox* x, const t_symbol* s)
 {
-   if ((s == NULL)||(s == gensym(""))) {vexo_read_report(x, false, 0); return;}
+   if ((s == nullptr)||(s == gensym(""))) {vexo_read_report(x, false, 0); return;}
 
    char path[2*VEXO_PATH_BUFFER_SIZE];
    if (vexo_find_project(x, s->s_name, path) == false) {vexo_read_report(x, false, 0); return;}
@@ -118,7 +118,7 @@ void vexo_read_project(t_vexo_harlox* x, t_symbol* s)
 void vexo_map(t_vexo_harlox* x, t_floatarg f)
 {
    x->map_id = vexo_map_number(f);
-   if (x->project_path == NULL) return;  // only remembered for the next load
+   if (x->project_path == nullptr) return;  // only remembered for the next load
 
    bool ok = vexo_reset_map(x);
    ok = vexo_load_and_export(x)&&(ok);
@@ -130,7 +130,7 @@ static mode_t CurrentUmask()
 {
    mode_t mask = 022;
    FILE* f = fopen("/proc/self/status", "re");
-   if (f == NULL) return mask;
+   if (f == nullptr) return mask;
    char line[128];
    while (fgets(line, sizeof(line), f))
    {
@@ -155,14 +155,14 @@ static bool vexo_write_file_safely(json_t* root, const char* target)
       struct stat lst;
       if ((lstat(target, &lst) == 0)&&(S_ISLNK(lst.st_mode)))
       {
-         if (realpath(target, resolved) == NULL) return false;
+         if (realpath(target, resolved) == nullptr) return false;
          target = resolved;
       }
    }
 
    const char* slash = strrchr(target, '/');
    char temp[PATH_MAX];
-   const int len = (slash != NULL) ? snprintf(temp, sizeof(temp), "%.*s/.%s.XXXXXX", (int) (slash-target), target, slash+1)
+   const int len = (slash != nullptr) ? snprintf(temp, sizeof(temp), "%.*s/.%s.XXXXXX", (int) (slash-target), target, slash+1)
                                    : snprintf(temp, sizeof(temp), ".%s.XXXXXX", target);
    if ((len < 0)||((size_t) len >= sizeof(temp))) return false;
 
@@ -180,10 +180,10 @@ static bool vexo_write_file_safely(json_t* root, const char* target)
 
 void vexo_do_write_map(t_vexo_harlox* x, t_symbol* s)
 {
-   if ((s == NULL)||(s == gensym(""))) {vexo_write_report(x, s ? s : gensym(""), false, 0); return;}
+   if ((s == nullptr)||(s == gensym(""))) {vexo_write_report(x, s ? s : gensym(""), false, 0); return;}
 
    // Without a document there is nothing to write: dumping it would only truncate the file.
-   if (x->json_root == NULL) {vexo_write_report(x, s, false, 0); return;}
+   if (x->json_root == nullptr) {vexo_write_report(x, s, false, 0); return;}
 
    // One byte more than the host's buffer, so that a path that fills it exactly (999 characters
    // and the zero) is told apart from one that was cut to fit.

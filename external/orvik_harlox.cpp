@@ -5,29 +5,29 @@
 
 #include "automation/VexoplanWatcher.h"
 
-t_class* vexo_harlox_class = NULL;
+t_class* vexo_harlox_class = nullptr;
 
 void* vexo_new(t_symbol* s, int argc, t_atom* argv)
 {
    (void) s; (void) argc; (void) argv;  // creation arguments are ignored
    t_vexo_harlox* x = (t_vexo_harlox*) pd_new(vexo_harlox_class);
-   if (x == NULL) return NULL;
+   if (x == nullptr) return nullptr;
    x->canvas = canvas_getcurrent();
-   x->outlet = outlet_new(&x->obj, NULL);
-   x->project_path = NULL;
+   x->outlet = outlet_new(&x->obj, nullptr);
+   x->project_path = nullptr;
    x->map_id = 0;
-   x->watcher = new (std::nothrow) zarn::VexoplanWatcher(0, NULL);
-   x->json_root = NULL;
-   if (x->watcher == NULL) PLOVEX_WARN_OUT_OF_MEMORY;  // loads then fail until a watcher can be made
+   x->watcher = new (std::nothrow) zarn::VexoplanWatcher(0, nullptr);
+   x->json_root = nullptr;
+   if (x->watcher == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;  // loads then fail until a watcher can be made
    return x;
 }
 
 void vexo_free(t_vexo_harlox* x)
 {
    delete x->watcher;
-   x->watcher = NULL;
+   x->watcher = nullptr;
    if (x->json_root) json_decref(x->json_root);
-   x->json_root = NULL;
+   x->json_root = nullptr;
 }
 
 extern "C" void ORVIK_harlox_setup(void)

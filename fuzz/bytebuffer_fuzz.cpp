@@ -40,7 +40,7 @@ template<typename T, typename ReadFunc> void CheckedRead(const ByteBuffer& bb, u
    const uint32 fit = bb.GetNumValidBytesAtOffset(before)/itemSize;
    const uint32 expected = (count < fit) ? count : fit;
    std::vector<T> out(expected);
-   const uint32 got = read(bb, out.empty() ? NULL : out.data(), count, offset);
+   const uint32 got = read(bb, out.empty() ? nullptr : out.data(), count, offset);
    Check(got == expected);
    Check(offset == before+(got*itemSize));
 }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const uint8* payload = script+scriptLen;
    const uint32 payloadLen = (uint32)(size-2-scriptLen);
 
-   ByteBuffer bb(payloadLen, payloadLen ? payload : NULL);
+   ByteBuffer bb(payloadLen, payloadLen ? payload : nullptr);
    bb.SetDataFlags(flags);
    uint32 offset = 0;
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint32 before = offset;
             const uint32 left = bb.GetNumValidBytesAtOffset(before);
             std::vector<String> out((count < left) ? count : left);
-            const uint32 got = bb.ReadStrings(out.empty() ? NULL : out.data(), count, offset);
+            const uint32 got = bb.ReadStrings(out.empty() ? nullptr : out.data(), count, offset);
             Check(got <= out.size());
             Check((got == 0) ? (offset == before) : ((offset > before)&&(offset <= bb.GetNumBytes())));
             uint32 consumed = 0;
@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<int32> vals(n);
             for (uint32 v=0; v<n; v++) vals[v] = (int32)(v*0x01010101u);
             uint32 w = offset, r = offset;
-            Check(bb.WriteInt32s(vals.empty() ? NULL : vals.data(), n, w) == STATUS_OK);
+            Check(bb.WriteInt32s(vals.empty() ? nullptr : vals.data(), n, w) == STATUS_OK);
             Check(w == offset+n*4);
             std::vector<int32> back(n);
-            Check(bb.ReadInt32s(back.empty() ? NULL : back.data(), n, r) == n);
+            Check(bb.ReadInt32s(back.empty() ? nullptr : back.data(), n, r) == n);
             Check(back == vals);
          }
          break;

@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    }
 
    const Ref<ByteBuffer> hex = ParseHexBytes(text());
-   if (hex() == NULL) abort();
+   if (hex() == nullptr) abort();
    if (hex()->GetNumBytes() > text.Length()) abort();
    const String hexText = HexBytesToString(hex()->GetBuffer(), hex()->GetNumBytes());
    const Ref<ByteBuffer> hexAgain = ParseHexBytes(hexText());
-   if ((hexAgain() == NULL) || (hexAgain()->GetNumBytes() != hex()->GetNumBytes())) abort();
+   if ((hexAgain() == nullptr) || (hexAgain()->GetNumBytes() != hex()->GetNumBytes())) abort();
    if ((hex()->GetNumBytes() > 0) && (memcmp(hexAgain()->GetBuffer(), hex()->GetBuffer(), hex()->GetNumBytes()) != 0)) abort();
 
    String ansi = text;

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
    const Ref<ByteBuffer> first = InflateByteBuffer(data, numBytes);
    const Ref<ByteBuffer> second = InflateByteBuffer(data, numBytes);
-   if ((first() == NULL) != (second() == NULL)) abort();
-   if (first() == NULL) return 0;
+   if ((first() == nullptr) != (second() == nullptr)) abort();
+   if (first() == nullptr) return 0;
 
    uint32 promised;
    memcpy(&promised, data + 4, sizeof(promised));
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (*first() != *second()) abort();
 
    const Ref<ByteBuffer> again = DeflateByteBuffer(*first(), static_cast<int>(promised % 10));
-   if (again() == NULL) abort();
+   if (again() == nullptr) abort();
    const Ref<ByteBuffer> back = InflateByteBuffer(*again());
-   if ((back() == NULL)||(*back() != *first())) abort();
+   if ((back() == nullptr)||(*back() != *first())) abort();
    return 0;
 }

@@ -15,7 +15,7 @@ void Check(bool ok) {if (!ok) abort();}
 // atoi() where it is defined, clamped where it is not.
 long ClampedAtoi(const char* s)
 {
-   const long v = strtol(s, NULL, 10);
+   const long v = strtol(s, nullptr, 10);
    return (v > 0x7FFFFFFFL) ? 0x7FFFFFFFL : ((v < -0x7FFFFFFFL - 1) ? -0x7FFFFFFFL - 1 : v);
 }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const bool isAddr = IsIPAddress(s);
 
    // Without ':' or '@' only the dotted rule can accept the text.
-   if (strpbrk(s, ":@") == NULL)
+   if (strpbrk(s, ":@") == nullptr)
    {
       const bool dotted = ReferenceDottedCheck(s);
       Check(isAddr == dotted);

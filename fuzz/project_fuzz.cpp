@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
    if (mode & 1)
    {
       compressed = DeflateByteBuffer(body, bodySize, 1);
-      if (compressed() == NULL) return 0;
+      if (compressed() == nullptr) return 0;
       body = compressed()->GetBuffer();
    }
    const uint32 fileSize = compressed() ? compressed()->GetNumBytes() : bodySize;
@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
    const uint32 maps[2] = {0, (uint32) (mode >> 1) % 4};
    for (uint32 m : maps)
    {
-      zarn::VexoplanWatcher watcher(m, NULL);
+      zarn::VexoplanWatcher watcher(m, nullptr);
       const bool ok = LoadProjectFile(watcher, _scratchPath, m);
       json_t* root = json_object();
       LoadInJsonFromWatcher(root, watcher);
       char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
-      if ((text == NULL)||((!ok)&&(json_object_size(json_object_get(root, "nodes")) != 0))) abort();
+      if ((text == nullptr)||((!ok)&&(json_object_size(json_object_get(root, "nodes")) != 0))) abort();
       free(text);
       json_decref(root);
    }

@@ -62,29 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    QueryFilterRef f = factory()->CreateQueryFilter(archive);
    if (f())
    {
-      const bool result = f()->Matches(subject, NULL);
-      if (f()->Matches(subject, NULL) != result) abort();  // a filter answers the same twice
+      const bool result = f()->Matches(subject, nullptr);
+      if (f()->Matches(subject, nullptr) != result) abort();  // a filter answers the same twice
 
       ConstMessageRef none;
-      (void) f()->Matches(none, NULL);
+      (void) f()->Matches(none, nullptr);
 
       Message saved;
       if (f()->SaveToArchive(saved) == STATUS_OK)
       {
          QueryFilterRef again = factory()->CreateQueryFilter(saved);
-         if (again() == NULL) abort();  // its own archive is always accepted
-         if (again()->Matches(subject, NULL) != result) abort();
+         if (again() == nullptr) abort();  // its own archive is always accepted
+         if (again()->Matches(subject, nullptr) != result) abort();
       }
    }
 
    // the same message as a list of path patterns with filters
    PathMatcher pm;
    (void) pm.PutPathsFromMessage("p", "f", archive, "x");
-   (void) pm.MatchesPath("x/a/3", &GetSubject(), NULL);
-   (void) pm.MatchesPath("/x//7", NULL, NULL);
+   (void) pm.MatchesPath("x/a/3", &GetSubject(), nullptr);
+   (void) pm.MatchesPath("/x//7", nullptr, nullptr);
    for (HashtableIterator<String, PathMatcherEntry> it(pm.GetEntries()); it.HasData(); it++)
    {
-      (void) pm.MatchesPath(it.GetKey()(), &GetSubject(), NULL);
+      (void) pm.MatchesPath(it.GetKey()(), &GetSubject(), nullptr);
       (void) it.GetValue().ToString();
    }
    return 0;

@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          if (rest && IsSep(seps, rest[0])) abort();
       }
       const char* t = tok.GetNextToken();
-      if (t == NULL) break;
+      if (t == nullptr) break;
       if (t[0] == '\0') abort();  // never an empty token
       for (const char* p = t; *p; p++) if (IsSep(seps, *p)) abort();
       got += '|';
       got += t;
    }
    if (got != expected) abort();
-   if ((tok.GetNextToken() != NULL) || (tok.GetRemainderOfString() != NULL)) abort();
+   if ((tok.GetNextToken() != nullptr) || (tok.GetRemainderOfString() != nullptr)) abort();
    return 0;
 }

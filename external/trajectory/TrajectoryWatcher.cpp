@@ -26,13 +26,13 @@ void TrajectoryWatcher::AutomationEntryUpdated(const String& path, const Message
    // default/traj/<t>/<key>: the key is the last clause.
    const int32 slash = path.LastIndexOf('/');
    const int32 key = atoi(path() + slash + 1);
-   if (record() == NULL) {(void) _records.Remove(key); return;}
+   if (record() == nullptr) {(void) _records.Remove(key); return;}
 
    ZarnTrajectoryNodeRef* existing = _records.Get(key);
    if ((existing)&&((*existing)())) {(void) (*existing)()->SetFromArchive(*record()); return;}
 
    ZarnTrajectoryNode* p = new (std::nothrow) ZarnTrajectoryNode;
-   if (p == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   if (p == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
    ZarnTrajectoryNodeRef ref(p);
    (void) p->SetFromArchive(*record());
    (void) _records.Put(key, ref);

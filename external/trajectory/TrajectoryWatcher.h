@@ -34,7 +34,7 @@ typedef plovex::Hashtable<plovex::int32, ZarnTrajectoryNodeRef> TrajectoryPointT
 class TrajectoryWatcher : public IAutomationSubscriber
 {
 public:
-   TrajectoryWatcher() : IAutomationSubscriber(NULL) {/* empty */}
+   TrajectoryWatcher() : IAutomationSubscriber(nullptr) {/* empty */}
    virtual ~TrajectoryWatcher() {/* empty */}
 
    virtual void AutomationUpdateBatchBeginning() override;

@@ -47,12 +47,12 @@ t_symbol* gensym(const char* s)
    // Interned for the life of the process, as the host does.
    static std::map<std::string, t_symbol*>* table = new std::map<std::string, t_symbol*>;
    t_symbol*& sym = (*table)[s];
-   if (sym == NULL)
+   if (sym == nullptr)
    {
       sym = new t_symbol;
       sym->s_name = strdup(s);
-      sym->s_thing = NULL;
-      sym->s_next = NULL;
+      sym->s_thing = nullptr;
+      sym->s_next = nullptr;
    }
    return sym;
 }
@@ -92,7 +92,7 @@ void post(const char* fmt, ...)
 
 t_pd* pd_new(t_class* cls)
 {
-   if (TheHost().failNextAllocation) {TheHost().failNextAllocation = false; return NULL;}
+   if (TheHost().failNextAllocation) {TheHost().failNextAllocation = false; return nullptr;}
    t_pd* x = (t_pd*) calloc(1, cls->size);
    *x = cls;
    return x;

@@ -17,8 +17,8 @@ struct Host
    std::vector<std::string> outlet;         // every outlet message as "selector atom atom ..."
    std::vector<std::string> console;        // every post()
    std::map<std::string, t_method> methods; // by selector, as registered
-   t_newmethod creator = NULL;
-   t_method destructor = NULL;
+   t_newmethod creator = nullptr;
+   t_method destructor = nullptr;
    size_t recordSize = 0;
    std::string helpSymbol;
    int openDescriptors = 0;                 // opened by canvas_open and not yet closed

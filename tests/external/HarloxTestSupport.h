@@ -64,7 +64,7 @@ inline std::string ExportText(zarn::VexoplanWatcher& w)
 class RecordingWatcher : public zarn::VexoplanWatcher
 {
 public:
-   RecordingWatcher(plovex::uint32 id = 0) : zarn::VexoplanWatcher(id, NULL) {}
+   RecordingWatcher(plovex::uint32 id = 0) : zarn::VexoplanWatcher(id, nullptr) {}
 
    virtual void AutomationUpdateBatchBeginning() override {calls.push_back("begin"); zarn::VexoplanWatcher::AutomationUpdateBatchBeginning();}
    virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override
@@ -86,7 +86,7 @@ inline bool WriteProjectFile(const std::string& path, const std::vector<projectm
 inline std::string CompressedProjectBytes(const std::vector<projectmaker::MapSpec>& maps)
 {
    plovex::MessageRef p = projectmaker::BuildProject(maps);
-   if (p() == NULL) return std::string();
+   if (p() == nullptr) return std::string();
    plovex::ByteBufferRef b = projectmaker::CompressMessage(*p());
    return b() ? std::string((const char*) b()->GetBuffer(), b()->GetNumBytes()) : std::string();
 }

@@ -148,8 +148,8 @@ TEST(LoadInJsonFromTables, AttenuationBecomesLinearGain)
       {-90.5f, "0.0"},
       {-200.0f, "0.0"},
       {-89.9f, "3.1988958653528243e-5"},
-      {NAN, NULL},
-      {1000.0f, NULL},  // overflows single precision
+      {NAN, nullptr},
+      {1000.0f, nullptr},  // overflows single precision
    };
    for (const Case& c : cases)
    {
@@ -248,11 +248,11 @@ TEST(LoadInJsonFromTables, TrisetsAndLinksNeedTheirNodes)
    EXPECT_EQ(json_integer_value(json_array_get(s1, 0)), 4);
    EXPECT_EQ(json_integer_value(json_array_get(s1, 1)), 5);
    EXPECT_EQ(json_integer_value(json_array_get(s1, 2)), -3);
-   EXPECT_TRUE(json_object_get(sets, "-8") != NULL);
+   EXPECT_TRUE(json_object_get(sets, "-8") != nullptr);
 
    json_t* nodes = json_object_get(doc, "nodes");
    EXPECT_EQ(json_object_size(nodes), 3u);
-   EXPECT_TRUE(json_object_get(nodes, "7") == NULL);
+   EXPECT_TRUE(json_object_get(nodes, "7") == nullptr);
    json_t* links4 = json_object_get(json_object_get(nodes, "4"), "links");
    ASSERT_EQ(json_object_size(links4), 2u);
    EXPECT_EQ(json_integer_value(json_object_get(json_object_get(links4, "0"), "targetnode")), 5);
@@ -314,9 +314,9 @@ TEST(LoadInJsonFromTables, NegativeLinkIDsAndWeightsThatAreNotNumbers)
    for (const Case& c : cases)
    {
       json_t* l = json_object_get(links, c.key);
-      ASSERT_TRUE(l != NULL) << c.key;
+      ASSERT_TRUE(l != nullptr) << c.key;
       EXPECT_EQ(json_integer_value(json_object_get(l, "targetnode")), c.target) << c.key;
-      EXPECT_EQ(json_object_get(l, "weight") != NULL, c.hasWeight) << c.key;
+      EXPECT_EQ(json_object_get(l, "weight") != nullptr, c.hasWeight) << c.key;
    }
    const std::string text = DumpText(doc);
    EXPECT_NE(text.find("\"-1\": {\n                    \"targetnode\": 5\n                }"), std::string::npos) << text;
@@ -358,7 +358,7 @@ TEST(LoadInJsonFromWatcher, SpeakerRingRoundTrips)
    for (const NodeSpec& n : ring.nodes)
    {
       json_t* jn = json_object_get(nodes, projectmaker::Dec(n.id)());
-      ASSERT_TRUE(jn != NULL) << n.id;
+      ASSERT_TRUE(jn != nullptr) << n.id;
       EXPECT_EQ(json_integer_value(json_object_get(jn, "channel")), n.output);
       EXPECT_EQ(json_integer_value(json_object_get(jn, "type")), n.type);
       EXPECT_EQ(json_real_value(json_array_get(json_object_get(jn, "position"), 0)), (double) n.x);

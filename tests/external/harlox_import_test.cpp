@@ -30,8 +30,8 @@ TEST(GetSubMessageByPath, FollowsClausesAndRefusesEmptyOnes)
    struct Case {const char* path; const char* expect;};  // expect: "a", "b", "c" or NULL
    const Case cases[] = {
       {"a", "a"}, {"a/", "a"}, {"a/b", "b"}, {"a/b/c", "c"}, {"a/b/c/", "c"},
-      {"", NULL}, {"/a", NULL}, {"a//b", NULL}, {"a/b//", NULL}, {"x", NULL}, {"a/x", NULL},
-      {"a/b/c/d", NULL}, {"s", NULL}, {"A", NULL},
+      {"", nullptr}, {"/a", nullptr}, {"a//b", nullptr}, {"a/b//", nullptr}, {"x", nullptr}, {"a/x", nullptr},
+      {"a/b/c/d", nullptr}, {"s", nullptr}, {"A", nullptr},
    };
    const Message* a = root()->GetMessage("a")();
    const Message* b = a->GetMessage("b")();
@@ -39,7 +39,7 @@ TEST(GetSubMessageByPath, FollowsClausesAndRefusesEmptyOnes)
    for (const Case& cs : cases)
    {
       const MessageRef got = GetSubMessageByPath(*root(), cs.path);
-      const Message* want = (cs.expect == NULL) ? NULL : (cs.expect[0] == 'a') ? a : (cs.expect[0] == 'b') ? b : c;
+      const Message* want = (cs.expect == nullptr) ? nullptr : (cs.expect[0] == 'a') ? a : (cs.expect[0] == 'b') ? b : c;
       EXPECT_EQ(got(), want) << "path [" << cs.path << "]";
    }
 }
@@ -86,7 +86,7 @@ TEST(LoadProjectFile, ReplaysEveryRecordBetweenOneBatchPair)
    EXPECT_EQ(w.GetVexoplanTrisets().GetNumItems(), 1u);
    const HarloxLinkTable links = w.GetVexoplanLinkItems();
    const zarn::ZarnSpaceLinkRef* link = links.Get((int64) 0x0000000C00000003LL);
-   ASSERT_TRUE(link != NULL);
+   ASSERT_TRUE(link != nullptr);
    EXPECT_EQ((*link)()->GetWeight(), 0.25f);
 }
 
@@ -166,7 +166,7 @@ TEST(LoadProjectFile, UnreadableOrForeignFilesFail)
    ExpectFailedLoad("", "empty path");
 
    RecordingWatcher w;
-   EXPECT_FALSE(LoadProjectFile(w, NULL, 0));
+   EXPECT_FALSE(LoadProjectFile(w, nullptr, 0));
    EXPECT_TRUE(w.calls.empty());
 }
 
@@ -194,7 +194,7 @@ TEST(LoadBudget, EstimateCountsEveryMessageFieldAndItem)
    for (const char* t : {"one", "two", "three"}) ASSERT_EQ(root()->AddString("s", t), STATUS_OK);
    for (int32 i = 0; i < 4; i++) ASSERT_EQ(root()->AddInt32("n", i), STATUS_OK);
    ByteBufferRef flat = root()->FlattenToByteBuffer();
-   ASSERT_TRUE(flat() != NULL);
+   ASSERT_TRUE(flat() != nullptr);
 
    const uint64 messages = 4, fields = 4, items = 3 + 3;  // 3 nested messages, 3 strings
    EXPECT_EQ(EstimateProjectTreeBytes(flat()->GetBuffer(), flat()->GetNumBytes()),
@@ -207,7 +207,7 @@ TEST(LoadBudget, EstimateCountsEveryMessageFieldAndItem)
       std::vector<uint8> cut(flat()->GetBuffer(), flat()->GetBuffer() + n);
       EXPECT_LE(EstimateProjectTreeBytes(cut.data(), n), whole) << n;
    }
-   EXPECT_EQ(EstimateProjectTreeBytes(NULL, 0), 0u);
+   EXPECT_EQ(EstimateProjectTreeBytes(nullptr, 0), 0u);
 }
 
 TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
@@ -221,7 +221,7 @@ TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
    std::string over = good;
    const uint32 tooMuch = HARLOX_MAX_INFLATED_BYTES + 1;
    memcpy(&over[4], &tooMuch, 4);
-   EXPECT_TRUE(LoadProjectMessageFromBytes((const uint8*) over.data(), (uint32) over.size())() == NULL);
+   EXPECT_TRUE(LoadProjectMessageFromBytes((const uint8*) over.data(), (uint32) over.size())() == nullptr);
    ASSERT_TRUE(WriteFile(dir / "over.prj", over));
    ExpectFailedLoad(dir / "over.prj", "header beyond the budget");
 
@@ -291,7 +291,7 @@ TEST(LoadProjectFile, FlippedBytesNeverCrash)
          if (!ok) {EXPECT_TRUE(w.calls.empty()) << "byte " << i;}
          json_t* root = json_object();
          LoadInJsonFromWatcher(root, w);
-         EXPECT_TRUE(json_object_get(root, "nodes") != NULL);
+         EXPECT_TRUE(json_object_get(root, "nodes") != nullptr);
          json_decref(root);
       }
    }
@@ -309,16 +309,16 @@ TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemova
    TempDir dir;
    MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    MessageRef kids = MapKidsOf(*p(), 0);
-   ASSERT_TRUE(kids() != NULL);
+   ASSERT_TRUE(kids() != nullptr);
    // A node field and a "kids" field that hold no item at all, as a crafted file can.
    MessageRef nodesKids = GetSubMessageByPath(*kids(), "nodes/kids");
-   ASSERT_TRUE(nodesKids()->GetOrCreateArray("77", B_MESSAGE_TYPE) != NULL);
+   ASSERT_TRUE(nodesKids()->GetOrCreateArray("77", B_MESSAGE_TYPE) != nullptr);
    MessageRef sets = GetSubMessageByPath(*kids(), "sets");
    ASSERT_EQ(sets()->RemoveName("kids"), STATUS_OK);
-   ASSERT_TRUE(sets()->GetOrCreateArray("kids", B_MESSAGE_TYPE) != NULL);
+   ASSERT_TRUE(sets()->GetOrCreateArray("kids", B_MESSAGE_TYPE) != nullptr);
    MessageRef node2 = GetSubMessageByPath(*nodesKids(), "2");
    ASSERT_EQ(node2()->RemoveName("data"), STATUS_OK);
-   ASSERT_TRUE(node2()->GetOrCreateArray("data", B_MESSAGE_TYPE) != NULL);
+   ASSERT_TRUE(node2()->GetOrCreateArray("data", B_MESSAGE_TYPE) != nullptr);
    ASSERT_TRUE(projectmaker::WriteProject((dir / "e.prj").c_str(), *p()));
 
    RecordingWatcher w;
@@ -334,7 +334,7 @@ TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemova
    MessageRef p2 = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    MessageRef map0 = GetSubMessageByPath(*p2(), "project/kids/maps/kids/0");
    ASSERT_EQ(map0()->RemoveName("kids"), STATUS_OK);
-   ASSERT_TRUE(map0()->GetOrCreateArray("kids", B_MESSAGE_TYPE) != NULL);
+   ASSERT_TRUE(map0()->GetOrCreateArray("kids", B_MESSAGE_TYPE) != nullptr);
    ASSERT_TRUE(projectmaker::WriteProject((dir / "k.prj").c_str(), *p2()));
    ExpectFailedLoad(dir / "k.prj", "map without kids message");
 }
@@ -358,7 +358,7 @@ TEST(ReplayRecordsIntoSubscriber, StopsAtTheDepthLimit)
 {
    struct Counter : public zarn::IAutomationSubscriber
    {
-      Counter() : zarn::IAutomationSubscriber(NULL), updates(0) {}
+      Counter() : zarn::IAutomationSubscriber(nullptr), updates(0) {}
       virtual void AutomationEntryUpdated(const String&, const MessageRef&) override {updates++;}
       uint32 updates;
    };
@@ -407,7 +407,7 @@ TEST(ReplayRecordsIntoSubscriber, DescendsIntoRecordsAndSkipsOtherTypes)
    // Replay hands "data" to the subscriber and walks into it; non-message fields are ignored.
    struct Paths : public zarn::IAutomationSubscriber
    {
-      Paths() : zarn::IAutomationSubscriber(NULL) {}
+      Paths() : zarn::IAutomationSubscriber(nullptr) {}
       virtual void AutomationEntryUpdated(const String& p, const MessageRef&) override {paths.push_back(p());}
       std::vector<std::string> paths;
    };

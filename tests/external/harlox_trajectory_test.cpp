@@ -82,7 +82,7 @@ TEST(LoadTrajProjectFile, FailsWithoutTheWatcherHearingAnything)
       EXPECT_TRUE(w.calls.empty()) << c.path;
    }
    RecordingTrajectoryWatcher w;
-   EXPECT_FALSE(LoadTrajProjectFile(w, NULL, 0));
+   EXPECT_FALSE(LoadTrajProjectFile(w, nullptr, 0));
 }
 
 TEST(LoadInJsonFromTrajectory, PointsInIndexOrderWithWholeSeconds)

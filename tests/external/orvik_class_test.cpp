@@ -75,16 +75,16 @@ TEST_F(OrvikClass, SetupRegistersThreeMethodsAndTheHelpPatch)
 TEST_F(OrvikClass, NewObjectStartsEmptyAndIgnoresArguments)
 {
    t_vexo_harlox* x = Create();
-   ASSERT_TRUE(x != NULL);
-   EXPECT_TRUE(x->project_path == NULL);
+   ASSERT_TRUE(x != nullptr);
+   EXPECT_TRUE(x->project_path == nullptr);
    EXPECT_EQ(x->map_id, 0);
-   ASSERT_TRUE(x->watcher != NULL);
+   ASSERT_TRUE(x->watcher != nullptr);
    EXPECT_EQ(x->watcher->GetVexoplanID(), 0u);
-   EXPECT_TRUE(x->json_root == NULL);
+   EXPECT_TRUE(x->json_root == nullptr);
    Destroy(x);
 
    fakepd::TheHost().failNextAllocation = true;
-   EXPECT_TRUE(Create() == NULL);
+   EXPECT_TRUE(Create() == nullptr);
 }
 
 TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
@@ -103,11 +103,11 @@ TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
       const char* doc;      // "(none)", "example" or "empty"
    };
    const Step steps[] = {
-      {"write_map", "", "mapA write  0", NULL, 0, "(none)"},
-      {"write_map", "keep.json", "mapA write keep.json 0", NULL, 0, "(none)"},
-      {"map", "3", NULL, NULL, 3, "(none)"},
-      {"read_project", "", "map read 0", NULL, 3, "(none)"},
-      {"read_project", "missing.prj", "map read 0", NULL, 3, "(none)"},
+      {"write_map", "", "mapA write  0", nullptr, 0, "(none)"},
+      {"write_map", "keep.json", "mapA write keep.json 0", nullptr, 0, "(none)"},
+      {"map", "3", nullptr, nullptr, 3, "(none)"},
+      {"read_project", "", "map read 0", nullptr, 3, "(none)"},
+      {"read_project", "missing.prj", "map read 0", nullptr, 3, "(none)"},
       {"read_project", "ex.prj", "map read 0", "ex.prj", 3, "empty"},   // found; no map 3
       {"map", "0.7", "map read 1", "ex.prj", 0, "example"},
       {"read_project", "missing.prj", "map read 0", "ex.prj", 0, "example"},  // keeps all
@@ -128,8 +128,8 @@ TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
       const std::vector<std::string> out = TakeOutlet();
       if (s.report) {EXPECT_EQ(out, std::vector<std::string>{s.report}) << what;}
       else EXPECT_TRUE(out.empty()) << what;
-      if (s.path) {ASSERT_TRUE(x->project_path != NULL) << what; EXPECT_EQ(std::string(x->project_path->s_name), _dir / s.path) << what;}
-      else EXPECT_TRUE(x->project_path == NULL) << what;
+      if (s.path) {ASSERT_TRUE(x->project_path != nullptr) << what; EXPECT_EQ(std::string(x->project_path->s_name), _dir / s.path) << what;}
+      else EXPECT_TRUE(x->project_path == nullptr) << what;
       EXPECT_EQ(x->map_id, s.mapID) << what;
       const std::string doc = Doc(x);
       const std::string want = (std::string(s.doc) == "example") ? example : (std::string(s.doc) == "empty") ? EMPTY_DOCUMENT : "(none)";
@@ -164,7 +164,7 @@ TEST_F(OrvikClass, ReloadKeepsTheWatcherAndReportKindsPickTheSelector)
 // seconds (it is then killed), so a call that blocks fails the test instead of hanging it.
 int RunInChild(const std::function<int()>& fn)
 {
-   fflush(NULL);
+   fflush(nullptr);
    const pid_t pid = fork();
    if (pid < 0) return 98;
    if (pid == 0) _exit(fn());
@@ -176,7 +176,7 @@ int RunInChild(const std::function<int()>& fn)
       usleep(10000);
    }
    (void) kill(pid, SIGKILL);
-   (void) waitpid(pid, NULL, 0);
+   (void) waitpid(pid, nullptr, 0);
    return 99;
 }
 
@@ -184,7 +184,7 @@ std::vector<std::string> DirEntries(const std::string& dir)
 {
    std::vector<std::string> names;
    DIR* d = opendir(dir.c_str());
-   if (d == NULL) return names;
+   if (d == nullptr) return names;
    while (const dirent* e = readdir(d)) if ((strcmp(e->d_name, ".") != 0)&&(strcmp(e->d_name, "..") != 0)) names.push_back(e->d_name);
    closedir(d);
    std::sort(names.begin(), names.end());
@@ -205,7 +205,7 @@ TEST_F(OrvikClass, NamesThatAreNoRegularFileAnswerAtOnceAndChangeNothing)
          (void) TakeOutlet();
          Send(x, "read_project", name);
          if (TakeOutlet() != std::vector<std::string>{"map read 0"}) return 1;
-         if ((x->project_path == NULL)||(std::string(x->project_path->s_name) != _dir / "ex.prj")) return 2;
+         if ((x->project_path == nullptr)||(std::string(x->project_path->s_name) != _dir / "ex.prj")) return 2;
          if (Doc(x) != example) return 3;
       }
       Destroy(x);

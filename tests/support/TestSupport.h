@@ -25,7 +25,7 @@ inline void RouteStdoutToStderr()
 {
    fflush(stdout);
    dup2(STDERR_FILENO, STDOUT_FILENO);
-   setvbuf(stdout, NULL, _IONBF, 0);
+   setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 // Expects (statement) to end the process with a report that matches (text).
@@ -58,7 +58,7 @@ inline std::string ReadRest(FILE* f)
 inline std::string ReadFileText(const std::string& path)
 {
    FILE* f = fopen(path.c_str(), "rb");
-   if (f == NULL) return std::string();
+   if (f == nullptr) return std::string();
    const std::string s = ReadRest(f);
    fclose(f);
    return s;
@@ -69,7 +69,7 @@ template <class Print> std::string PrintedBy(Print print)
 {
    FILE* f = tmpfile();
    EXPECT_NE(f, nullptr);
-   if (f == NULL) return std::string();
+   if (f == nullptr) return std::string();
    print(f);
    rewind(f);
    const std::string s = ReadRest(f);

@@ -30,7 +30,7 @@ static std::string LinkTarget(const char* path)
 static void WriteReport(const char* path)
 {
    FILE* f = fopen(path, "w");
-   if (f == NULL) return;
+   if (f == nullptr) return;
    errno = 0;
    const int prio = getpriority(PRIO_PROCESS, 0);
    fprintf(f, "pid=%d\nppid=%d\npgid=%d\nsid=%d\n", (int) getpid(), (int) getppid(), (int) getpgrp(), (int) getsid(0));

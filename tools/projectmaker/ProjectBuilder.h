@@ -91,7 +91,7 @@ inline NodeSpec Node(int32 id, float x, float y, int32 type, int16 output, float
 inline MessageRef NodeArchive(const NodeSpec& n)
 {
    MessageRef m = plovex::GetMessageFromPool(TYPE_CODE_NODE);
-   if (m() == NULL) return m;
+   if (m() == nullptr) return m;
    if (n.attenuation != 0.0f) (void) m()->AddFloat("sn_atn", n.attenuation);
    if ((n.x != 0.0f)||(n.y != 0.0f)) (void) m()->AddPoint("sn_pos", plovex::Point(n.x, n.y));
    if (n.type != 1) (void) m()->AddInt32("sn_type", n.type);
@@ -103,7 +103,7 @@ inline MessageRef NodeArchive(const NodeSpec& n)
 inline MessageRef LinkArchive(const LinkSpec& l)
 {
    MessageRef m = plovex::GetMessageFromPool(TYPE_CODE_LINK);
-   if (m() == NULL) return m;
+   if (m() == nullptr) return m;
    if (l.type != 0) (void) m()->AddInt32("sl_typ", l.type);
    if (l.target != -1) (void) m()->AddInt32("sl_trg", l.target);
    if (l.weight != 1.0f) (void) m()->AddFloat("sl_wgt", l.weight);
@@ -113,7 +113,7 @@ inline MessageRef LinkArchive(const LinkSpec& l)
 inline MessageRef TrisetArchive(const SetSpec& s)
 {
    MessageRef m = plovex::GetMessageFromPool(TYPE_CODE_TRISET);
-   if (m() == NULL) return m;
+   if (m() == nullptr) return m;
    (void) m()->AddInt32("ts_n", s.a);
    (void) m()->AddInt32("ts_n", s.b);
    (void) m()->AddInt32("ts_n", s.c);
@@ -123,7 +123,7 @@ inline MessageRef TrisetArchive(const SetSpec& s)
 inline MessageRef TrajPointArchive(const TrajPointSpec& p)
 {
    MessageRef m = plovex::GetMessageFromPool(TYPE_CODE_TRAJ_POINT);
-   if (m() == NULL) return m;
+   if (m() == nullptr) return m;
    (void) m()->AddPoint("tn_pos", plovex::Point(p.x, p.y));
    (void) m()->AddInt64("tn_dur", (int64) p.durationMicros);
    return m;
@@ -142,7 +142,7 @@ inline MessageRef TreeNode(const MessageRef& data)
 inline MessageRef Kids(Message& node)
 {
    MessageRef k = node.GetMessage("kids");
-   if (k() == NULL)
+   if (k() == nullptr)
    {
       k = plovex::GetMessageFromPool();
       if (k()) (void) node.AddMessage("kids", k);
@@ -170,18 +170,18 @@ inline void AddMapTo(Message& mapsNode, const MapSpec& map)
    MessageRef mapRecord = plovex::GetMessageFromPool(TYPE_CODE_MAP);
    if ((mapRecord())&&(map.name)) (void) mapRecord()->AddString("o_name", map.name);
    MessageRef mapNode = AddChild(mapsNode, Dec(map.id), mapRecord);
-   if (mapNode() == NULL) return;
+   if (mapNode() == nullptr) return;
 
    MessageRef nodes = AddChild(*mapNode(), "nodes", MessageRef());
    MessageRef sets  = AddChild(*mapNode(), "sets",  MessageRef());
-   if ((nodes() == NULL)||(sets() == NULL)) return;
+   if ((nodes() == nullptr)||(sets() == nullptr)) return;
    (void) Kids(*nodes());  // an empty map still has its "kids" levels
    (void) Kids(*sets());
    for (size_t i = 0; i < map.nodes.size(); i++)
    {
       const NodeSpec& n = map.nodes[i];
       MessageRef nodeNode = AddChild(*nodes(), Dec(n.id), NodeArchive(n));
-      if (nodeNode() == NULL) continue;
+      if (nodeNode() == nullptr) continue;
       for (size_t j = 0; j < n.links.size(); j++) (void) AddChild(*nodeNode(), Dec(n.links[j].id), LinkArchive(n.links[j]));
    }
    for (size_t i = 0; i < map.sets.size(); i++) (void) AddChild(*sets(), Dec(map.sets[i].id), TrisetArchive(map.sets[i]));
@@ -190,13 +190,13 @@ inline void AddMapTo(Message& mapsNode, const MapSpec& map)
 inline void AddTrajTo(Message& trajNode, const TrajSpec& traj)
 {
    MessageRef t = AddChild(trajNode, Dec(traj.id), MessageRef());
-   if (t() == NULL) return;
+   if (t() == nullptr) return;
    (void) Kids(*t());
    for (size_t i = 0; i < traj.points.size(); i++) (void) AddChild(*t(), Dec(traj.points[i].key), TrajPointArchive(traj.points[i]));
    if (traj.withIndex)
    {
       MessageRef index = plovex::GetMessageFromPool();
-      if (index() == NULL) return;
+      if (index() == nullptr) return;
       for (size_t i = 0; i < traj.points.size(); i++) (void) index()->AddString("!SnKy", Dec(traj.points[i].key));
       (void) t()->AddMessage("index", index);
    }
@@ -206,18 +206,18 @@ inline void AddTrajTo(Message& trajNode, const TrajSpec& traj)
 inline MessageRef BuildProject(const std::vector<MapSpec>& maps, const std::vector<TrajSpec>& trajs = std::vector<TrajSpec>())
 {
    MessageRef root = plovex::GetMessageFromPool();
-   if (root() == NULL) return root;
+   if (root() == nullptr) return root;
    MessageRef project = plovex::GetMessageFromPool();
-   if (project() == NULL) return MessageRef();
+   if (project() == nullptr) return MessageRef();
    (void) root()->AddMessage("project", project);
    MessageRef mapsNode = AddChild(*project(), "maps", MessageRef());
-   if (mapsNode() == NULL) return MessageRef();
+   if (mapsNode() == nullptr) return MessageRef();
    (void) Kids(*mapsNode());
    for (size_t i = 0; i < maps.size(); i++) AddMapTo(*mapsNode(), maps[i]);
    if (trajs.empty() == false)
    {
       MessageRef trajNode = AddChild(*project(), "traj", MessageRef());
-      if (trajNode() == NULL) return MessageRef();
+      if (trajNode() == nullptr) return MessageRef();
       for (size_t i = 0; i < trajs.size(); i++) AddTrajTo(*trajNode(), trajs[i]);
    }
    return root;
@@ -227,14 +227,14 @@ inline MessageRef BuildProject(const std::vector<MapSpec>& maps, const std::vect
 inline plovex::ByteBufferRef CompressMessage(const Message& msg, int level = 6)
 {
    plovex::ByteBufferRef flat = msg.FlattenToByteBuffer();
-   if (flat() == NULL) return flat;
+   if (flat() == nullptr) return flat;
    return plovex::DeflateByteBuffer(*flat(), level);
 }
 
 inline bool WriteBytes(const char* path, const uint8* bytes, uint32 numBytes)
 {
    FILE* f = fopen(path, "wb");
-   if (f == NULL) return false;
+   if (f == nullptr) return false;
    const bool ok = (fwrite(bytes, 1, numBytes, f) == numBytes);
    return (fclose(f) == 0)&&(ok);
 }

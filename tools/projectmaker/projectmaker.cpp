@@ -53,7 +53,7 @@ static int WriteAmplified(const char* path, const plovex::ByteBuffer& flat, uint
    PutLE32(&head[8], (uint32) (head[8] | (head[9] << 8) | (head[10] << 16) | (head[11] << 24)) + 1);
 
    FILE* f = fopen(path, "wb");
-   if (f == NULL) return 1;
+   if (f == nullptr) return 1;
    uint8 magic[8];
    PutLE32(magic, plovex::ZLIB_CODEC_HEADER_INDEPENDENT);
    PutLE32(magic+4, (uint32) total);
@@ -84,7 +84,7 @@ static int WriteAmplified(const char* path, const plovex::ByteBuffer& flat, uint
       feed(chunk.data(), (size_t) n*sizeof(EMPTY_ITEM), Z_NO_FLUSH);
       left -= n;
    }
-   feed(NULL, 0, Z_SYNC_FLUSH);
+   feed(nullptr, 0, Z_SYNC_FLUSH);
    deflateEnd(&zs);
    ok = (fclose(f) == 0)&&(ok);
    if (ok == false) fprintf(stderr, "projectmaker: could not write %s\n", path);
@@ -99,12 +99,12 @@ static int Usage()
 
 static uint32 ArgU32(int argc, char** argv, int i, uint32 def)
 {
-   return (i < argc) ? (uint32) strtoul(argv[i], NULL, 10) : def;
+   return (i < argc) ? (uint32) strtoul(argv[i], nullptr, 10) : def;
 }
 
 static int WriteOrFail(const char* path, const plovex::MessageRef& project)
 {
-   if ((project() == NULL)||(WriteProject(path, *project()) == false))
+   if ((project() == nullptr)||(WriteProject(path, *project()) == false))
    {
       fprintf(stderr, "projectmaker: could not write %s\n", path);
       return 1;
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
    // The damaged variants all start from the example project.
    maps.push_back(ExampleMap(0));
    plovex::MessageRef project = BuildProject(maps);
-   if (project() == NULL) return 1;
+   if (project() == nullptr) return 1;
 
    if (strcmp(kind, "amplify") == 0)
    {
@@ -220,7 +220,7 @@ int main(int argc, char** argv)
       for (uint32 i = 0; (i < depth)&&(cur()); i++)
       {
          plovex::MessageRef next = plovex::GetMessageFromPool();
-         if (next() == NULL) return 1;
+         if (next() == nullptr) return 1;
          (void) cur()->AddMessage((i%2) ? "kids" : "deeper", next);
          cur = next;
       }
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
    }
 
    plovex::ByteBufferRef buf = CompressMessage(*project());
-   if (buf() == NULL) return 1;
+   if (buf() == nullptr) return 1;
    uint8* b = buf()->GetBuffer();
    const uint32 n = buf()->GetNumBytes();
    if (strcmp(kind, "truncated") == 0)

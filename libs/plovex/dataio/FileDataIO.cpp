@@ -9,7 +9,7 @@ FileDataIO::~FileDataIO()
 
 int32 FileDataIO::Read(void* buffer, uint32 size)
 {
-   if (_file == NULL) return -1;
+   if (_file == nullptr) return -1;
    // Never ask for more than an int32 result can report.
    const size_t want = plovexMin(size, (uint32)0x7FFFFFFF);
    const size_t got = fread(buffer, 1, want, _file);
@@ -18,7 +18,7 @@ int32 FileDataIO::Read(void* buffer, uint32 size)
 
 int32 FileDataIO::Write(const void* buffer, uint32 size)
 {
-   if (_file == NULL) return -1;
+   if (_file == nullptr) return -1;
    const size_t want = plovexMin(size, (uint32)0x7FFFFFFF);
    const size_t put = fwrite(buffer, 1, want, _file);
    return (put < 1) ? -1 : (int32)put;
@@ -26,7 +26,7 @@ int32 FileDataIO::Write(const void* buffer, uint32 size)
 
 StatusCode FileDataIO::Seek(int64 offset, int whence)
 {
-   if (_file == NULL) return STATUS_ERROR;
+   if (_file == nullptr) return STATUS_ERROR;
 
    int origin;
    switch(whence)
@@ -54,7 +54,7 @@ void FileDataIO::Shutdown()
    if (_file)
    {
       fclose(_file);
-      _file = NULL;
+      _file = nullptr;
    }
 }
 

@@ -12,7 +12,7 @@ class FileDataIO : public DataIO, private CountedObject<FileDataIO>
 {
 public:
    // (file) may be NULL; we take ownership of it.
-   explicit FileDataIO(FILE* file = NULL) : _file(file) {/* empty */}
+   explicit FileDataIO(FILE* file = nullptr) : _file(file) {/* empty */}
    virtual ~FileDataIO();
 
    int32 Read(void* buffer, uint32 size) override;

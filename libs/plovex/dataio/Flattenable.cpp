@@ -19,7 +19,7 @@ public:
    explicit ScratchBytes(uint32 numBytes)
       : _bytes((numBytes <= LOCAL_FLAT_BUFFER_SIZE) ? _local : static_cast<uint8*>(PlovexMalloc(numBytes)))
    {
-      if (_bytes == NULL) PLOVEX_WARN_OUT_OF_MEMORY;
+      if (_bytes == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;
    }
    ~ScratchBytes() {if (_bytes != _local) PlovexFree(_bytes);}
 
@@ -43,7 +43,7 @@ StatusCode Flattenable::FlattenToDataIO(DataIO& outputStream, bool addSizeHeader
 
    ScratchBytes scratch((uint32)total);
    uint8* bytes = scratch.GetBytes();
-   if (bytes == NULL) return STATUS_ERROR;
+   if (bytes == nullptr) return STATUS_ERROR;
 
    uint8* flatStart = bytes;
    if (addSizeHeader)
@@ -74,7 +74,7 @@ StatusCode Flattenable::UnflattenFromDataIO(DataIO& inputStream, int32 optReadSi
 
    ScratchBytes scratch(readSize);
    uint8* bytes = scratch.GetBytes();
-   if (bytes == NULL) return STATUS_ERROR;
+   if (bytes == nullptr) return STATUS_ERROR;
 
    if (inputStream.ReadFully(bytes, readSize) != readSize) return STATUS_ERROR;
    return Unflatten(bytes, readSize);
@@ -85,7 +85,7 @@ StatusCode Flattenable::CopyFromImplementation(const Flattenable& copyFrom)
    const uint32 flatSize = copyFrom.FlattenedSize();
    ScratchBytes scratch(flatSize);
    uint8* bytes = scratch.GetBytes();
-   if (bytes == NULL) return STATUS_ERROR;
+   if (bytes == nullptr) return STATUS_ERROR;
 
    copyFrom.Flatten(bytes);
    return Unflatten(bytes, flatSize);

@@ -36,7 +36,7 @@ ConstSocketRef GetConstSocketRefFromPool(int fd, bool okayToClose, bool retNULLI
    if ((fd < 0)&&(retNULLIfInvalidSocket)) return ConstSocketRef();
 
    Socket* s = GetSocketPool().ObtainObject();
-   if (s == NULL)
+   if (s == nullptr)
    {
       // The caller handed us the descriptor to own; nobody else will close it.
       if ((okayToClose)&&(fd >= 0)) (void) close(fd);

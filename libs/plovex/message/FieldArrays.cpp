@@ -22,7 +22,7 @@ void AppendFormatted(String& s, const char* fmt, ...)
    if ((size_t)n < sizeof(local)) {s += local; return;}
 
    char* big = static_cast<char*>(PlovexMalloc((size_t)n + 1));
-   if (big == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   if (big == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
    va_start(args, fmt);
    (void) vsnprintf(big, (size_t)n + 1, fmt, args);
    va_end(args);
@@ -83,7 +83,7 @@ void AppendBytesSummary(String& s, const uint8* bytes, uint32 numBytes)
 
 bool AbstractDataArray::IsEqualTo(const AbstractDataArray* rhs, bool compareContents) const
 {
-   if ((rhs == NULL)||(TypeCode() != rhs->TypeCode())||(GetNumItems() != rhs->GetNumItems())) return false;
+   if ((rhs == nullptr)||(TypeCode() != rhs->TypeCode())||(GetNumItems() != rhs->GetNumItems())) return false;
    return compareContents ? AreContentsEqual(rhs) : true;
 }
 
@@ -143,7 +143,7 @@ template <typename DataType> void PrimitiveTypeDataArray<DataType>::Flatten(uint
    {
       uint32 len;
       const DataType* run = this->_data.GetArrayPointer(which, len);
-      if (run == NULL) continue;
+      if (run == nullptr) continue;
       ConvertToNetworkByteOrder(buffer+offset, run, len);
       offset += len*(uint32)sizeof(DataType);
    }
@@ -165,7 +165,7 @@ template <typename DataType> StatusCode PrimitiveTypeDataArray<DataType>::Unflat
    {
       uint32 len;
       DataType* run = this->_data.GetArrayPointer(which, len);
-      if (run == NULL) continue;
+      if (run == nullptr) continue;
       ConvertFromNetworkByteOrder(run, buffer+offset, len);
       offset += len*itemSize;
    }
@@ -354,13 +354,13 @@ StatusCode ByteBufferDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
       PLOVEX_READ_LE32_OR_FAIL(in, itemSize, "ByteBufferDataArray %p:  Error reading item size (i=%u/%u, readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), i, numItems, in.GetOffset(), numBytes);
       const uint32 readOffset = in.GetOffset();
       const uint8* item = in.Take(itemSize);
-      if (item == NULL)
+      if (item == nullptr)
       {
          LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Item size too large (i=%u/%u, readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), i, numItems, readOffset, numBytes, itemSize);
          return STATUS_ERROR;
       }
       ByteBufferRef bb = GetByteBufferFromPool(itemSize, item);
-      if ((bb() == NULL)||(_data.AddTail(FlatCountableRef(bb)) != STATUS_OK)) return STATUS_ERROR;
+      if ((bb() == nullptr)||(_data.AddTail(FlatCountableRef(bb)) != STATUS_OK)) return STATUS_ERROR;
    }
    return STATUS_OK;
 }
@@ -368,7 +368,7 @@ StatusCode ByteBufferDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
 bool ByteBufferDataArray::ItemsDiffer(const FlatCountableRef& a, const FlatCountableRef& b) const
 {
    if (a() == b()) return false;
-   if ((a() == NULL)||(b() == NULL)) return true;
+   if ((a() == nullptr)||(b() == nullptr)) return true;
    const ByteBuffer* ba = dynamic_cast<const ByteBuffer*>(a());
    const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>(b());
    return ((ba)&&(bb)) ? (*ba != *bb) : true;
@@ -405,7 +405,7 @@ void MessageDataArray::AddToString(String& s, uint32 maxRecurseLevel, int indent
       const void* loc;
       if (FindDataItem(i, &loc) != STATUS_OK) {s += "[<Error!>]\n"; continue;}
       const Message* m = static_cast<const MessageRef*>(loc)->GetItemPointer();
-      if (m == NULL) {s += "[NULL]\n"; continue;}
+      if (m == nullptr) {s += "[NULL]\n"; continue;}
 
       char pretty[5];
       MakePrettyTypeCodeString(m->what, pretty);
@@ -430,13 +430,13 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
       PLOVEX_READ_LE32_OR_FAIL(in, subSize, "MessageDataArray %p:  Read of sub-message size failed (readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), in.GetOffset(), numBytes);
       const uint32 readOffset = in.GetOffset();
       const uint8* subBytes = in.Take(subSize);
-      if (subBytes == NULL)
+      if (subBytes == nullptr)
       {
          LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message size too large (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), readOffset, numBytes, subSize);
          return STATUS_ERROR;
       }
       MessageRef sub = GetMessageFromPool();
-      if (sub() == NULL) return STATUS_ERROR;
+      if (sub() == nullptr) return STATUS_ERROR;
 
       _messageNestingDepth++;
       const StatusCode ret = sub()->Unflatten(subBytes, subSize);
@@ -447,7 +447,7 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
          return STATUS_ERROR;
       }
       MessageRef* slot = _data.AddTailAndGet();  // an empty reference, which takes ours over
-      if (slot == NULL) return STATUS_ERROR;
+      if (slot == nullptr) return STATUS_ERROR;
       *slot = std::move(sub);
    }
    return STATUS_OK;
@@ -461,7 +461,7 @@ thread_local uint32 _messageCompareDepth = 0;
 bool MessageDataArray::ItemsDiffer(const MessageRef& a, const MessageRef& b) const
 {
    if (a() == b()) return false;
-   if ((a() == NULL)||(b() == NULL)) return true;
+   if ((a() == nullptr)||(b() == nullptr)) return true;
 
    // Past the nesting any reader accepts (or round a message that holds itself) equality
    // cannot be shown: call them different rather than recurse on.
@@ -520,8 +520,8 @@ template <typename DataType> StatusCode VariableSizeFlatObjectArray<DataType>::U
       }
       const uint32 readOffset = in.GetOffset();
       const uint8* element = in.Take(elementSize);
-      DataType* slot = element ? this->_data.AddTailAndGet() : NULL;
-      if ((slot == NULL)||(slot->Unflatten(element, elementSize) != STATUS_OK))
+      DataType* slot = element ? this->_data.AddTailAndGet() : nullptr;
+      if ((slot == nullptr)||(slot->Unflatten(element, elementSize) != STATUS_OK))
       {
          LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was too large! (inputBufferBytes=%u, i=%u/%u, readOffset=%u, elementSize=%u)\n", static_cast<const void*>(this), numBytes, i, numElements, readOffset, elementSize);
          return STATUS_ERROR;

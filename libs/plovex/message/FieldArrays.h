@@ -74,7 +74,7 @@ template <> struct FieldItemOps<String>
       String tmp;
       if (tmp.SetFromString(v) != STATUS_OK) return STATUS_ERROR;
       String* slot = q.AddTailAndGet();
-      if (slot == NULL) return STATUS_ERROR;
+      if (slot == nullptr) return STATUS_ERROR;
       slot->SwapContents(tmp);
       return STATUS_OK;
    }
@@ -83,7 +83,7 @@ template <> struct FieldItemOps<String>
       String tmp;
       if (tmp.SetFromString(v) != STATUS_OK) return STATUS_ERROR;
       String* slot = q.AddHeadAndGet();
-      if (slot == NULL) return STATUS_ERROR;
+      if (slot == nullptr) return STATUS_ERROR;
       slot->SwapContents(tmp);
       return STATUS_OK;
    }
@@ -105,16 +105,16 @@ public:
    StatusCode FindDataItem(uint32 index, const void** setDataLoc) const override
    {
       const DataType* p = _data.GetItemAt(index);
-      if (p == NULL) return STATUS_ERROR;
+      if (p == nullptr) return STATUS_ERROR;
       *setDataLoc = p;
       return STATUS_OK;
    }
 
    StatusCode ReplaceDataItem(uint32 index, const void* data, uint32 numBytes) override
    {
-      if ((numBytes != sizeof(DataType))||(data == NULL)) return STATUS_ERROR;
+      if ((numBytes != sizeof(DataType))||(data == nullptr)) return STATUS_ERROR;
       DataType* slot = _data.GetItemAt(index);
-      if (slot == NULL) return STATUS_ERROR;
+      if (slot == nullptr) return STATUS_ERROR;
       if constexpr (std::is_trivially_copyable<DataType>::value)
       {
          ReadFieldItemRaw(*slot, data);
@@ -132,7 +132,7 @@ public:
    bool AreContentsEqual(const AbstractDataArray* rhs) const override
    {
       const FixedSizeDataArray* r = dynamic_cast<const FixedSizeDataArray*>(rhs);
-      if ((r == NULL)||(r->GetNumItems() != GetNumItems())) return false;
+      if ((r == nullptr)||(r->GetNumItems() != GetNumItems())) return false;
       for (int64 i=((int64)GetNumItems())-1; i>=0; i--) if (ItemsDiffer(ItemAt((uint32)i), r->ItemAt((uint32)i))) return false;
       return true;
    }
@@ -163,7 +163,7 @@ protected:
    template <class SubclassType> AbstractDataArrayRef CloneFromPool(ObjectPool<SubclassType>& pool) const
    {
       SubclassType* a = pool.ObtainObject();
-      if (a == NULL) return AbstractDataArrayRef();
+      if (a == nullptr) return AbstractDataArrayRef();
       AbstractDataArrayRef ret(a);
       if (a->CopyFrom(static_cast<const SubclassType&>(*this)) != STATUS_OK) return AbstractDataArrayRef();
       return ret;
@@ -175,7 +175,7 @@ private:
    StatusCode InsertItem(const void* item, uint32 numBytes, bool prepend)
    {
       if (numBytes != sizeof(DataType)) return STATUS_ERROR;
-      if (item == NULL)
+      if (item == nullptr)
       {
          // Given explicitly: a fresh slot of a scalar queue need not hold the default yet.
          const DataType& def = GetDefaultObjectForType<DataType>();

@@ -67,7 +67,7 @@ template <> ObjectPool<StringDataArray>&     GetFieldArrayPool<StringDataArray>(
 MessageRef GetMessageFromPool(ObjectPool<Message>& pool, uint32 what)
 {
    Message* m = pool.ObtainObject();
-   if (m == NULL) return MessageRef();
+   if (m == nullptr) return MessageRef();
    m->what = what;
    return MessageRef(m);
 }
@@ -134,14 +134,14 @@ Message& Message::operator=(const Message& rhs)
 Cloneable* Message::Clone() const
 {
    Message* m = PlovexNew<Message>(*this);
-   if (m == NULL) PLOVEX_WARN_OUT_OF_MEMORY;
+   if (m == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;
    return m;
 }
 
 StatusCode Message::CopyFromImplementation(const Flattenable& copyFrom)
 {
    const Message* m = dynamic_cast<const Message*>(&copyFrom);
-   if (m == NULL) return Flattenable::CopyFromImplementation(copyFrom);
+   if (m == nullptr) return Flattenable::CopyFromImplementation(copyFrom);
    *this = *m;
    return STATUS_OK;
 }
@@ -169,9 +169,9 @@ void Message::Clear(bool releaseCachedBuffers)
 AbstractDataArray* Message::GetArrayAux(const String& name, uint32 typeCode) const
 {
    const RefCountableRef* ref = _entries.Get(name);
-   if (ref == NULL) return NULL;
+   if (ref == nullptr) return nullptr;
    AbstractDataArray* a = ArrayOf(*ref);
-   return ((typeCode == B_ANY_TYPE)||(a->TypeCode() == typeCode)) ? a : NULL;
+   return ((typeCode == B_ANY_TYPE)||(a->TypeCode() == typeCode)) ? a : nullptr;
 }
 
 AbstractDataArray* Message::GetArray(const String& name, uint32 typeCode) {return GetArrayAux(name, typeCode);}
@@ -180,7 +180,7 @@ const AbstractDataArray* Message::GetArray(const String& name, uint32 typeCode) 
 const AbstractDataArray* Message::GetArrayAndTypeCode(const String& name, uint32 index, uint32* retTypeCode) const
 {
    const AbstractDataArray* a = GetArrayAux(name, B_ANY_TYPE);
-   if ((a == NULL)||(index >= a->GetNumItems())) return NULL;
+   if ((a == nullptr)||(index >= a->GetNumItems())) return nullptr;
    if (retTypeCode) *retTypeCode = a->TypeCode();
    return a;
 }
@@ -188,7 +188,7 @@ const AbstractDataArray* Message::GetArrayAndTypeCode(const String& name, uint32
 AbstractDataArrayRef Message::GetArrayRef(const String& name, uint32 typeCode) const
 {
    const RefCountableRef* ref = _entries.Get(name);
-   if (ref == NULL) return AbstractDataArrayRef();
+   if (ref == nullptr) return AbstractDataArrayRef();
    AbstractDataArray* a = ArrayOf(*ref);
    if ((typeCode != B_ANY_TYPE)&&(a->TypeCode() != typeCode)) return AbstractDataArrayRef();
    return AbstractDataArrayRef(a, ref->IsRefCounting());
@@ -201,14 +201,14 @@ AbstractDataArray* Message::GetOrCreateArray(const String& name, uint32 typeCode
    const RefCountableRef* ref = _entries.GetOrPutWith(name, [typeCode](RefCountableRef& r) -> bool
    {
       AbstractDataArray* newArray = ObtainFieldArrayForTypeCode(typeCode);
-      if (newArray == NULL) return false;
+      if (newArray == nullptr) return false;
       r.SetRef(newArray);
       return true;
    }, &existed);
-   if (ref == NULL) return NULL;
+   if (ref == nullptr) return nullptr;
 
    AbstractDataArray* a = ArrayOf(*ref);
-   return ((existed == false)||(typeCode == B_ANY_TYPE)||(a->TypeCode() == typeCode)) ? a : NULL;  // else the name holds another type
+   return ((existed == false)||(typeCode == B_ANY_TYPE)||(a->TypeCode() == typeCode)) ? a : nullptr;  // else the name holds another type
 }
 
 uint32 Message::GetNumNames(uint32 typeCode) const
@@ -228,7 +228,7 @@ uint32 Message::GetNumValuesInName(const String& name, uint32 typeCode) const
 StatusCode Message::GetInfo(const String& name, uint32* optRetTypeCode, uint32* optRetNumItems, bool* optRetIsFixedSize) const
 {
    const AbstractDataArray* a = GetArrayAux(name, B_ANY_TYPE);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
    if (optRetTypeCode)    *optRetTypeCode    = a->TypeCode();
    if (optRetNumItems)    *optRetNumItems    = a->GetNumItems();
    if (optRetIsFixedSize) *optRetIsFixedSize = a->ElementsAreFixedSize();
@@ -238,7 +238,7 @@ StatusCode Message::GetInfo(const String& name, uint32* optRetTypeCode, uint32* 
 StatusCode Message::Rename(const String& oldName, const String& newName)
 {
    const RefCountableRef* ref = _entries.Get(oldName);
-   if (ref == NULL) return STATUS_ERROR;
+   if (ref == nullptr) return STATUS_ERROR;
 
    // Copies taken first: the names may be keys of this very table.
    const RefCountableRef saved(*ref);
@@ -252,16 +252,16 @@ StatusCode Message::Rename(const String& oldName, const String& newName)
 StatusCode Message::CopyName(const String& name, Message& target, const String& newName) const
 {
    const AbstractDataArray* a = GetArrayAux(name, B_ANY_TYPE);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
    AbstractDataArrayRef clone = a->Clone();
-   if (clone() == NULL) return STATUS_ERROR;
+   if (clone() == nullptr) return STATUS_ERROR;
    return target._entries.Put(newName, clone.GetRefCountableRef());
 }
 
 StatusCode Message::ShareName(const String& name, Message& target, const String& newName) const
 {
    const RefCountableRef* ref = _entries.Get(name);
-   if (ref == NULL) return STATUS_ERROR;
+   if (ref == nullptr) return STATUS_ERROR;
    const RefCountableRef saved(*ref);   // target may be this message
    return target._entries.Put(newName, saved);
 }
@@ -284,7 +284,7 @@ StatusCode Message::MoveName(const String& name, Message& target, const String& 
 StatusCode Message::EnsureFieldIsPrivate(const String& name)
 {
    const RefCountableRef* ref = _entries.Get(name);
-   if (ref == NULL) return STATUS_ERROR;
+   if (ref == nullptr) return STATUS_ERROR;
    if (ref->IsRefPrivate()) return STATUS_OK;
    String nameCopy;   // (name) may be the table's own key, which the put replaces
    if (nameCopy.SetFromString(name) != STATUS_OK) return STATUS_ERROR;
@@ -294,10 +294,10 @@ StatusCode Message::EnsureFieldIsPrivate(const String& name)
 void* Message::GetPointerToNormalizedFieldData(const String& name, uint32* optRetNumItems, uint32 typeCode)
 {
    AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if ((a == NULL)||(a->GetNumItems() == 0)) return NULL;
+   if ((a == nullptr)||(a->GetNumItems() == 0)) return nullptr;
    a->Normalize();
    const void* p;
-   if (a->FindDataItem(0, &p) != STATUS_OK) return NULL;
+   if (a->FindDataItem(0, &p) != STATUS_OK) return nullptr;
    if (optRetNumItems) *optRetNumItems = a->GetNumItems();
    return const_cast<void*>(p);
 }
@@ -315,7 +315,7 @@ bool Message::FieldsAreSubsetOf(const Message& rhs, bool compareContents) const
    for (HashtableIterator<String, RefCountableRef> it(_entries, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const AbstractDataArray* theirs = rhs.GetArrayAux(it.GetKey(), B_ANY_TYPE);
-      if ((theirs == NULL)||(ArrayOf(it.GetValue())->IsEqualTo(theirs, compareContents) == false)) return false;
+      if ((theirs == nullptr)||(ArrayOf(it.GetValue())->IsEqualTo(theirs, compareContents) == false)) return false;
    }
    return true;
 }

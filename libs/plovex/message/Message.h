@@ -82,10 +82,10 @@ public:
    // or no array could be had.
    AbstractDataArray* GetOrCreateArray(const String& name, uint32 typeCode);
 
-   bool HasName(const String& name, uint32 typeCode = B_ANY_TYPE) const {return (GetArray(name, typeCode) != NULL);}
+   bool HasName(const String& name, uint32 typeCode = B_ANY_TYPE) const {return (GetArray(name, typeCode) != nullptr);}
    uint32 GetNumNames(uint32 typeCode = B_ANY_TYPE) const;
    uint32 GetNumValuesInName(const String& name, uint32 typeCode = B_ANY_TYPE) const;
-   StatusCode GetInfo(const String& name, uint32* optRetTypeCode = NULL, uint32* optRetNumItems = NULL, bool* optRetIsFixedSize = NULL) const;
+   StatusCode GetInfo(const String& name, uint32* optRetTypeCode = nullptr, uint32* optRetNumItems = nullptr, bool* optRetIsFixedSize = nullptr) const;
    bool HasFields() const {return _entries.HasItems();}
    const FieldTable& GetFieldTable() const {return _entries;}
 
@@ -111,7 +111,7 @@ public:
    // ---- dump and checksum (MessageDump.cpp) ----
    void AddToString(String& s, uint32 maxRecurseLevel = MUINT32_MAX, int indentLevel = 0) const;
    String ToString(uint32 maxRecurseLevel = MUINT32_MAX, int indentLevel = 0) const;
-   void PrintToStream(FILE* optFile = NULL, uint32 maxRecurseLevel = MUINT32_MAX, int indentLevel = 0) const;
+   void PrintToStream(FILE* optFile = nullptr, uint32 maxRecurseLevel = MUINT32_MAX, int indentLevel = 0) const;
    uint32 CalculateChecksum(bool countNonFlattenableFields = false) const;
 
    // In-memory size of one value of the type; 0 for the types held as flattenable references.
@@ -190,9 +190,9 @@ public:
    // Any field type; raw-data items and nested messages only.
    StatusCode FindFlat(const String& name, uint32 index, FlatCountableRef& ret) const;
    StatusCode FindFlat(const String& name, FlatCountableRef& ret) const      {return FindFlat(name, 0, ret);}
-   StatusCode FindData(const String& name, uint32 typeCode, uint32 index, const void** data, uint32* optNumBytes = NULL) const;
-   StatusCode FindData(const String& name, uint32 typeCode, const void** data, uint32* optNumBytes = NULL) const {return FindData(name, typeCode, 0, data, optNumBytes);}
-   StatusCode FindDataPointer(const String& name, uint32 typeCode, uint32 index, void** data, uint32* optNumBytes = NULL) const;
+   StatusCode FindData(const String& name, uint32 typeCode, uint32 index, const void** data, uint32* optNumBytes = nullptr) const;
+   StatusCode FindData(const String& name, uint32 typeCode, const void** data, uint32* optNumBytes = nullptr) const {return FindData(name, typeCode, 0, data, optNumBytes);}
+   StatusCode FindDataPointer(const String& name, uint32 typeCode, uint32 index, void** data, uint32* optNumBytes = nullptr) const;
 
    StatusCode ReplaceString(bool okayToAdd, const String& name, uint32 index, const String& val);
    StatusCode ReplaceInt8(bool okayToAdd, const String& name, uint32 index, int8 val)     {return ReplaceTypedAux(okayToAdd, name, index, B_INT8_TYPE, &val, sizeof(val));}
@@ -226,7 +226,7 @@ public:
 
    // The value at (index), or (defVal) when there is none.
    String GetString(const String& name, const String& defVal = GetEmptyString(), uint32 index = 0) const;
-   const String* GetStringPointer(const String& name, const String* defVal = NULL, uint32 index = 0) const;
+   const String* GetStringPointer(const String& name, const String* defVal = nullptr, uint32 index = 0) const;
    int8  GetInt8(const String& name, int8 defVal = 0, uint32 index = 0) const        {int8 v;  return (FindInt8(name, index, v)  == STATUS_OK) ? v : defVal;}
    int16 GetInt16(const String& name, int16 defVal = 0, uint32 index = 0) const      {int16 v; return (FindInt16(name, index, v) == STATUS_OK) ? v : defVal;}
    int32 GetInt32(const String& name, int32 defVal = 0, uint32 index = 0) const      {int32 v; return (FindInt32(name, index, v) == STATUS_OK) ? v : defVal;}

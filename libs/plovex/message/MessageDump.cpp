@@ -74,7 +74,7 @@ void Message::AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) co
    _entries.ForEachPair([&s, &pretty, maxRecurseLevel, indentLevel](const String& name, const RefCountableRef& field)
    {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
-      if (a == NULL) return;
+      if (a == nullptr) return;
 
       DoIndents(indentLevel, s);
       s += "  Entry: Name=[";
@@ -109,7 +109,7 @@ uint32 Message::CalculateChecksum(bool countNonFlattenableFields) const
    _entries.ForEachPair([&ret, countNonFlattenableFields](const String& name, const RefCountableRef& field)
    {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
-      if ((a == NULL)||((countNonFlattenableFields == false)&&(a->IsFlattenable() == false))) return;
+      if ((a == nullptr)||((countNonFlattenableFields == false)&&(a->IsFlattenable() == false))) return;
 
       const uint32 nameSum = name.CalculateChecksum();
       ret += nameSum;

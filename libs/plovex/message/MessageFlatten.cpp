@@ -38,7 +38,7 @@ struct SizeInfo
 class SizeTable
 {
 public:
-   SizeTable() : _slots(NULL), _capacity(0), _count(0), _generation(1) {/* empty */}
+   SizeTable() : _slots(nullptr), _capacity(0), _count(0), _generation(1) {/* empty */}
    ~SizeTable() {PlovexFree(_slots);}
 
    SizeTable(const SizeTable&) = delete;
@@ -56,16 +56,16 @@ public:
 
    SizeInfo* Get(const Message* key) const
    {
-      if (_count == 0) return NULL;
+      if (_count == 0) return nullptr;
       const uint32 mask = _capacity-1;
       for (uint32 i=Hash(key)&mask; _slots[i].generation == _generation; i=(i+1)&mask) if (_slots[i].key == key) return &_slots[i].info;
-      return NULL;
+      return nullptr;
    }
 
    // A new key only; NULL when no memory could be had.
    SizeInfo* Insert(const Message* key, const SizeInfo& info)
    {
-      if ((((uint64)_count+1)*2 > _capacity)&&(Grow() != STATUS_OK)) return NULL;
+      if ((((uint64)_count+1)*2 > _capacity)&&(Grow() != STATUS_OK)) return nullptr;
       Slot* slot = FreeSlotFor(key);
       slot->key = key;
       slot->generation = _generation;
@@ -101,7 +101,7 @@ private:
       const uint32 newCapacity = (_capacity == 0) ? 64 : _capacity*2;
       if (newCapacity < _capacity) return STATUS_ERROR;
       Slot* newSlots = static_cast<Slot*>(PlovexMalloc(newCapacity*sizeof(Slot)));
-      if (newSlots == NULL) return STATUS_ERROR;
+      if (newSlots == nullptr) return STATUS_ERROR;
       memset(static_cast<void*>(newSlots), 0, newCapacity*sizeof(Slot));
 
       Slot* oldSlots = _slots;
@@ -189,7 +189,7 @@ private:
       for (HashtableIterator<String, RefCountableRef> it(msg.GetFieldTable(), HTIT_FLAG_NOREGISTER); (ok)&&(it.HasData()); it++)
       {
          const AbstractDataArray* a = ArrayOf(it.GetValue());
-         if ((a == NULL)||(a->IsFlattenable() == false)) continue;
+         if ((a == nullptr)||(a->IsFlattenable() == false)) continue;
 
          const uint32 n = a->GetNumItems();
          uint64 payload = 0;
@@ -200,7 +200,7 @@ private:
             for (uint32 i=0; (ok)&&(i<n); i++)
             {
                const void* loc;
-               const Message* sub = (a->FindDataItem(i, &loc) == STATUS_OK) ? static_cast<const MessageRef*>(loc)->GetItemPointer() : NULL;
+               const Message* sub = (a->FindDataItem(i, &loc) == STATUS_OK) ? static_cast<const MessageRef*>(loc)->GetItemPointer() : nullptr;
                uint64 subSize = 0;
                uint32 subHeight = 0;
                if ((sub)&&(Walk(*sub, level+1, subSize, subHeight) == false)) ok = false;
@@ -258,7 +258,7 @@ bool HasEmptyReference(const AbstractDataArray* a)
    for (uint32 i=0; i<n; i++)
    {
       const void* loc;
-      if ((a->FindDataItem(i, &loc) == STATUS_OK)&&(static_cast<const MessageRef*>(loc)->GetItemPointer() == NULL)) return true;
+      if ((a->FindDataItem(i, &loc) == STATUS_OK)&&(static_cast<const MessageRef*>(loc)->GetItemPointer() == nullptr)) return true;
    }
    return false;
 }
@@ -320,7 +320,7 @@ void Message::Flatten(uint8* buffer) const
    _entries.ForEachPair([this, buffer, &offset, &numWritten](const String& name, const RefCountableRef& field)
    {
       const AbstractDataArray* a = ArrayOf(field);
-      if ((a == NULL)||(a->IsFlattenable() == false)) return;
+      if ((a == nullptr)||(a->IsFlattenable() == false)) return;
 
       if ((a->TypeCode() == B_MESSAGE_TYPE)&&(HasEmptyReference(a)))
       {
@@ -345,7 +345,7 @@ void Message::Flatten(uint8* buffer) const
 StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 {
    Clear(false);
-   if (buffer == NULL) inputBufferBytes = 0;  // nothing to read then
+   if (buffer == nullptr) inputBufferBytes = 0;  // nothing to read then
    LEReader in(buffer, inputBufferBytes);
 
    uint32 protocol;
@@ -370,7 +370,7 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 
       const uint32 nameRemaining = in.GetNumBytesRemaining();
       const uint8* nameBytes = in.Take(nameLength);
-      if (nameBytes == NULL)
+      if (nameBytes == nullptr)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Entry name length too long! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries, nameLength, nameRemaining);
          return STATUS_ERROR;
@@ -387,7 +387,7 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 
       const uint32 dataRemaining = in.GetNumBytesRemaining();
       const uint8* payload = in.Take(eLength);
-      if (payload == NULL)
+      if (payload == nullptr)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Data length is too long! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u eLength=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, eLength, dataRemaining, entryName.Cstr());
          return STATUS_ERROR;
@@ -395,8 +395,8 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
 
       // "ANYT" is the lookup wildcard, never a field's type: an entry claiming it would get
       // whatever field already holds its name.
-      AbstractDataArray* a = (tc == B_ANY_TYPE) ? NULL : GetOrCreateArray(entryName, tc);
-      if (a == NULL)
+      AbstractDataArray* a = (tc == B_ANY_TYPE) ? nullptr : GetOrCreateArray(entryName, tc);
+      if (a == nullptr)
       {
          LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to create data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
          return STATUS_ERROR;

@@ -39,7 +39,7 @@ StatusCode Message::AddTypedAux(const String& name, uint32 typeCode, const void*
 {
    const bool existed = _entries.ContainsKey(name);
    AbstractDataArray* a = GetOrCreateArray(name, typeCode);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
 
    const StatusCode ret = prepend ? a->PrependDataItem(item, itemSize) : a->AddDataItem(item, itemSize);
    if ((ret != STATUS_OK)&&(existed == false)&&(a->IsEmpty())) (void) _entries.Remove(name);  // leave no empty field behind
@@ -59,13 +59,13 @@ StatusCode Message::AddRefAux(const String& name, uint32 typeCode, const RefCoun
 StatusCode Message::AddFlatRef(const String& name, const FlatCountableRef& flat, bool prepend)
 {
    const FlatCountable* fc = flat();
-   if (fc == NULL) return STATUS_ERROR;
+   if (fc == nullptr) return STATUS_ERROR;
 
    const uint32 tc = fc->TypeCode();
    if (tc == B_MESSAGE_TYPE)
    {
       Message* m = dynamic_cast<Message*>(flat());
-      if (m == NULL) return STATUS_ERROR;
+      if (m == nullptr) return STATUS_ERROR;
       const MessageRef msgRef(m, flat.IsRefCounting());
       return prepend ? PrependMessage(name, msgRef) : AddMessage(name, msgRef);
    }
@@ -79,7 +79,7 @@ StatusCode Message::AddFlatAux(const String& name, const FlatCountableRef& flat,
 {
    const bool existed = _entries.ContainsKey(name);
    AbstractDataArray* a = GetOrCreateArray(name, typeCode);
-   if (dynamic_cast<ByteBufferDataArray*>(a) == NULL) return STATUS_ERROR;
+   if (dynamic_cast<ByteBufferDataArray*>(a) == nullptr) return STATUS_ERROR;
 
    const StatusCode ret = prepend ? a->PrependDataItem(&flat, sizeof(flat)) : a->AddDataItem(&flat, sizeof(flat));
    if ((ret != STATUS_OK)&&(existed == false)&&(a->IsEmpty())) (void) _entries.Remove(name);
@@ -103,17 +103,17 @@ StatusCode Message::AddDataAux(const String& name, const void* data, uint32 numB
 
    const bool existed = _entries.ContainsKey(name);
    AbstractDataArray* a = GetOrCreateArray(name, typeCode);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
 
    StatusCode ret = STATUS_OK;
    if (elementSize == 0)
    {
       // Only a raw-data array holds byte buffers ("ANYT" may have found any other field).
-      if (dynamic_cast<ByteBufferDataArray*>(a) == NULL) ret = STATUS_ERROR;
+      if (dynamic_cast<ByteBufferDataArray*>(a) == nullptr) ret = STATUS_ERROR;
       else
       {
          const FlatCountableRef flat(GetByteBufferFromPool(numBytes, static_cast<const uint8*>(data)));
-         if (flat() == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; ret = STATUS_ERROR;}
+         if (flat() == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; ret = STATUS_ERROR;}
          else ret = prepend ? a->PrependDataItem(&flat, sizeof(flat)) : a->AddDataItem(&flat, sizeof(flat));
       }
    }
@@ -122,7 +122,7 @@ StatusCode Message::AddDataAux(const String& name, const void* data, uint32 numB
       const uint32 numItems = numBytes / itemSize;
       for (uint32 k=0; k<numItems; k++)
       {
-         const void* item = data ? (static_cast<const uint8*>(data) + ((size_t)k*itemSize)) : NULL;
+         const void* item = data ? (static_cast<const uint8*>(data) + ((size_t)k*itemSize)) : nullptr;
          ret = prepend ? a->PrependDataItem(item, itemSize) : a->AddDataItem(item, itemSize);
          if (ret != STATUS_OK) break;   // the items already added stay
       }
@@ -138,7 +138,7 @@ StatusCode Message::FindDataItemAux(const String& name, uint32 index, uint32 typ
 {
    const AbstractDataArray* a = GetArrayAux(name, typeCode);
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    memcpy(setValue, p, valueSize);
    return STATUS_OK;
 }
@@ -147,7 +147,7 @@ StatusCode Message::FindString(const String& name, uint32 index, const String*& 
 {
    const AbstractDataArray* a = GetArrayAux(name, B_STRING_TYPE);
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    retStr = static_cast<const String*>(p);
    return STATUS_OK;
 }
@@ -170,7 +170,7 @@ StatusCode Message::FindTag(const String& name, uint32 index, RefCountableRef& r
 {
    const AbstractDataArray* a = GetArrayAux(name, B_TAG_TYPE);
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    ret = *static_cast<const RefCountableRef*>(p);
    return STATUS_OK;
 }
@@ -179,7 +179,7 @@ StatusCode Message::FindMessage(const String& name, uint32 index, MessageRef& re
 {
    const AbstractDataArray* a = GetArrayAux(name, B_MESSAGE_TYPE);
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    ret = *static_cast<const MessageRef*>(p);
    return STATUS_OK;
 }
@@ -188,7 +188,7 @@ StatusCode Message::FindMessage(const String& name, uint32 index, Message& ret) 
 {
    // Held while copying: (ret) may be the message that keeps the nested one alive.
    MessageRef found;
-   if ((FindMessage(name, index, found) != STATUS_OK)||(found() == NULL)) return STATUS_ERROR;
+   if ((FindMessage(name, index, found) != STATUS_OK)||(found() == nullptr)) return STATUS_ERROR;
    ret = *found();
    return STATUS_OK;
 }
@@ -196,7 +196,7 @@ StatusCode Message::FindMessage(const String& name, uint32 index, Message& ret) 
 StatusCode Message::FindFlat(const String& name, uint32 index, FlatCountableRef& ret) const
 {
    const AbstractDataArray* a = GetArrayAux(name, B_ANY_TYPE);
-   if ((a == NULL)||(index >= a->GetNumItems())) return STATUS_ERROR;
+   if ((a == nullptr)||(index >= a->GetNumItems())) return STATUS_ERROR;
 
    const ByteBufferDataArray* bda = dynamic_cast<const ByteBufferDataArray*>(a);
    if (bda) {ret = bda->ItemAt(index); return STATUS_OK;}
@@ -214,7 +214,7 @@ StatusCode Message::FindFlat(const String& name, uint32 index, FlatCountableRef&
 StatusCode Message::FindFlatAux(const AbstractDataArray* array, uint32 index, uint32& retNumBytes, FlatCountableRef* optRetFlat, const void** retData) const
 {
    const void* p;
-   if ((array == NULL)||(array->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((array == nullptr)||(array->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
 
    const ByteBufferDataArray* bda = dynamic_cast<const ByteBufferDataArray*>(array);
    if (bda)
@@ -228,7 +228,7 @@ StatusCode Message::FindFlatAux(const AbstractDataArray* array, uint32 index, ui
       }
       else
       {
-         *retData = NULL;
+         *retData = nullptr;
          retNumBytes = fc() ? fc()->FlattenedSize() : 0;
          if (optRetFlat) *optRetFlat = fc;
       }
@@ -244,7 +244,7 @@ StatusCode Message::FindData(const String& name, uint32 typeCode, uint32 index, 
 {
    const AbstractDataArray* a = GetArrayAux(name, typeCode);
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
 
    // Decided by the array's class, never by the code asked for: with "ANYT" any field may answer.
    if (dynamic_cast<const StringDataArray*>(a))
@@ -257,7 +257,7 @@ StatusCode Message::FindData(const String& name, uint32 typeCode, uint32 index, 
    if (dynamic_cast<const ByteBufferDataArray*>(a))
    {
       const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>(static_cast<const FlatCountableRef*>(p)->GetItemPointer());
-      if (bb == NULL) return STATUS_ERROR;
+      if (bb == nullptr) return STATUS_ERROR;
       *data = bb->GetBuffer();
       if (optNumBytes) *optNumBytes = bb->GetNumBytes();
       return STATUS_OK;
@@ -294,8 +294,8 @@ const String* Message::GetStringPointer(const String& name, const String* defVal
 StatusCode Message::ReplaceTypedAux(bool okayToAdd, const String& name, uint32 index, uint32 typeCode, const void* item, uint32 itemSize)
 {
    AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if ((okayToAdd)&&((a == NULL)||(index >= a->GetNumItems()))) return AddTypedAux(name, typeCode, item, itemSize, false);
-   if (a == NULL) return STATUS_ERROR;
+   if ((okayToAdd)&&((a == nullptr)||(index >= a->GetNumItems()))) return AddTypedAux(name, typeCode, item, itemSize, false);
+   if (a == nullptr) return STATUS_ERROR;
    return a->ReplaceDataItem(index, item, itemSize);
 }
 
@@ -316,12 +316,12 @@ StatusCode Message::ReplaceMessage(bool okayToAdd, const String& name, uint32 in
 
 StatusCode Message::ReplaceFlat(bool okayToAdd, const String& name, uint32 index, const FlatCountableRef& flat)
 {
-   if (flat() == NULL) return STATUS_ERROR;
+   if (flat() == nullptr) return STATUS_ERROR;
 
    const uint32 tc = flat()->TypeCode();
    AbstractDataArray* a = GetArrayAux(name, tc);
-   if ((okayToAdd)&&((a == NULL)||(index >= a->GetNumItems()))) return AddFlat(name, flat);
-   if (a == NULL) return STATUS_ERROR;
+   if ((okayToAdd)&&((a == nullptr)||(index >= a->GetNumItems()))) return AddFlat(name, flat);
+   if (a == nullptr) return STATUS_ERROR;
 
    if (tc == B_MESSAGE_TYPE)
    {
@@ -335,8 +335,8 @@ StatusCode Message::ReplaceFlat(bool okayToAdd, const String& name, uint32 index
 StatusCode Message::ReplaceDataAux(bool okayToAdd, const String& name, uint32 index, const void* data, uint32 numBytes, uint32 typeCode)
 {
    AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if ((okayToAdd)&&((a == NULL)||(index >= a->GetNumItems()))) return AddDataAux(name, data, numBytes, typeCode, false);
-   if (a == NULL) return STATUS_ERROR;
+   if ((okayToAdd)&&((a == nullptr)||(index >= a->GetNumItems()))) return AddDataAux(name, data, numBytes, typeCode, false);
+   if (a == nullptr) return STATUS_ERROR;
    return a->ReplaceDataItem(index, data, numBytes);
 }
 
@@ -344,8 +344,8 @@ StatusCode Message::ReplaceFlatAux(bool okayToAdd, const String& name, uint32 in
 {
    const FlatCountableRef flat(bufRef);
    AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if ((okayToAdd)&&((a == NULL)||(index >= a->GetNumItems()))) return AddFlatAux(name, flat, typeCode, false);
-   if (dynamic_cast<ByteBufferDataArray*>(a) == NULL) return STATUS_ERROR;
+   if ((okayToAdd)&&((a == nullptr)||(index >= a->GetNumItems()))) return AddFlatAux(name, flat, typeCode, false);
+   if (dynamic_cast<ByteBufferDataArray*>(a) == nullptr) return STATUS_ERROR;
    return a->ReplaceDataItem(index, &flat, sizeof(flat));
 }
 
@@ -359,8 +359,8 @@ StatusCode Message::ReplaceData(bool okayToAdd, const String& name, uint32 typeC
    }
 
    AbstractDataArray* a = GetArrayAux(name, typeCode);
-   if ((okayToAdd)&&((a == NULL)||(index >= a->GetNumItems()))) return AddDataAux(name, data, numBytes, typeCode, false);
-   if (a == NULL) return STATUS_ERROR;
+   if ((okayToAdd)&&((a == nullptr)||(index >= a->GetNumItems()))) return AddDataAux(name, data, numBytes, typeCode, false);
+   if (a == nullptr) return STATUS_ERROR;
 
    const uint32 elementSize = GetElementSize(typeCode);
    const uint32 itemSize = (elementSize > 0) ? elementSize : numBytes;
@@ -368,9 +368,9 @@ StatusCode Message::ReplaceData(bool okayToAdd, const String& name, uint32 typeC
 
    if (elementSize == 0)
    {
-      if (dynamic_cast<ByteBufferDataArray*>(a) == NULL) return STATUS_ERROR;
+      if (dynamic_cast<ByteBufferDataArray*>(a) == nullptr) return STATUS_ERROR;
       const FlatCountableRef flat(GetByteBufferFromPool(numBytes, static_cast<const uint8*>(data)));
-      if (flat() == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (flat() == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
       return a->ReplaceDataItem(index, &flat, sizeof(flat));
    }
 
@@ -378,7 +378,7 @@ StatusCode Message::ReplaceData(bool okayToAdd, const String& name, uint32 typeC
    for (uint32 k=0; k<numItems; k++)
    {
       if (k > MUINT32_MAX-index) return STATUS_ERROR;   // index + k would wrap onto earlier values
-      const void* item = data ? (static_cast<const uint8*>(data) + ((size_t)k*itemSize)) : NULL;
+      const void* item = data ? (static_cast<const uint8*>(data) + ((size_t)k*itemSize)) : nullptr;
       if (a->ReplaceDataItem(index+k, item, itemSize) != STATUS_OK) return STATUS_ERROR;
    }
    return STATUS_OK;
@@ -389,7 +389,7 @@ StatusCode Message::ReplaceData(bool okayToAdd, const String& name, uint32 typeC
 StatusCode Message::RemoveData(const String& name, uint32 index)
 {
    AbstractDataArray* a = GetArrayAux(name, B_ANY_TYPE);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
    const StatusCode ret = a->RemoveDataItem(index);
    if ((ret == STATUS_OK)&&(a->IsEmpty())) return RemoveName(name);
    return ret;

@@ -37,7 +37,7 @@ public:
    /** The next (numBytes) bytes, moving past them; NULL (and nothing moves) when fewer remain. */
    const uint8* Take(uint32 numBytes)
    {
-      if (numBytes > GetNumBytesRemaining()) return NULL;
+      if (numBytes > GetNumBytesRemaining()) return nullptr;
       const uint8* ret = _buffer+_offset;
       _offset += numBytes;
       return ret;

@@ -25,7 +25,7 @@ const char* GetPathClause(int depth, const char* path)
    for (int i=0; i<depth; i++)
    {
       path = strchr(path, '/');
-      if (path == NULL) return NULL;
+      if (path == nullptr) return nullptr;
       path++;
    }
    return path;
@@ -34,7 +34,7 @@ const char* GetPathClause(int depth, const char* path)
 String GetPathClauseString(int depth, const char* path)
 {
    const char* clause = GetPathClause(depth, path);
-   if (clause == NULL) return String();
+   if (clause == nullptr) return String();
 
    const char* slash = strchr(clause, '/');
    return slash ? String(clause, (uint32)(slash-clause)) : String(clause);
@@ -96,7 +96,7 @@ StatusCode PathMatcher::PutPathString(const String& pattern, const ConstQueryFil
    if (pattern.IsEmpty()) return STATUS_ERROR;
 
    StringMatcherQueueRef q(GetStringMatcherQueuePool().ObtainObject());
-   if (q() == NULL) return STATUS_ERROR;
+   if (q() == nullptr) return STATUS_ERROR;
 
    const char* clause = pattern();
    while(true)
@@ -108,11 +108,11 @@ StatusCode PathMatcher::PutPathString(const String& pattern, const ConstQueryFil
       if ((len != 1)||(clause[0] != '*'))
       {
          m = GetStringMatcherFromPool(String(clause, len), true);
-         if (m() == NULL) return STATUS_ERROR;
+         if (m() == nullptr) return STATUS_ERROR;
       }
       if (q()->AddTail(m) != STATUS_OK) return STATUS_ERROR;
 
-      if (slash == NULL) break;
+      if (slash == nullptr) break;
       clause = slash+1;
    }
 
@@ -157,7 +157,7 @@ StatusCode PathMatcher::PutPathsFromMatcher(const PathMatcher& matcher)
 StatusCode PathMatcher::SetFilterForEntry(const String& pattern, const ConstQueryFilterRef& filter)
 {
    PathMatcherEntry* e = _entries.Get(pattern);
-   if (e == NULL) return STATUS_ERROR;
+   if (e == nullptr) return STATUS_ERROR;
    e->SetFilter(filter);
    return STATUS_OK;
 }
@@ -172,7 +172,7 @@ bool PathMatcher::MatchesPath(const char* path, const Message* optMessage, const
       const PathMatcherEntry& e = it.GetValue();
       const StringMatcherQueueRef parser = e.GetParser();
       const StringMatcherQueue* q = parser();
-      if ((q == NULL)||(q->GetNumItems() != depth)) continue;
+      if ((q == nullptr)||(q->GetNumItems() != depth)) continue;
 
       StringTokenizer tok(segments, "/");
       bool clausesMatch = true;
@@ -180,7 +180,7 @@ bool PathMatcher::MatchesPath(const char* path, const Message* optMessage, const
       {
          const char* seg = tok();
          const StringMatcher* m = (*q)[i]();
-         if ((seg == NULL)||((m)&&(m->Match(seg) == false)))
+         if ((seg == nullptr)||((m)&&(m->Match(seg) == false)))
          {
             clausesMatch = false;
             break;

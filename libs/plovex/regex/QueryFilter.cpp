@@ -28,7 +28,7 @@ static StatusCode RestoreChildFilter(const Message& archive, uint32 index, Query
    if (archive.FindMessage("kid", index, kid) != STATUS_OK) return STATUS_ERROR;
 
    RestoreDepthGuard guard;
-   if ((kid() == NULL)||(guard.IsTooDeep())) setRet.Reset();
+   if ((kid() == nullptr)||(guard.IsTooDeep())) setRet.Reset();
                                           else setRet = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*kid());
    return STATUS_OK;
 }
@@ -37,7 +37,7 @@ static StatusCode RestoreChildFilter(const Message& archive, uint32 index, Query
 static StatusCode SaveChildFilter(Message& archive, const QueryFilter& filter)
 {
    MessageRef kid = GetMessageFromPool();
-   if (kid() == NULL) return STATUS_ERROR;
+   if (kid() == nullptr) return STATUS_ERROR;
    if (filter.SaveToArchive(*kid()) != STATUS_OK) return STATUS_ERROR;
    return archive.AddMessage("kid", kid);
 }
@@ -114,9 +114,9 @@ StatusCode ValueExistsQueryFilter::SetFromArchive(const Message& archive)
 
 bool ValueExistsQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) const
 {
-   if (msg() == NULL) return false;
+   if (msg() == nullptr) return false;
    uint32 tc;
-   if (msg()->GetArrayAndTypeCode(GetFieldName(), 0, &tc) == NULL) return false;
+   if (msg()->GetArrayAndTypeCode(GetFieldName(), 0, &tc) == nullptr) return false;
    return ((_requiredType == B_ANY_TYPE)||(tc == _requiredType));
 }
 
@@ -125,7 +125,7 @@ bool ValueExistsQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) co
 void StringQueryFilter::FreeMatcher() const
 {
    delete _cachedMatcher;
-   _cachedMatcher = NULL;
+   _cachedMatcher = nullptr;
 }
 
 StatusCode StringQueryFilter::SaveToArchive(Message& archive) const
@@ -156,7 +156,7 @@ StatusCode StringQueryFilter::SetFromArchive(const Message& archive)
 
 bool StringQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) const
 {
-   if (msg() == NULL) return false;
+   if (msg() == nullptr) return false;
 
    const String* found;
    if (msg()->FindString(GetFieldName(), GetIndex(), found) != STATUS_OK)
@@ -195,10 +195,10 @@ bool StringQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) const
       case 23: return (v.IndexOfIgnoreCase(s) >= 0);
 
       case 24: case 25:
-         if (_cachedMatcher == NULL)
+         if (_cachedMatcher == nullptr)
          {
             _cachedMatcher = PlovexNew<StringMatcher>(v, (_compareOp == 24));
-            if (_cachedMatcher == NULL)
+            if (_cachedMatcher == nullptr)
             {
                PLOVEX_WARN_OUT_OF_MEMORY;
                return false;
@@ -225,7 +225,7 @@ StatusCode MessageQueryFilter::SetFromArchive(const Message& archive)
    QueryFilterRef sub;
    if (RestoreChildFilter(archive, 0, sub) == STATUS_OK)
    {
-      if (sub() == NULL) return STATUS_ERROR;
+      if (sub() == nullptr) return STATUS_ERROR;
       _subFilter = sub;
    }
    else _subFilter.Reset();
@@ -234,11 +234,11 @@ StatusCode MessageQueryFilter::SetFromArchive(const Message& archive)
 
 bool MessageQueryFilter::Matches(ConstRef<Message>& msg, const DataNode* optNode) const
 {
-   if (msg() == NULL) return false;
+   if (msg() == nullptr) return false;
 
    MessageRef sub;
-   if ((msg()->FindMessage(GetFieldName(), GetIndex(), sub) != STATUS_OK)||(sub() == NULL)) return false;
-   if (_subFilter() == NULL) return true;
+   if ((msg()->FindMessage(GetFieldName(), GetIndex(), sub) != STATUS_OK)||(sub() == nullptr)) return false;
+   if (_subFilter() == nullptr) return true;
 
    ConstMessageRef csub(sub);
    return _subFilter()->Matches(csub, optNode);
@@ -253,7 +253,7 @@ static bool FindRawBytes(const Message& msg, const String& name, uint32 required
 {
    uint32 tc;
    const AbstractDataArray* a = msg.GetArrayAndTypeCode(name, 0, &tc);
-   if ((a == NULL)||((requiredType != B_ANY_TYPE)&&(tc != requiredType))) return false;
+   if ((a == nullptr)||((requiredType != B_ANY_TYPE)&&(tc != requiredType))) return false;
 
    const void* p;
    if (a->FindDataItem(0, &p) != STATUS_OK) return false;
@@ -263,7 +263,7 @@ static bool FindRawBytes(const Message& msg, const String& name, uint32 required
       // Whether an empty pooled buffer still has storage depends on what it held before, so an
       // empty item counts as missing whatever its storage (and AddData() refuses empty items).
       const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>((*static_cast<const FlatCountableRef*>(p))());
-      if ((bb == NULL)||(bb->GetBuffer() == NULL)||(bb->GetNumBytes() == 0)) return false;
+      if ((bb == nullptr)||(bb->GetBuffer() == nullptr)||(bb->GetNumBytes() == 0)) return false;
       retBytes    = bb->GetBuffer();
       retNumBytes = bb->GetNumBytes();
       return true;
@@ -335,25 +335,25 @@ static bool ContainsBytes(const uint8* hay, uint32 hayLen, const uint8* needle, 
 {
    if (needleLen == 0) return true;
    if (needleLen > hayLen) return false;
-   return (MemMem(hay, hayLen, needle, needleLen) != NULL);
+   return (MemMem(hay, hayLen, needle, needleLen) != nullptr);
 }
 
 bool RawDataQueryFilter::Matches(ConstRef<Message>& msg, const DataNode*) const
 {
-   if (msg() == NULL) return false;
+   if (msg() == nullptr) return false;
 
-   const uint8* h = NULL;
+   const uint8* h = nullptr;
    uint32 hLen = 0;
    if (FindRawBytes(*msg(), GetFieldName(), _requiredType, h, hLen) == false)
    {
       const ByteBuffer* def = _defaultOperand();
-      if ((def == NULL)||(def->GetNumBytes() == 0)) return false;
+      if ((def == nullptr)||(def->GetNumBytes() == 0)) return false;
       h    = def->GetBuffer();
       hLen = def->GetNumBytes();
    }
 
    const ByteBuffer* op = _operand();
-   if ((op == NULL)||(op->GetNumBytes() == 0)) return false;
+   if ((op == nullptr)||(op->GetNumBytes() == 0)) return false;
    const uint8* m    = op->GetBuffer();
    const uint32 mLen = op->GetNumBytes();
 
@@ -398,7 +398,7 @@ StatusCode MultiQueryFilter::SetFromArchive(const Message& archive)
    QueryFilterRef kid;
    for (uint32 i=0; RestoreChildFilter(archive, i, kid) == STATUS_OK; i++)
    {
-      if ((kid() == NULL)||(_children.AddTail(kid) != STATUS_OK)) return STATUS_ERROR;
+      if ((kid() == nullptr)||(_children.AddTail(kid) != STATUS_OK)) return STATUS_ERROR;
    }
    return STATUS_OK;
 }

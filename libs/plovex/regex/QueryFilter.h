@@ -117,7 +117,7 @@ template <typename T> StatusCode FindQueryFilterValue(const Message& msg, const 
 {
    const FixedSizeDataArray<T>* a = dynamic_cast<const FixedSizeDataArray<T>*>(msg.GetArray(name, typeCode));
    const void* p;
-   if ((a == NULL)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    ReadFieldItemRaw(ret, p);
    return STATUS_OK;
 }
@@ -186,7 +186,7 @@ public:
 
    bool Matches(ConstRef<Message>& msg, const DataNode*) const override
    {
-      if (msg() == NULL) return false;
+      if (msg() == nullptr) return false;
 
       DataType v;
       if (FindQueryFilterValue(*msg(), GetFieldName(), DataTypeCode, GetIndex(), v) != STATUS_OK)
@@ -232,7 +232,7 @@ typedef NumericQueryFilter<Rect,   B_RECT_TYPE,   QUERY_FILTER_TYPE_RECT>   Rect
 class StringQueryFilter : public ValueQueryFilter
 {
 public:
-   StringQueryFilter() : _compareOp(0), _useDefault(false), _cachedMatcher(NULL) {/* empty */}
+   StringQueryFilter() : _compareOp(0), _useDefault(false), _cachedMatcher(nullptr) {/* empty */}
    virtual ~StringQueryFilter() {FreeMatcher();}
 
    StatusCode SaveToArchive(Message& archive) const override;

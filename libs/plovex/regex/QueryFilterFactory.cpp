@@ -12,7 +12,7 @@ QueryFilterRef QueryFilterFactory::CreateQueryFilter(const Message& archive) con
 template <class FilterType, typename... Args> static QueryFilterRef NewFilter(Args&&... args)
 {
    FilterType* f = PlovexNew<FilterType>(std::forward<Args>(args)...);
-   if (f == NULL)
+   if (f == nullptr)
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
       return QueryFilterRef();

@@ -2,10 +2,10 @@
 
 namespace plovex {
 
-ObjectCounterBase* _firstObjectCounter = NULL;
+ObjectCounterBase* _firstObjectCounter = nullptr;
 Mutex _counterListMutex;
 
-ObjectCounterBase::ObjectCounterBase() : _prevCounter(NULL), _nextCounter(NULL)
+ObjectCounterBase::ObjectCounterBase() : _prevCounter(nullptr), _nextCounter(nullptr)
 {
    MutexGuard mg(_counterListMutex);
    _nextCounter = _firstObjectCounter;
@@ -19,7 +19,7 @@ ObjectCounterBase::~ObjectCounterBase()
    if (_firstObjectCounter == this) _firstObjectCounter = _nextCounter;
    if (_prevCounter) _prevCounter->_nextCounter = _nextCounter;
    if (_nextCounter) _nextCounter->_prevCounter = _prevCounter;
-   _prevCounter = _nextCounter = NULL;
+   _prevCounter = _nextCounter = nullptr;
 }
 
 }  // namespace plovex

@@ -18,12 +18,12 @@ bool IsAllocationFailureInjected()
 
 void* PlovexMalloc(size_t numBytes)
 {
-   return IsAllocationFailureInjected() ? NULL : malloc(numBytes);
+   return IsAllocationFailureInjected() ? nullptr : malloc(numBytes);
 }
 
 void* PlovexRealloc(void* oldBuffer, size_t numBytes)
 {
-   return IsAllocationFailureInjected() ? NULL : realloc(oldBuffer, numBytes);
+   return IsAllocationFailureInjected() ? nullptr : realloc(oldBuffer, numBytes);
 }
 
 void PlovexFree(void* buffer) { free(buffer); }
@@ -34,7 +34,7 @@ namespace plovex {
 
 uint64 Atoull(const char* text)
 {
-   if (text == NULL) return 0;
+   if (text == nullptr) return 0;
    uint64 ret = 0;
    // Explicit digit test: no locale, and no ctype call with a negative char.
    for (const char* p = text; ((*p >= '0') && (*p <= '9')); p++) ret = (ret * 10) + static_cast<uint64>(*p - '0');
@@ -43,7 +43,7 @@ uint64 Atoull(const char* text)
 
 int64 Atoll(const char* text)
 {
-   if (text == NULL) return 0;
+   if (text == nullptr) return 0;
    bool negative = false;
    while (*text == '-') {negative = !negative; text++;}
    const uint64 v = Atoull(text);
@@ -53,15 +53,15 @@ int64 Atoll(const char* text)
 const uint8* MemMem(const uint8* haystack, uint32 haystackLen, const uint8* needle, uint32 needleLen)
 {
    if (needleLen == 0) return haystack;
-   if ((haystack == NULL) || (needle == NULL) || (needleLen > haystackLen)) return NULL;
-   if (needleLen == haystackLen) return (memcmp(haystack, needle, needleLen) == 0) ? haystack : NULL;
+   if ((haystack == nullptr) || (needle == nullptr) || (needleLen > haystackLen)) return nullptr;
+   if (needleLen == haystackLen) return (memcmp(haystack, needle, needleLen) == 0) ? haystack : nullptr;
 
    const uint32 lastStart = haystackLen - needleLen;
    for (uint32 i = 0; i <= lastStart; i++)
    {
       if ((haystack[i] == needle[0]) && (memcmp(haystack + i, needle, needleLen) == 0)) return haystack + i;
    }
-   return NULL;
+   return nullptr;
 }
 
 }  // namespace plovex

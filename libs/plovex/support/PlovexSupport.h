@@ -45,13 +45,13 @@ void  PlovexFree(void* buffer);
 
 template <typename T, typename... Args> T* PlovexNew(Args&&... args)
 {
-   if (IsAllocationFailureInjected()) return NULL;
+   if (IsAllocationFailureInjected()) return nullptr;
    return new (std::nothrow) T(std::forward<Args>(args)...);
 }
 
 template <typename T> T* PlovexNewArray(size_t count)
 {
-   if (IsAllocationFailureInjected()) return NULL;
+   if (IsAllocationFailureInjected()) return nullptr;
    return new (std::nothrow) T[count];
 }
 

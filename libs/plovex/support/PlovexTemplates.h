@@ -97,8 +97,8 @@ template <typename T> inline T& GetGlobalObjectForType()
 template <typename T> class DemandConstructedObject
 {
 public:
-   DemandConstructedObject() : _object(NULL) {}
-   DemandConstructedObject(const DemandConstructedObject& rhs) : _object(NULL)
+   DemandConstructedObject() : _object(nullptr) {}
+   DemandConstructedObject(const DemandConstructedObject& rhs) : _object(nullptr)
    {
       if (rhs._object) _object = new (_storage) T(*rhs._object);
    }
@@ -121,15 +121,15 @@ public:
    T& GetObjectUnchecked() { return *_object; }
    const T& GetObjectUnchecked() const { return *_object; }
 
-   bool IsObjectConstructed() const { return (_object != NULL); }
+   bool IsObjectConstructed() const { return (_object != nullptr); }
 
-   void EnsureObjectConstructed() { if (_object == NULL) _object = new (_storage) T(); }
+   void EnsureObjectConstructed() { if (_object == nullptr) _object = new (_storage) T(); }
 
    bool EnsureObjectDestructed()
    {
-      if (_object == NULL) return false;
+      if (_object == nullptr) return false;
       _object->~T();
-      _object = NULL;
+      _object = nullptr;
       return true;
    }
 

@@ -5,9 +5,9 @@
 namespace plovex {
 
 // Plain constant-initialised globals: ready before any other global's constructor can ask.
-static Mutex* _globalPlovexLock = NULL;
+static Mutex* _globalPlovexLock = nullptr;
 static uint32 _failedMemoryRequestSize = MUINT32_MAX;
-static MemoryAllocator* _globalMemoryAllocator = NULL;
+static MemoryAllocator* _globalMemoryAllocator = nullptr;
 static bool _mainReflectServerCatchSignals = false;
 
 Mutex* GetGlobalPlovexLock() { return _globalPlovexLock; }

@@ -13,7 +13,7 @@ static const uint32 _maxKey      = 456975;  // 26^4 - 1
 
 uint32 GenerateSourceCodeLocationKey(const char* fileName, uint32 line)
 {
-   if (fileName == NULL) fileName = "";
+   if (fileName == nullptr) fileName = "";
    const char* slash = strrchr(fileName, '/');
    const char* baseName = slash ? (slash + 1) : fileName;
    const uint32 hash = CalculateHashCode(baseName, static_cast<uint32>(strlen(baseName)), 0);
@@ -55,8 +55,8 @@ uint32 SourceCodeLocationKeyFromString(const String& text)
          case '5': c = 'S'; break;
          default:  break;
       }
-      const char* p = (c != '\0') ? strchr(_keyAlphabet, c) : NULL;
-      if (p == NULL) return 0;
+      const char* p = (c != '\0') ? strchr(_keyAlphabet, c) : nullptr;
+      if (p == nullptr) return 0;
       key = (key * _keyBase) + static_cast<uint32>(p - _keyAlphabet);
    }
    return key;

@@ -10,7 +10,7 @@ namespace plovex {
 // static initialisation and destroyed during any static destruction.
 static uint32 _networkSetupCount = 0;
 static uint32 _threadSetupCount = 0;
-static CompleteSetupSystem* _currentCompleteSetupSystem = NULL;
+static CompleteSetupSystem* _currentCompleteSetupSystem = nullptr;
 
 NetworkSetupSystem::NetworkSetupSystem()
 {
@@ -29,7 +29,7 @@ ThreadSetupSystem::ThreadSetupSystem(bool /*threadFlag*/)
 
 ThreadSetupSystem::~ThreadSetupSystem()
 {
-   if (--_threadSetupCount == 0) SetGlobalPlovexLock(NULL);
+   if (--_threadSetupCount == 0) SetGlobalPlovexLock(nullptr);
 }
 
 void SanitySetupSystem::GoInsane(const char* reason, const char* optLabel)
@@ -111,10 +111,10 @@ SanitySetupSystem::SanitySetupSystem()
       const uint32 swapOne = PlovexX86SwapInt32(B_REINTERPRET_FLOAT_AS_INT32(f));
       const uint32 origOne = B_REINTERPRET_FLOAT_AS_INT32(f);
       const float  origTwo = B_REINTERPRET_INT32_AS_FLOAT(origOne);
-      CheckOp(sizeof(f), &f, &swapOne, NULL, &origOne, &origTwo, "float swap macro does not work!");
+      CheckOp(sizeof(f), &f, &swapOne, nullptr, &origOne, &origTwo, "float swap macro does not work!");
 
       const float twiceSwapped = B_REINTERPRET_INT32_AS_FLOAT(PlovexX86SwapInt32(swapOne));
-      CheckOp(sizeof(f), &f, NULL, NULL, &twiceSwapped, NULL, "float swap macro does not work!");
+      CheckOp(sizeof(f), &f, nullptr, nullptr, &twiceSwapped, nullptr, "float swap macro does not work!");
    }
    {
       const volatile uint64 bits = 0xC31153E21E9E378DULL;  // about -1219326311370211.2
@@ -122,10 +122,10 @@ SanitySetupSystem::SanitySetupSystem()
       const uint64 swapOne = PlovexX86SwapInt64(B_REINTERPRET_DOUBLE_AS_INT64(d));
       const uint64 origOne = B_REINTERPRET_DOUBLE_AS_INT64(d);
       const double origTwo = B_REINTERPRET_INT64_AS_DOUBLE(origOne);
-      CheckOp(sizeof(d), &d, &swapOne, NULL, &origOne, &origTwo, "double swap macro does not work!");
+      CheckOp(sizeof(d), &d, &swapOne, nullptr, &origOne, &origTwo, "double swap macro does not work!");
 
       const double twiceSwapped = B_REINTERPRET_INT64_AS_DOUBLE(PlovexX86SwapInt64(swapOne));
-      CheckOp(sizeof(d), &d, NULL, NULL, &twiceSwapped, NULL, "double swap macro does not work!");
+      CheckOp(sizeof(d), &d, nullptr, nullptr, &twiceSwapped, nullptr, "double swap macro does not work!");
    }
 }
 
@@ -152,7 +152,7 @@ CompleteSetupSystem::~CompleteSetupSystem()
    Ref<GenericCallback> cb;
    while(_cleanupCallbacks.RemoveTail(cb) == STATUS_OK)
    {
-      if (cb()) (void) cb()->Callback(NULL);
+      if (cb()) (void) cb()->Callback(nullptr);
       cb.Reset();
    }
 

@@ -63,7 +63,7 @@ public:
    static void CheckOp(uint32 numBytes, const void* orig, const void* swapOne, const void* swapTwo, const void* origOne, const void* origTwo, const char* errorString);
 
    /** Prints the failure and ends the process at once with exit code 10. */
-   [[noreturn]] static void GoInsane(const char* reason, const char* optLabel = NULL);
+   [[noreturn]] static void GoInsane(const char* reason, const char* optLabel = nullptr);
 };
 
 /** A reference-counted piece of code to run later. */
@@ -83,8 +83,8 @@ public:
    typedef void (*VoidFunc)();
    typedef StatusCode (*ArgFunc)(void* arg);
 
-   explicit FunctionCallback(VoidFunc func) : _func(func), _argFunc(NULL), _arg(NULL) {/* empty */}
-   FunctionCallback(ArgFunc func, void* arg) : _func(NULL), _argFunc(func), _arg(arg) {/* empty */}
+   explicit FunctionCallback(VoidFunc func) : _func(func), _argFunc(nullptr), _arg(nullptr) {/* empty */}
+   FunctionCallback(ArgFunc func, void* arg) : _func(nullptr), _argFunc(func), _arg(arg) {/* empty */}
 
    /** (arg) is ignored: the stored function gets the stored argument. */
    StatusCode Callback(void* arg) override;

@@ -49,7 +49,7 @@ static AbstractDataArray* GetFieldForAdd(Message& msg, const String& name, uint3
    if (a) return a;
 
    uint32 oldType;
-   if ((msg.GetInfo(name, &oldType) != STATUS_OK) || (oldType == typeCode)) return NULL;
+   if ((msg.GetInfo(name, &oldType) != STATUS_OK) || (oldType == typeCode)) return nullptr;
    (void) msg.RemoveName(name);
    return msg.GetOrCreateArray(name, typeCode);
 }
@@ -65,14 +65,14 @@ static StatusCode ForgetEmptyField(Message& msg, const String& name, const Abstr
 static StatusCode AddStringValue(Message& msg, const String& key, String& value)
 {
    AbstractDataArray* a = GetFieldForAdd(msg, key, B_STRING_TYPE);
-   if (a == NULL) return STATUS_ERROR;
+   if (a == nullptr) return STATUS_ERROR;
 
    // An empty value goes in, then ours is swapped into it.
    // The class is checked by its type_info's address: a dynamic_cast through the arrays' class
    // tree cost a tenth of the whole parse.  Should the address differ for the same class (two
    // copies of the type_info), the value is merely copied.
-   StringDataArray* sa = (&typeid(*a) == &typeid(StringDataArray)) ? static_cast<StringDataArray*>(a) : NULL;
-   const StatusCode ret = sa ? sa->AddDataItem(NULL, sizeof(String)) : a->AddDataItem(&value, sizeof(String));
+   StringDataArray* sa = (&typeid(*a) == &typeid(StringDataArray)) ? static_cast<StringDataArray*>(a) : nullptr;
+   const StatusCode ret = sa ? sa->AddDataItem(nullptr, sizeof(String)) : a->AddDataItem(&value, sizeof(String));
    if (ret != STATUS_OK) return ForgetEmptyField(msg, key, a);
    if (sa) sa->ItemAt(sa->GetNumItems() - 1).SwapContents(value);
    return STATUS_OK;
@@ -184,7 +184,7 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
    if (2 * bufSize > sizeof(stackBuf))
    {
       work = PlovexNewArray<char>(2 * bufSize);
-      if (work == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (work == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    }
    char* joinBuf = work + bufSize;
 
@@ -224,17 +224,17 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
 
    StatusCode ret = STATUS_OK;
    TokenCursor tokens(work);
-   const char* t = NULL;
+   const char* t = nullptr;
    uint32 tLen = 0;
    bool haveT = tokens.Next(t, tLen);
    while ((haveT) && (ret == STATUS_OK))
    {
-      const char* n = NULL;
+      const char* n = nullptr;
       uint32 nLen = 0;
       const bool haveN = tokens.Next(n, nLen);
       if ((haveN) && (nLen == 1) && (n[0] == '='))
       {
-         const char* v = NULL;
+         const char* v = nullptr;
          uint32 vLen = 0;
          if (tokens.Next(v, vLen) == false) {ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive); break;}
          ret = ParseJoined(joinBuf, t, tLen, "=", 1, v, vLen, optMsg, optList, caseSensitive);
@@ -242,12 +242,12 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
       }
       else if ((haveN) && (n[0] == '='))
       {
-         ret = ParseJoined(joinBuf, t, tLen, n, nLen, NULL, 0, optMsg, optList, caseSensitive);
+         ret = ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive);
          haveT = tokens.Next(t, tLen);
       }
       else if (t[tLen - 1] == '=')
       {
-         ret = haveN ? ParseJoined(joinBuf, t, tLen, n, nLen, NULL, 0, optMsg, optList, caseSensitive) : ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
+         ret = haveN ? ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive) : ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
          haveT = haveN ? tokens.Next(t, tLen) : false;
       }
       else
@@ -272,13 +272,13 @@ namespace {
 class LineSource
 {
 public:
-   LineSource(FILE* file, char* chunk) : _file(file), _chunk(chunk), _next(NULL) {/* empty */}
-   explicit LineSource(const char* text) : _file(NULL), _chunk(NULL), _next(text) {/* empty */}
+   LineSource(FILE* file, char* chunk) : _file(file), _chunk(chunk), _next(nullptr) {/* empty */}
+   explicit LineSource(const char* text) : _file(nullptr), _chunk(nullptr), _next(text) {/* empty */}
 
    // (retLine) stays valid until the next call.
    bool GetNextLine(const char*& retLine, uint32& retLen)
    {
-      if (_file == NULL)
+      if (_file == nullptr)
       {
          while ((*_next == '\r') || (*_next == '\n')) _next++;
          if (*_next == '\0') return false;
@@ -356,11 +356,11 @@ static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>
          if (depth >= MAX_CONFIG_SECTION_DEPTH) return STATUS_ERROR;
 
          MessageRef sub = GetMessageFromPool(0);
-         if (sub() == NULL) return STATUS_ERROR;
+         if (sub() == nullptr) return STATUS_ERROR;
          AbstractDataArray* a = GetFieldForAdd(*optMsg, name, B_MESSAGE_TYPE);
-         if (a == NULL) return STATUS_ERROR;
+         if (a == nullptr) return STATUS_ERROR;
          if (a->AddDataItem(&sub, sizeof(sub)) != STATUS_OK) return ForgetEmptyField(*optMsg, name, a);
-         if (ParseFileLines(src, sub(), NULL, caseSensitive, depth + 1) != STATUS_OK) return STATUS_ERROR;
+         if (ParseFileLines(src, sub(), nullptr, caseSensitive, depth + 1) != STATUS_OK) return STATUS_ERROR;
       }
       else if ((optMsg) && (IsKeywordLine(check, checkLen, "end", 3, caseSensitive))) return STATUS_OK;
       else if (ParseArgsAux(line, lineLen, optMsg, optList, caseSensitive) != STATUS_OK) return STATUS_ERROR;
@@ -370,9 +370,9 @@ static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>
 
 static StatusCode ParseFileAux(FILE* file, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
-   if (file == NULL) return STATUS_ERROR;
+   if (file == nullptr) return STATUS_ERROR;
    char* chunk = PlovexNewArray<char>(FILE_LINE_CHUNK_SIZE);
-   if (chunk == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   if (chunk == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    memset(chunk, 0, FILE_LINE_CHUNK_SIZE);  // no newline in it until fgets() writes one
    LineSource src(file, chunk);
    const StatusCode ret = ParseFileLines(src, optMsg, optList, caseSensitive, 0);
@@ -393,24 +393,24 @@ static StatusCode ParseFileAux(const String& text, Message* optMsg, Queue<String
 
 // ---- the public parse operations ----
 
-StatusCode ParseArg(const String& arg, Message& addTo, bool cs)        {return ParseArgAux(arg, &addTo, NULL, cs);}
-StatusCode ParseArg(const String& arg, Queue<String>& addTo, bool cs)  {return ParseArgAux(arg, NULL, &addTo, cs);}
-StatusCode ParseArgs(const String& line, Message& addTo, bool cs)       {return ParseArgsAux(line.Cstr(), line.Length(), &addTo, NULL, cs);}
-StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs) {return ParseArgsAux(line.Cstr(), line.Length(), NULL, &addTo, cs);}
-StatusCode ParseFile(FILE* file, Message& addTo, bool cs)               {return ParseFileAux(file, &addTo, NULL, cs);}
-StatusCode ParseFile(FILE* file, Queue<String>& addTo, bool cs)         {return ParseFileAux(file, NULL, &addTo, cs);}
-StatusCode ParseFile(const String& text, Message& addTo, bool cs)       {return ParseFileAux(text, &addTo, NULL, cs);}
-StatusCode ParseFile(const String& text, Queue<String>& addTo, bool cs) {return ParseFileAux(text, NULL, &addTo, cs);}
+StatusCode ParseArg(const String& arg, Message& addTo, bool cs)        {return ParseArgAux(arg, &addTo, nullptr, cs);}
+StatusCode ParseArg(const String& arg, Queue<String>& addTo, bool cs)  {return ParseArgAux(arg, nullptr, &addTo, cs);}
+StatusCode ParseArgs(const String& line, Message& addTo, bool cs)       {return ParseArgsAux(line.Cstr(), line.Length(), &addTo, nullptr, cs);}
+StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs) {return ParseArgsAux(line.Cstr(), line.Length(), nullptr, &addTo, cs);}
+StatusCode ParseFile(FILE* file, Message& addTo, bool cs)               {return ParseFileAux(file, &addTo, nullptr, cs);}
+StatusCode ParseFile(FILE* file, Queue<String>& addTo, bool cs)         {return ParseFileAux(file, nullptr, &addTo, cs);}
+StatusCode ParseFile(const String& text, Message& addTo, bool cs)       {return ParseFileAux(text, &addTo, nullptr, cs);}
+StatusCode ParseFile(const String& text, Queue<String>& addTo, bool cs) {return ParseFileAux(text, nullptr, &addTo, cs);}
 
 StatusCode ParseArgs(int argc, char** argv, Message& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, &addTo, NULL, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, &addTo, nullptr, cs) != STATUS_OK) return STATUS_ERROR;
    return STATUS_OK;
 }
 
 StatusCode ParseArgs(int argc, char** argv, Queue<String>& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, NULL, &addTo, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, nullptr, &addTo, cs) != STATUS_OK) return STATUS_ERROR;
    return STATUS_OK;
 }
 
@@ -492,7 +492,7 @@ static StatusCode AddUnparseFileLine(FILE* optFile, String* optString, const Str
 
 static StatusCode UnparseFileAux(const Message& readFrom, FILE* optFile, String* optString, uint32 depth)
 {
-   if ((optFile == NULL) && (optString == NULL)) return STATUS_ERROR;
+   if ((optFile == nullptr) && (optString == nullptr)) return STATUS_ERROR;
    if (depth > MAX_CONFIG_SECTION_DEPTH) return STATUS_ERROR;  // messages can nest deeper than a parse ever makes
 
    const String indent = String().Pad(depth * 3);
@@ -533,13 +533,13 @@ static StatusCode UnparseFileAux(const Message& readFrom, FILE* optFile, String*
 
 StatusCode UnparseFile(const Message& readFrom, FILE* file)
 {
-   return UnparseFileAux(readFrom, file, NULL, 0);
+   return UnparseFileAux(readFrom, file, nullptr, 0);
 }
 
 String UnparseFile(const Message& readFrom)
 {
    String ret;
-   return (UnparseFileAux(readFrom, NULL, &ret, 0) == STATUS_OK) ? ret : String();
+   return (UnparseFileAux(readFrom, nullptr, &ret, 0) == STATUS_OK) ? ret : String();
 }
 
 }  // namespace plovex

@@ -12,7 +12,7 @@ namespace plovex {
 static inline bool FitsIn32(uint64 v) {return v <= (uint64)MUINT32_MAX;}
 
 ByteBuffer::ByteBuffer(uint32 numBytes, const uint8* optBuffer, IMemoryAllocationStrategy* optStrategy)
-   : _buffer(NULL)
+   : _buffer(nullptr)
    , _numValidBytes(0)
    , _numAllocatedBytes(0)
    , _allocStrategyAndSwapFlag(optStrategy, false)
@@ -23,7 +23,7 @@ ByteBuffer::ByteBuffer(uint32 numBytes, const uint8* optBuffer, IMemoryAllocatio
 
 ByteBuffer::ByteBuffer(const ByteBuffer& rhs)
    : FlatCountable()
-   , _buffer(NULL)
+   , _buffer(nullptr)
    , _numValidBytes(0)
    , _numAllocatedBytes(0)
    , _allocStrategyAndSwapFlag(rhs.GetMemoryAllocationStrategy(), rhs.IsEndianSwapEnabled())
@@ -71,7 +71,7 @@ StatusCode ByteBuffer::CopyFromImplementation(const Flattenable& copyFrom)
 
 bool ByteBuffer::IsByteInLocalBuffer(const uint8* p) const
 {
-   if (_buffer == NULL) return false;
+   if (_buffer == nullptr) return false;
    const uintptr_t b = (uintptr_t)_buffer, q = (uintptr_t)p;
    return ((q >= b)&&(q - b < _numValidBytes));
 }
@@ -80,7 +80,7 @@ bool ByteBuffer::IsByteInLocalBuffer(const uint8* p) const
 // free or move, so it must never be read after one.
 bool ByteBuffer::IsPointerInAllocation(const uint8* p) const
 {
-   if (_buffer == NULL) return false;
+   if (_buffer == nullptr) return false;
    const uintptr_t b = (uintptr_t)_buffer, q = (uintptr_t)p;
    return ((q >= b)&&(q - b < _numAllocatedBytes));
 }
@@ -107,7 +107,7 @@ void ByteBuffer::Clear(bool releaseBuffers)
    if (releaseBuffers)
    {
       FreeMemory(_buffer, _numAllocatedBytes);
-      _buffer = NULL;
+      _buffer = nullptr;
       _numValidBytes = _numAllocatedBytes = 0;
    }
    else _numValidBytes = 0;
@@ -126,12 +126,12 @@ StatusCode ByteBuffer::SetNumBytes(uint32 newNumBytes, bool retainData)
    if (retainData)
    {
       newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, newNumBytes, _numAllocatedBytes, true) : PlovexRealloc(_buffer, newNumBytes));
-      if (newBuf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    }
    else
    {
       newBuf = static_cast<uint8*>(as ? as->AllocateBuffer(newNumBytes) : PlovexMalloc(newNumBytes));
-      if (newBuf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
       if (_buffer) FreeMemory(_buffer, _numAllocatedBytes);
    }
 
@@ -196,7 +196,7 @@ StatusCode ByteBuffer::AppendBytes(const uint8* optBytes, uint32 numBytes, bool 
       {
          // Growing may move our memory out from under (optBytes), so append a copy.
          uint8* tmp = static_cast<uint8*>(PlovexMalloc(numBytes));
-         if (tmp == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+         if (tmp == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
          memcpy(tmp, optBytes, numBytes);
          const StatusCode ret = AppendBytes(tmp, numBytes, allocExtra);
          PlovexFree(tmp);
@@ -218,14 +218,14 @@ StatusCode ByteBuffer::FreeExtraBytes()
    {
       // realloc() to zero bytes may or may not free; be explicit about it.
       FreeMemory(_buffer, _numAllocatedBytes);
-      _buffer = NULL;
+      _buffer = nullptr;
       _numAllocatedBytes = 0;
       return STATUS_OK;
    }
 
    IMemoryAllocationStrategy* as = GetMemoryAllocationStrategy();
    uint8* newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, _numValidBytes, _numAllocatedBytes, true) : PlovexRealloc(_buffer, _numValidBytes));
-   if (newBuf == NULL) return STATUS_ERROR;
+   if (newBuf == nullptr) return STATUS_ERROR;
    _buffer = newBuf;
    _numAllocatedBytes = _numValidBytes;
    return STATUS_OK;
@@ -241,7 +241,7 @@ void ByteBuffer::AdoptBuffer(uint32 numBytes, uint8* buffer)
 uint8* ByteBuffer::ReleaseBuffer()
 {
    uint8* ret = _buffer;
-   _buffer = NULL;
+   _buffer = nullptr;
    _numValidBytes = _numAllocatedBytes = 0;
    return ret;
 }
@@ -449,7 +449,7 @@ ObjectPool<ByteBuffer>& GetByteBufferPool()
 Ref<ByteBuffer> GetByteBufferFromPool(ObjectPool<ByteBuffer>& pool, uint32 numBytes, const uint8* optBuffer)
 {
    ByteBuffer* bb = pool.ObtainObject();
-   if (bb == NULL) return Ref<ByteBuffer>();
+   if (bb == nullptr) return Ref<ByteBuffer>();
 
    Ref<ByteBuffer> ret(bb);
    if (bb->SetBuffer(numBytes, optBuffer) != STATUS_OK) return Ref<ByteBuffer>();  // (ret) hands it back to the pool

@@ -34,7 +34,7 @@ class ByteBuffer : public FlatCountable
 {
 public:
    // (optBuffer) may be NULL: the bytes are then left unset.
-   explicit ByteBuffer(uint32 numBytes = 0, const uint8* optBuffer = NULL, IMemoryAllocationStrategy* optStrategy = NULL);
+   explicit ByteBuffer(uint32 numBytes = 0, const uint8* optBuffer = nullptr, IMemoryAllocationStrategy* optStrategy = nullptr);
    ByteBuffer(const ByteBuffer& rhs);
    virtual ~ByteBuffer();
 
@@ -73,7 +73,7 @@ public:
    uint32 CalculateChecksum() const;
 
    // Hex dump of the first min(maxBytes, GetNumBytes()) bytes.
-   void PrintToStream(uint32 maxBytes = MUINT32_MAX, uint32 numColumns = 16, FILE* optFile = NULL) const;
+   void PrintToStream(uint32 maxBytes = MUINT32_MAX, uint32 numColumns = 16, FILE* optFile = nullptr) const;
 
    // Growth is exact: never more than asked.  On failure nothing changes.
    StatusCode SetNumBytes(uint32 newNumBytes, bool retainData);
@@ -152,8 +152,8 @@ ObjectPool<ByteBuffer>& GetByteBufferPool();
 
 // A pooled buffer holding (numBytes) bytes (copied from optBuffer when given);
 // an empty reference when no memory could be had.
-Ref<ByteBuffer> GetByteBufferFromPool(uint32 numBytes = 0, const uint8* optBuffer = NULL);
-Ref<ByteBuffer> GetByteBufferFromPool(ObjectPool<ByteBuffer>& pool, uint32 numBytes = 0, const uint8* optBuffer = NULL);
+Ref<ByteBuffer> GetByteBufferFromPool(uint32 numBytes = 0, const uint8* optBuffer = nullptr);
+Ref<ByteBuffer> GetByteBufferFromPool(ObjectPool<ByteBuffer>& pool, uint32 numBytes = 0, const uint8* optBuffer = nullptr);
 
 // The shared, always-empty buffer, and a non-counting reference to it.
 const ByteBuffer& GetEmptyByteBuffer();

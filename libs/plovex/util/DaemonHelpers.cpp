@@ -29,7 +29,7 @@ bool IsDaemonProcess()
 static uint64 ParseCount(const char* text, uint64 limit)
 {
    errno = 0;
-   const long long v = strtoll(text, NULL, 10);
+   const long long v = strtoll(text, nullptr, 10);
    if (v <= 0) return 0;
    return ((errno == ERANGE) || ((uint64) v > limit)) ? limit : (uint64) v;
 }
@@ -85,7 +85,7 @@ void HandleStandardDaemonArgs(const Message& args)
    if (FindValue(args, "daemon", value))
    {
       (void) LogTime(LOG_LEVEL_INFO, "Spawning off a daemon-child...\n");
-      if (BecomeDaemonProcess(NULL, value->HasChars() ? value->Cstr() : "/dev/null", true) != STATUS_OK)
+      if (BecomeDaemonProcess(nullptr, value->HasChars() ? value->Cstr() : "/dev/null", true) != STATUS_OK)
       {
          (void) LogTime(LOG_LEVEL_CRITICAL, "Could not spawn daemon-child process!\n");
          ExitWithoutCleanup(10);
@@ -152,7 +152,7 @@ void HandleStandardDaemonArgs(const Message& args)
          const String* sizeValue;
          if (FindValue(args, "dnscachesize", sizeValue)) numEntries = (uint32) ParseCount(sizeValue->Cstr(), MUINT32_MAX);
          (void) LogTime(LOG_LEVEL_INFO, "Setting DNS cache parameters to %u entries, expiration period is %s\n", numEntries,
-                        GetHumanReadableTimeIntervalString(micros, MUINT32_MAX, 0, NULL)());
+                        GetHumanReadableTimeIntervalString(micros, MUINT32_MAX, 0, nullptr)());
          SetHostNameCacheSettings(numEntries, micros);
       }
       else (void) LogTime(LOG_LEVEL_ERRORS, "Unable to parse time interval string [%s] for dnscache argument!\n", value->Cstr());
@@ -191,7 +191,7 @@ void HandleStandardDaemonArgs(const Message& args)
 StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir, const char* optOutputTo, bool createIfNecessary)
 {
    // Whatever is still buffered would otherwise be written once by each process.
-   fflush(NULL);
+   fflush(nullptr);
 
    const pid_t pid = fork();
    if (pid < 0) return STATUS_ERROR;
@@ -251,7 +251,7 @@ static double ParseMemValue(const char* line)
 float GetSystemMemoryUsagePercentage()
 {
    FILE* f = fopen("/proc/meminfo", "r");
-   if (f == NULL) return -1.0f;
+   if (f == nullptr) return -1.0f;
 
    double inUse = 0.0, total = 0.0;
    bool haveTotal = false;
@@ -291,7 +291,7 @@ static StatusCode ParseConnectArgAux(const String& s, uint32 startIdx, uint16& r
    const int32 colon = s.IndexOf(':', startIdx);
    if ((colon >= 0) && (isdigit((unsigned char) s.Cstr()[colon + 1])))
    {
-      const uint16 port = (uint16) strtoul(s.Cstr() + colon + 1, NULL, 10);
+      const uint16 port = (uint16) strtoul(s.Cstr() + colon + 1, nullptr, 10);
       if (port > 0) retPort = port;
       return STATUS_OK;
    }

@@ -28,10 +28,10 @@ void HandleStandardDaemonArgs(const Message& args);
 // Forks twice, leaving the grandchild detached in a session of its own, standard input on
 // /dev/null and standard output and error appended to (optOutputTo) when given.
 // (retIsParent) is true when the call returns in the calling process.
-StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir = NULL, const char* optOutputTo = NULL, bool createIfNecessary = true);
+StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir = nullptr, const char* optOutputTo = nullptr, bool createIfNecessary = true);
 
 // As SpawnDaemonProcess(), but the calling process ends at once (exit code 0) when it succeeds.
-StatusCode BecomeDaemonProcess(const char* optNewDir = NULL, const char* optOutputTo = NULL, bool createIfNecessary = true);
+StatusCode BecomeDaemonProcess(const char* optNewDir = nullptr, const char* optOutputTo = nullptr, bool createIfNecessary = true);
 
 // True in a process that SpawnDaemonProcess() made.
 bool IsDaemonProcess();

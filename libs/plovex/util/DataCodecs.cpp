@@ -70,7 +70,7 @@ String DenybbleizeString(const String& text)
 String HexBytesToString(const uint8* bytes, uint32 numBytes)
 {
    String ret;
-   if ((bytes == NULL) || (numBytes == 0)) return ret;
+   if ((bytes == nullptr) || (numBytes == 0)) return ret;
    if ((numBytes > (MUINT32_MAX - 1) / 3) || (ret.Prealloc(numBytes * 3) != STATUS_OK)) return String();
 
    static const char digits[] = "0123456789abcdef";
@@ -85,20 +85,20 @@ String HexBytesToString(const uint8* bytes, uint32 numBytes)
 
 Ref<ByteBuffer> ParseHexBytes(const char* text)
 {
-   if (text == NULL) text = "";
+   if (text == nullptr) text = "";
    const size_t len = strlen(text);
    if (len > MUINT32_MAX) return Ref<ByteBuffer>();
 
    Ref<ByteBuffer> buf = GetByteBufferFromPool((uint32) len);
-   if (buf() == NULL) return Ref<ByteBuffer>();
+   if (buf() == nullptr) return Ref<ByteBuffer>();
 
    uint8* out = buf()->GetBuffer();
    uint32 count = 0;
    StringTokenizer tok(text, " \t\r\n");
-   for (const char* t; (t = tok()) != NULL; )
+   for (const char* t; (t = tok()) != nullptr; )
    {
       // Every token takes at least one character, so (count) stays below the buffer's size.
-      out[count++] = (t[0] == '/') ? (uint8) t[1] : (uint8) strtol(t, NULL, 16);
+      out[count++] = (t[0] == '/') ? (uint8) t[1] : (uint8) strtol(t, nullptr, 16);
    }
    if (buf()->SetNumBytes(count, true) != STATUS_OK) return Ref<ByteBuffer>();
    return buf;
@@ -106,11 +106,11 @@ Ref<ByteBuffer> ParseHexBytes(const char* text)
 
 StatusCode AssembleBatchMessage(MessageRef& batchMsg, const MessageRef& newMsg)
 {
-   if (batchMsg() == NULL) {batchMsg = newMsg; return STATUS_OK;}
+   if (batchMsg() == nullptr) {batchMsg = newMsg; return STATUS_OK;}
    if (batchMsg()->what == PR_COMMAND_BATCH) return batchMsg()->AddMessage(PR_NAME_KEYS, newMsg);
 
    MessageRef batch = GetMessageFromPool(PR_COMMAND_BATCH);
-   if ((batch() == NULL) || (batch()->AddMessage(PR_NAME_KEYS, batchMsg) != STATUS_OK) || (batch()->AddMessage(PR_NAME_KEYS, newMsg) != STATUS_OK)) return STATUS_ERROR;
+   if ((batch() == nullptr) || (batch()->AddMessage(PR_NAME_KEYS, batchMsg) != STATUS_OK) || (batch()->AddMessage(PR_NAME_KEYS, newMsg) != STATUS_OK)) return STATUS_ERROR;
    batchMsg = batch;
    return STATUS_OK;
 }
@@ -137,7 +137,7 @@ String CleanupDNSPath(const String& text)
 {
    String ret;
    StringTokenizer tok(text.Cstr(), ".");
-   for (const char* t; (t = tok()) != NULL; )
+   for (const char* t; (t = tok()) != nullptr; )
    {
       const String label = CleanupDNSLabel(t);
       if (label.IsEmpty()) continue;
@@ -168,8 +168,8 @@ void RemoveANSISequences(String& text)
 
 bool FileExists(const char* path)
 {
-   FILE* f = path ? fopen(path, "rb") : NULL;
-   if (f == NULL) return false;
+   FILE* f = path ? fopen(path, "rb") : nullptr;
+   if (f == nullptr) return false;
    fclose(f);
    return true;
 }
@@ -186,11 +186,11 @@ StatusCode DeleteFile(const char* path)
 
 StatusCode CopyFile(const char* oldPath, const char* newPath)
 {
-   if ((oldPath == NULL) || (newPath == NULL)) return STATUS_ERROR;
+   if ((oldPath == nullptr) || (newPath == nullptr)) return STATUS_ERROR;
    if (strcmp(oldPath, newPath) == 0) return STATUS_OK;
 
    FILE* in = fopen(oldPath, "rb");
-   if (in == NULL) return STATUS_ERROR;
+   if (in == nullptr) return STATUS_ERROR;
 
    // The same file under another name ("./a" and "a", a hard link): opening it for writing
    // would empty the source before anything was copied.
@@ -203,7 +203,7 @@ StatusCode CopyFile(const char* oldPath, const char* newPath)
    }
 
    FILE* out = fopen(newPath, "wb");
-   if (out == NULL) {fclose(in); return STATUS_ERROR;}
+   if (out == nullptr) {fclose(in); return STATUS_ERROR;}
 
    // Only a plain file is ours to remove after a failed copy: a device such as /dev/full (or a
    // link) is left where it is.

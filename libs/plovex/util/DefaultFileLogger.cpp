@@ -131,7 +131,7 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
    if (_createdAFile) name = UnusedLogFileName(name);
 
    FILE* f = fopen(name(), "w");
-   if (f == NULL)
+   if (f == nullptr)
    {
       _activeLogFileName.Clear();
       _logFileOpenAttemptFailed = true;
@@ -198,7 +198,7 @@ void DefaultFileLogger::DeleteOldLogFiles()
 
 void DefaultFileLogger::CloseLogFile()
 {
-   if ((_logFile.GetFile() == NULL) || (_inClose)) return;
+   if ((_logFile.GetFile() == nullptr) || (_inClose)) return;
 
    _inClose = true;
 
@@ -225,7 +225,7 @@ void DefaultFileLogger::CloseLogFile()
 void DefaultFileLogger::CompressClosedFile(String& fileName)
 {
    FILE* in = fopen(fileName(), "rb");
-   if (in == NULL)
+   if (in == nullptr)
    {
       (void) LogTime(LOG_LEVEL_ERRORS, "Could not reopen Log file [%s] to compress it!\n", fileName());
       return;
@@ -238,7 +238,7 @@ void DefaultFileLogger::CompressClosedFile(String& fileName)
    struct stat st;
    const bool gzIsNotAFile = ((stat(gzName(), &st) == 0) && (S_ISREG(st.st_mode) == false));
    gzFile gz               = gzIsNotAFile ? nullptr : gzopen(gzName(), "wb9");
-   if (gz == NULL)
+   if (gz == nullptr)
    {
       (void) LogTime(LOG_LEVEL_ERRORS, "Could not open compressed Log file [%s]!\n", gzName());
       return;
@@ -299,7 +299,7 @@ uint32 DefaultFileLogger::AddPreExistingLogFiles(const String& pattern)
    if (d.IsValid() == false) return 0;
 
    Queue<OldLogFile> found;
-   for (const char* fn; (fn = d.GetCurrentFileName()) != NULL; d++)
+   for (const char* fn; (fn = d.GetCurrentFileName()) != nullptr; d++)
    {
       if (sm.Match(fn) == false) continue;
 

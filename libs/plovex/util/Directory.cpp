@@ -11,7 +11,7 @@ namespace plovex {
 static char* CopyPrefix(const char* s, size_t len)
 {
    char* copy = PlovexNewArray<char>(len + 1);
-   if (copy == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return NULL;}
+   if (copy == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return nullptr;}
    memcpy(copy, s, len);
    copy[len] = '\0';
    return copy;
@@ -20,19 +20,19 @@ static char* CopyPrefix(const char* s, size_t len)
 StatusCode Directory::SetDir(const char* dirPath)
 {
    Reset();
-   if (dirPath == NULL) return STATUS_OK;
+   if (dirPath == nullptr) return STATUS_OK;
 
    const char sep = GetFilePathSeparator()[0];
    const size_t len = strlen(dirPath);
    const bool hasSep = ((len > 0) && (dirPath[len - 1] == sep));
    _path = PlovexNewArray<char>(len + (hasSep ? 1 : 2));
-   if (_path == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   if (_path == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    memcpy(_path, dirPath, len);
    if (!hasSep) _path[len] = sep;
    _path[len + (hasSep ? 0 : 1)] = '\0';
 
    _dir = opendir(dirPath);
-   if (_dir == NULL) {Reset(); return STATUS_ERROR;}
+   if (_dir == nullptr) {Reset(); return STATUS_ERROR;}
 
    (*this)++;
    return STATUS_OK;
@@ -40,13 +40,13 @@ StatusCode Directory::SetDir(const char* dirPath)
 
 void Directory::operator++(int)
 {
-   struct dirent* entry = _dir ? readdir(_dir) : NULL;
-   _currentFileName = entry ? entry->d_name : NULL;
+   struct dirent* entry = _dir ? readdir(_dir) : nullptr;
+   _currentFileName = entry ? entry->d_name : nullptr;
 }
 
 void Directory::Rewind()
 {
-   if (_dir == NULL) return;
+   if (_dir == nullptr) return;
    rewinddir(_dir);
    (*this)++;
 }
@@ -54,30 +54,30 @@ void Directory::Rewind()
 void Directory::Reset()
 {
    delete [] _path;
-   _path = NULL;
-   if (_dir) {(void) closedir(_dir); _dir = NULL;}
-   _currentFileName = NULL;
+   _path = nullptr;
+   if (_dir) {(void) closedir(_dir); _dir = nullptr;}
+   _currentFileName = nullptr;
 }
 
 bool Directory::Exists(const char* dirPath)
 {
-   if (dirPath == NULL) return false;
+   if (dirPath == nullptr) return false;
    Directory d;
    return (d.SetDir(dirPath) == STATUS_OK);
 }
 
 StatusCode Directory::MakeDirectory(const char* dirPath, bool forceCreateParentDirectoriesIfNecessary, bool errorIfAlreadyExists)
 {
-   if (dirPath == NULL) return STATUS_ERROR;
+   if (dirPath == nullptr) return STATUS_ERROR;
 
    if (forceCreateParentDirectoriesIfNecessary)
    {
       // A separator in the first place is the root's, which is never ours to create.
       const char* lastSep = strrchr(dirPath, GetFilePathSeparator()[0]);
-      if ((lastSep != NULL) && (lastSep > dirPath))
+      if ((lastSep != nullptr) && (lastSep > dirPath))
       {
          char* parent = CopyPrefix(dirPath, (size_t) (lastSep - dirPath));
-         if (parent == NULL) return STATUS_ERROR;
+         if (parent == nullptr) return STATUS_ERROR;
          const StatusCode ret = Exists(parent) ? STATUS_OK : MakeDirectory(parent, true, false);
          delete [] parent;
          if (ret != STATUS_OK) return ret;
@@ -90,14 +90,14 @@ StatusCode Directory::MakeDirectory(const char* dirPath, bool forceCreateParentD
 
 StatusCode Directory::MakeDirectoryForFile(const char* filePath)
 {
-   if (filePath == NULL) return STATUS_ERROR;
+   if (filePath == nullptr) return STATUS_ERROR;
 
    const char* lastSep = strrchr(filePath, GetFilePathSeparator()[0]);
-   if (lastSep == NULL) return STATUS_OK;
+   if (lastSep == nullptr) return STATUS_OK;
 
    // A file right under the root lives in "/", not in "" (which mkdir() could never make).
    char* dir = CopyPrefix(filePath, (lastSep == filePath) ? 1 : (size_t) (lastSep - filePath));
-   if (dir == NULL) return STATUS_ERROR;
+   if (dir == nullptr) return STATUS_ERROR;
    const StatusCode ret = MakeDirectory(dir, true, false);
    delete [] dir;
    return ret;
@@ -123,7 +123,7 @@ static StatusCode UnlinkIfSymbolicLink(const char* dirPath, bool& retIsLink)
 
 StatusCode Directory::DeleteDirectory(const char* dirPath, bool deleteContents)
 {
-   if (dirPath == NULL) return STATUS_ERROR;
+   if (dirPath == nullptr) return STATUS_ERROR;
 
    if (deleteContents)
    {
@@ -138,13 +138,13 @@ StatusCode Directory::DeleteDirectory(const char* dirPath, bool deleteContents)
       const char sep = GetFilePathSeparator()[0];
       const size_t dirLen = strlen(dirPath);
       const bool hasSep = ((dirLen > 0) && (dirPath[dirLen - 1] == sep));
-      for (const char* name; (name = d.GetCurrentFileName()) != NULL; d++)
+      for (const char* name; (name = d.GetCurrentFileName()) != nullptr; d++)
       {
          if ((strcmp(name, ".") == 0) || (strcmp(name, "..") == 0)) continue;
 
          const size_t nameLen = strlen(name);
          char* entry = PlovexNewArray<char>(dirLen + 1 + nameLen + 1);
-         if (entry == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+         if (entry == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
          memcpy(entry, dirPath, dirLen);
          size_t pos = dirLen;
          if (!hasSep) entry[pos++] = sep;

@@ -14,14 +14,14 @@ namespace plovex {
 class Directory : public RefCountable, private CountedObject<Directory>
 {
 public:
-   Directory() : _path(NULL), _dir(NULL), _currentFileName(NULL) {/* empty */}
-   explicit Directory(const char* dirPath) : _path(NULL), _dir(NULL), _currentFileName(NULL) {(void) SetDir(dirPath);}
+   Directory() : _path(nullptr), _dir(nullptr), _currentFileName(nullptr) {/* empty */}
+   explicit Directory(const char* dirPath) : _path(nullptr), _dir(nullptr), _currentFileName(nullptr) {(void) SetDir(dirPath);}
    virtual ~Directory() {Reset();}
 
    // Opens (dirPath) and makes its first entry current.  NULL leaves the object empty and succeeds.
    StatusCode SetDir(const char* dirPath);
 
-   bool IsValid() const {return (_dir != NULL);}
+   bool IsValid() const {return (_dir != nullptr);}
 
    // The current entry's name ("." and ".." included), or NULL after the last.
    const char* GetCurrentFileName() const {return _currentFileName;}

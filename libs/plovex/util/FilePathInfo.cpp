@@ -42,7 +42,7 @@ void FilePathInfo::SetFilePath(const char* optFilePath)
 void FilePathInfo::SetFilePathAux(const char* path)
 {
    Reset();
-   if (path == NULL) return;
+   if (path == nullptr) return;
 
    struct statx sx;
    if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0)

@@ -105,7 +105,7 @@ public:
    PODHashFunctor() : _seed(GetHashtableSeed()) {}
    uint32 operator()(const char* key) const
    {
-      if (key == NULL) key = "";
+      if (key == nullptr) key = "";
       return CalculateHashCode(key, static_cast<uint32>(strlen(key)), _seed);
    }
 
@@ -209,13 +209,13 @@ template <class KeyType, class ValueType, class HashFunctorType = AutoChooseHash
 public:
    typedef HashtableBase<KeyType, ValueType, HashFunctorType> TableType;
 
-   HashtableIterator() : _entry(NULL), _currentKey(NULL), _currentVal(NULL), _flags(0), _prevIter(NULL), _nextIter(NULL), _owner(NULL)
+   HashtableIterator() : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(0), _prevIter(nullptr), _nextIter(nullptr), _owner(nullptr)
    {
       _scratch[0] = _scratch[1] = 0;
    }
 
    HashtableIterator(const TableType& table, uint32 flags = 0)
-      : _entry(NULL), _currentKey(NULL), _currentVal(NULL), _flags(flags), _prevIter(NULL), _nextIter(NULL), _owner(const_cast<TableType*>(&table))
+      : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(flags), _prevIter(nullptr), _nextIter(nullptr), _owner(const_cast<TableType*>(&table))
    {
       _scratch[0] = _scratch[1] = 0;
       Register();
@@ -224,7 +224,7 @@ public:
    }
 
    HashtableIterator(const HashtableIterator& rhs)
-      : _entry(NULL), _currentKey(NULL), _currentVal(NULL), _flags(0), _prevIter(NULL), _nextIter(NULL), _owner(NULL)
+      : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(0), _prevIter(nullptr), _nextIter(nullptr), _owner(nullptr)
    {
       _scratch[0] = _scratch[1] = 0;
       *this = rhs;
@@ -248,17 +248,17 @@ public:
       return *this;
    }
 
-   bool HasData() const { return (_currentKey != NULL); }
+   bool HasData() const { return (_currentKey != nullptr); }
 
    const KeyType& GetKey() const
    {
-      PLOVEX_ASSERT(_currentKey != NULL, "_currentKey != NULL");
+      PLOVEX_ASSERT(_currentKey != nullptr, "_currentKey != NULL");
       return *_currentKey;
    }
 
    ValueType& GetValue() const
    {
-      PLOVEX_ASSERT(_currentVal != NULL, "_currentVal != NULL");
+      PLOVEX_ASSERT(_currentVal != nullptr, "_currentVal != NULL");
       return *_currentVal;
    }
 
@@ -274,7 +274,7 @@ public:
          _currentKey = &_entry->_key;
          _currentVal = &_entry->_value;
       }
-      else _currentKey = NULL, _currentVal = NULL;
+      else _currentKey = nullptr, _currentVal = nullptr;
    }
 
 private:
@@ -290,7 +290,7 @@ private:
    };
 
    bool IsBackwards() const { return ((_flags & HTIT_FLAG_BACKWARDS) != 0); }
-   bool IsRegistered() const { return ((_owner != NULL) && ((_flags & HTIT_FLAG_NOREGISTER) == 0)); }
+   bool IsRegistered() const { return ((_owner != nullptr) && ((_flags & HTIT_FLAG_NOREGISTER) == 0)); }
 
    void Register() { if (IsRegistered()) _owner->RegisterIterator(this); }
    void Unregister() { if (IsRegistered()) _owner->UnregisterIterator(this); }
@@ -310,8 +310,8 @@ private:
       }
       else
       {
-         _currentKey = NULL;
-         _currentVal = NULL;
+         _currentKey = nullptr;
+         _currentVal = nullptr;
       }
    }
 
@@ -331,9 +331,9 @@ private:
    // The table is being cleared or destroyed.
    void Detach()
    {
-      _owner = NULL;
-      _entry = NULL;
-      _prevIter = _nextIter = NULL;
+      _owner = nullptr;
+      _entry = nullptr;
+      _prevIter = _nextIter = nullptr;
       (void) _copy.EnsureObjectDestructed();
       UpdateCurrent();
    }
@@ -360,24 +360,24 @@ public:
    bool IsEmpty() const { return (_itemCount == 0); }
    uint32 GetNumAllocatedItemSlots() const { return _tableSize; }
 
-   bool ContainsKey(const KeyType& key) const { return (GetEntry(ComputeHash(key), key) != NULL); }
+   bool ContainsKey(const KeyType& key) const { return (GetEntry(ComputeHash(key), key) != nullptr); }
 
    ValueType* Get(const KeyType& key)
    {
       EntryBase* e = GetEntry(ComputeHash(key), key);
-      return e ? &e->_value : NULL;
+      return e ? &e->_value : nullptr;
    }
 
    const ValueType* Get(const KeyType& key) const
    {
       const EntryBase* e = GetEntry(ComputeHash(key), key);
-      return e ? &e->_value : NULL;
+      return e ? &e->_value : nullptr;
    }
 
    StatusCode Get(const KeyType& key, ValueType& setValue) const
    {
       const ValueType* v = Get(key);
-      if (v == NULL) return STATUS_ERROR;
+      if (v == nullptr) return STATUS_ERROR;
       setValue = *v;
       return STATUS_OK;
    }
@@ -391,20 +391,20 @@ public:
       return v ? *v : GetDefaultObjectForType<ValueType>();
    }
 
-   StatusCode Remove(const KeyType& key) { return RemoveAux(key, NULL); }
+   StatusCode Remove(const KeyType& key) { return RemoveAux(key, nullptr); }
    StatusCode Remove(const KeyType& key, ValueType& setRemovedValue) { return RemoveAux(key, &setRemovedValue); }
 
    StatusCode RemoveLast()
    {
       if (_iterTailIdx == MUINT32_MAX) return STATUS_ERROR;
-      RemoveEntryByIndex(_iterTailIdx, NULL);
+      RemoveEntryByIndex(_iterTailIdx, nullptr);
       return STATUS_OK;
    }
 
    StatusCode MoveToFront(const KeyType& key)
    {
       EntryBase* e = GetEntry(ComputeHash(key), key);
-      if (e == NULL) return STATUS_ERROR;
+      if (e == nullptr) return STATUS_ERROR;
       switch(_indexType)
       {
          case HTIT_INDEX_TYPE_8:  MoveToFrontAux<uint8> (e); break;
@@ -419,7 +419,7 @@ public:
    void Clear(bool releaseCachedData = false)
    {
       IteratorType* it = _firstIter;
-      _firstIter = NULL;
+      _firstIter = nullptr;
       while(it)
       {
          IteratorType* next = it->_nextIter;
@@ -446,7 +446,7 @@ public:
       if (releaseCachedData)
       {
          if (_table) FreeArray(_table, _indexType);
-         _table       = NULL;
+         _table       = nullptr;
          _freeHeadIdx = MUINT32_MAX;
          SetTableSize(DEFAULT_TABLE_SIZE);
       }
@@ -473,18 +473,18 @@ public:
    }
 
    /** Stable ascending sort of the iteration order; entries and iterators stay where they are. */
-   void SortByKey(void* cookie = NULL) { SortByKey(CompareFunctor<KeyType>(), cookie); }
+   void SortByKey(void* cookie = nullptr) { SortByKey(CompareFunctor<KeyType>(), cookie); }
 
    template <class KeyCompareFunctorType, typename = typename std::enable_if<std::is_class<KeyCompareFunctorType>::value>::type>
-   void SortByKey(const KeyCompareFunctorType& cf, void* cookie = NULL)
+   void SortByKey(const KeyCompareFunctorType& cf, void* cookie = nullptr)
    {
       SortAux([&cf, cookie](const EntryBase* a, const EntryBase* b) {return cf.Compare(a->_key, b->_key, cookie);});
    }
 
-   void SortByValue(void* cookie = NULL) { SortByValue(CompareFunctor<ValueType>(), cookie); }
+   void SortByValue(void* cookie = nullptr) { SortByValue(CompareFunctor<ValueType>(), cookie); }
 
    template <class ValueCompareFunctorType, typename = typename std::enable_if<std::is_class<ValueCompareFunctorType>::value>::type>
-   void SortByValue(const ValueCompareFunctorType& cf, void* cookie = NULL)
+   void SortByValue(const ValueCompareFunctorType& cf, void* cookie = nullptr)
    {
       SortAux([&cf, cookie](const EntryBase* a, const EntryBase* b) {return cf.Compare(a->_value, b->_value, cookie);});
    }
@@ -528,8 +528,8 @@ protected:
    static const uint32 FREE_HASH = MUINT32_MAX;
 
    HashtableBase()
-      : _itemCount(0), _tableSize(DEFAULT_TABLE_SIZE), _indexType(ComputeTableIndexTypeForTableSize(DEFAULT_TABLE_SIZE)), _table(NULL)
-      , _iterHeadIdx(MUINT32_MAX), _iterTailIdx(MUINT32_MAX), _freeHeadIdx(MUINT32_MAX), _autoSortEnabled(false), _compareCookie(NULL), _firstIter(NULL)
+      : _itemCount(0), _tableSize(DEFAULT_TABLE_SIZE), _indexType(ComputeTableIndexTypeForTableSize(DEFAULT_TABLE_SIZE)), _table(nullptr)
+      , _iterHeadIdx(MUINT32_MAX), _iterTailIdx(MUINT32_MAX), _freeHeadIdx(MUINT32_MAX), _autoSortEnabled(false), _compareCookie(nullptr), _firstIter(nullptr)
       , _slotMagic(ComputeSlotMagic(DEFAULT_TABLE_SIZE))
    {
       // empty
@@ -577,7 +577,7 @@ protected:
    // True when (p) points into our entry array (so growing would leave it dangling).
    bool IsInEntryArray(const void* p) const
    {
-      if (_table == NULL) return false;
+      if (_table == nullptr) return false;
       const char* begin = static_cast<const char*>(_table);
       const char* end   = begin + (_tableSize*GetEntrySize());
       const char* cp    = static_cast<const char*>(p);
@@ -588,7 +588,7 @@ protected:
    // In line in every lookup: as a call it cost a tenth of a small table's hit.
    __attribute__((always_inline)) EntryBase* GetEntry(uint32 hash, const KeyType& key) const
    {
-      if (_itemCount == 0) return NULL;
+      if (_itemCount == 0) return nullptr;
       switch(_indexType)
       {
          case HTIT_INDEX_TYPE_8:  return GetEntryAux<uint8> (hash, key);
@@ -608,19 +608,19 @@ protected:
       // An entry in use without a bucket predecessor heads the bucket of the slot that maps to
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours
       // cannot give a false match, since no pair of another slot shares our hash.
-      if ((e->_hash == FREE_HASH) || (e->_bucketPrev != NoneIdx<IT>())) return NULL;
+      if ((e->_hash == FREE_HASH) || (e->_bucketPrev != NoneIdx<IT>())) return nullptr;
       while(e->_bucketNext != NoneIdx<IT>())
       {
          e = &t[e->_bucketNext];
          if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
       }
-      return NULL;
+      return nullptr;
    }
 
    EntryBase* GetFirstIterEntry(bool backwards) const
    {
       const uint32 idx = backwards ? _iterTailIdx : _iterHeadIdx;
-      return (idx == MUINT32_MAX) ? NULL : GetEntryAt(idx);
+      return (idx == MUINT32_MAX) ? nullptr : GetEntryAt(idx);
    }
 
    EntryBase* GetEntryAt(uint32 idx) const
@@ -647,7 +647,7 @@ protected:
    {
       const Entry<IT>* e = static_cast<const Entry<IT>*>(eb);
       const IT next = backwards ? e->_iterPrev : e->_iterNext;
-      return (next == NoneIdx<IT>()) ? NULL : &GetArray<IT>()[next];
+      return (next == NoneIdx<IT>()) ? nullptr : &GetArray<IT>()[next];
    }
 
    uint32 GetEntryIndex(const EntryBase* eb) const
@@ -663,7 +663,7 @@ protected:
    StatusCode RemoveAux(const KeyType& key, ValueType* optSetValue)
    {
       EntryBase* e = GetEntry(ComputeHash(key), key);
-      if (e == NULL) return STATUS_ERROR;
+      if (e == nullptr) return STATUS_ERROR;
       RemoveEntryByIndex(GetEntryIndex(e), optSetValue);
       return STATUS_OK;
    }
@@ -683,8 +683,8 @@ protected:
    template <class IT> void RemoveAllFromHead()
    {
       const uint32 indexType = _indexType;
-      while((_iterHeadIdx != MUINT32_MAX) && (_indexType == indexType)) RemoveEntryAux<IT>(_iterHeadIdx, NULL);
-      while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, NULL);
+      while((_iterHeadIdx != MUINT32_MAX) && (_indexType == indexType)) RemoveEntryAux<IT>(_iterHeadIdx, nullptr);
+      while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, nullptr);
    }
 
    template <class IT> void RemoveEntryAux(uint32 idx, ValueType* optSetValue)
@@ -699,7 +699,7 @@ protected:
          if (it->_entry == e)
          {
             const IT next = it->IsBackwards() ? e->_iterPrev : e->_iterNext;
-            it->PairRemoved((next == NONE) ? NULL : &t[next]);
+            it->PairRemoved((next == NONE) ? nullptr : &t[next]);
          }
       }
 
@@ -805,7 +805,7 @@ protected:
       {
          heapBuf.reset(PlovexNewArray<IT>(hind));
          buf = heapBuf.get();
-         if (buf == NULL) return false;
+         if (buf == nullptr) return false;
       }
 
       // The indices are kept as wide as a pointer, so that no step widens one again on its way
@@ -919,7 +919,7 @@ protected:
    template <class IT> static void* AllocateArrayAux(uint32 tableSize)
    {
       Entry<IT>* t = PlovexNewArray<Entry<IT> >(tableSize);
-      if (t == NULL) return NULL;
+      if (t == nullptr) return nullptr;
       const IT NONE = NoneIdx<IT>();
       for (uint32 i = 0; i < tableSize; i++)
       {
@@ -1009,7 +1009,7 @@ protected:
 #endif
    void RegisterIterator(IteratorType* it) const
    {
-      it->_prevIter = NULL;
+      it->_prevIter = nullptr;
       it->_nextIter = _firstIter;
       if (_firstIter) _firstIter->_prevIter = it;
       _firstIter = it;
@@ -1023,7 +1023,7 @@ protected:
       if (it->_prevIter) it->_prevIter->_nextIter = it->_nextIter;
                     else _firstIter = it->_nextIter;
       if (it->_nextIter) it->_nextIter->_prevIter = it->_prevIter;
-      it->_prevIter = it->_nextIter = NULL;
+      it->_prevIter = it->_nextIter = nullptr;
    }
 
    friend class HashtableIterator<KeyType, ValueType, HashFunctorType>;
@@ -1055,12 +1055,12 @@ class HashtableMid : public HashtableBase<KeyType, ValueType, HashFunctorType>
 public:
    typedef HashtableBase<KeyType, ValueType, HashFunctorType> BaseType;
 
-   StatusCode Put(const KeyType& key, const ValueType& value) { return (PutAndGet(key, value) != NULL) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode Put(const KeyType& key, const ValueType& value) { return (PutAndGet(key, value) != nullptr) ? STATUS_OK : STATUS_ERROR; }
 
    ValueType* PutAndGet(const KeyType& key, const ValueType& value)
    {
-      EntryBase* e = PutAux(this->ComputeHash(key), key, value, NULL, NULL);
-      return e ? &e->_value : NULL;
+      EntryBase* e = PutAux(this->ComputeHash(key), key, value, nullptr, nullptr);
+      return e ? &e->_value : nullptr;
    }
 
    StatusCode PutWithDefault(const KeyType& key) { return Put(key, GetDefaultObjectForType<ValueType>()); }
@@ -1069,25 +1069,25 @@ public:
    {
       const uint32 hash = this->ComputeHash(key);
       EntryBase* e = this->GetEntry(hash, key);
-      if (e == NULL) e = InsertAux(hash, key, value);
-      return e ? &e->_value : NULL;
+      if (e == nullptr) e = InsertAux(hash, key, value);
+      return e ? &e->_value : nullptr;
    }
 
    /** Pointer to the key's value.  When the key is absent, (makeValue)(ValueType&) first fills
      * a value that starts as the default object; the pair is put only when that returns true.
      * The key is hashed once for both the lookup and the insertion.  (optRetWasPresent) tells
      * which way it went.  NULL when the key was absent and (makeValue) failed or memory ran out. */
-   template <class ValueMaker> ValueType* GetOrPutWith(const KeyType& key, ValueMaker&& makeValue, bool* optRetWasPresent = NULL)
+   template <class ValueMaker> ValueType* GetOrPutWith(const KeyType& key, ValueMaker&& makeValue, bool* optRetWasPresent = nullptr)
    {
       const uint32 hash = this->ComputeHash(key);
       EntryBase* e = this->GetEntry(hash, key);
-      if (optRetWasPresent) *optRetWasPresent = (e != NULL);
+      if (optRetWasPresent) *optRetWasPresent = (e != nullptr);
       if (e) return &e->_value;
 
       ValueType value(GetDefaultObjectForType<ValueType>());
-      if (makeValue(value) == false) return NULL;
+      if (makeValue(value) == false) return nullptr;
       e = InsertAux(hash, key, std::move(value));
-      return e ? &e->_value : NULL;
+      return e ? &e->_value : nullptr;
    }
 
    /** Grows the table to at least (newTableSize) slots, keeping iteration order and iterators. */
@@ -1099,7 +1099,7 @@ public:
       {
          // Nothing to carry over: the array for the new size is made on the next insertion.
          if (this->_table) BaseType::FreeArray(this->_table, this->_indexType);
-         this->_table       = NULL;
+         this->_table       = nullptr;
          this->_freeHeadIdx = MUINT32_MAX;
          this->SetTableSize(newTableSize);
          return STATUS_OK;
@@ -1107,7 +1107,7 @@ public:
 
       const uint32 newIndexType = ComputeTableIndexTypeForTableSize(newTableSize);
       void* newTable = BaseType::AllocateArray(newTableSize, newIndexType);
-      if (newTable == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newTable == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
 
       switch(this->_indexType)
       {
@@ -1133,7 +1133,7 @@ public:
       for (const EntryBase* e = rhs.GetFirstIterEntry(false); e; e = rhs.GetNextIterEntry(e, false))
       {
          const uint32 hash = sameHashes ? e->_hash : this->ComputeHash(e->_key);
-         EntryBase* mine = wasEmpty ? NULL : this->GetEntry(hash, e->_key);
+         EntryBase* mine = wasEmpty ? nullptr : this->GetEntry(hash, e->_key);
          if (mine) mine->_value = e->_value;
               else (void) InsertAux(hash, e->_key, e->_value);
       }
@@ -1170,7 +1170,7 @@ protected:
    {
       if (this->_table) return STATUS_OK;
       this->_table = BaseType::AllocateArray(this->_tableSize, this->_indexType);
-      if (this->_table == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (this->_table == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
       this->_freeHeadIdx = 0;
       return STATUS_OK;
    }
@@ -1192,7 +1192,7 @@ protected:
    // Inserts a pair whose key is absent, growing the table when every entry is in use.
    template <class ValueArg> EntryBase* InsertAux(uint32 hash, const KeyType& key, ValueArg&& value)
    {
-      if (EnsureTableAllocated() != STATUS_OK) return NULL;
+      if (EnsureTableAllocated() != STATUS_OK) return nullptr;
       if (this->_itemCount >= this->_tableSize)
       {
          // Growth frees the old array: a key or value that lives there must be copied first.
@@ -1204,8 +1204,8 @@ protected:
          }
 
          const uint32 newSize = (this->_tableSize > MUINT32_MAX/2) ? (MUINT32_MAX-1) : (this->_tableSize*2);
-         if ((newSize <= this->_tableSize) || (EnsureSize(newSize) != STATUS_OK)) return NULL;
-         if (EnsureTableAllocated() != STATUS_OK) return NULL;
+         if ((newSize <= this->_tableSize) || (EnsureSize(newSize) != STATUS_OK)) return nullptr;
+         if (EnsureTableAllocated() != STATUS_OK) return nullptr;
       }
 
       uint32 idx;
@@ -1265,7 +1265,7 @@ private:
 
       for (IteratorType* it = this->_firstIter; it; it = it->_nextIter)
       {
-         it->_entry = it->_scratch[1] ? &newT[it->_scratch[0]] : NULL;
+         it->_entry = it->_scratch[1] ? &newT[it->_scratch[0]] : nullptr;
          it->UpdateCurrent();
       }
    }

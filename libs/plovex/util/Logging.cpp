@@ -38,7 +38,7 @@ const char* GetLogLevelKeyword(int logLevel)
 
 int ParseLogLevelKeyword(const char* keyword)
 {
-   if (keyword == NULL) keyword = "";
+   if (keyword == nullptr) keyword = "";
    for (int i = 0; i < NUM_PLOVEX_LOG_LEVELS; i++) if (strcmp(keyword, _logLevels[i].keyword) == 0) return i;
    return -1;
 }
@@ -93,7 +93,7 @@ struct LogCallbackTableHolder
 
 LogCallbackTable* GetCallbackTable()
 {
-   if (_callbackTableDestroyed) return NULL;
+   if (_callbackTableDestroyed) return nullptr;
    static LogCallbackTableHolder _holder;
    return &_holder._table;
 }
@@ -137,7 +137,7 @@ void SendFormatted(LogCallback& sink, int64 when, int logLevel, const char* fmt,
 void SendToCallbacks(int64 when, int logLevel, const char* fmt, va_list args)
 {
    LogCallbackTable* table = GetCallbackTable();
-   if (table == NULL) return;
+   if (table == nullptr) return;
 
    for (HashtableIterator<LogCallbackRef, Void, LogCallbackRefHashFunctor> iter(*table); iter.HasData(); iter++)
    {
@@ -149,13 +149,13 @@ void SendToCallbacks(int64 when, int logLevel, const char* fmt, va_list args)
 
 StatusCode LogAux(bool withPreamble, int logLevel, const char* fmt, va_list args)
 {
-   if (fmt == NULL) fmt = "";
+   if (fmt == nullptr) fmt = "";
 
    const StatusCode lockRet = LockLog();
-   const int64 when = (int64) time(NULL);
+   const int64 when = (int64) time(nullptr);
 
    char preamble[MAX_LOG_LINE_PREAMBLE_SIZE];
-   if (withPreamble) (void) GetStandardLogLinePreamble(preamble, LogCallbackArgs(when, logLevel, "", "", -1, "", NULL));
+   if (withPreamble) (void) GetStandardLogLinePreamble(preamble, LogCallbackArgs(when, logLevel, "", "", -1, "", nullptr));
 
    DefaultFileLogger& fileLogger = GetDefaultFileLogger();
    if (withPreamble)
@@ -282,11 +282,11 @@ int GetMaxLogLevel()
 
 int GetStandardLogLinePreamble(char* buffer, uint32 bufferSize, const LogCallbackArgs& a)
 {
-   if ((buffer == NULL) || (bufferSize == 0)) return 0;
+   if ((buffer == nullptr) || (bufferSize == 0)) return 0;
 
    const time_t when = (time_t) a.GetWhen();
    struct tm fields;
-   if (localtime_r(&when, &fields) == NULL) memset(&fields, 0, sizeof(fields));
+   if (localtime_r(&when, &fields) == nullptr) memset(&fields, 0, sizeof(fields));
 
    const int ret = snprintf(buffer, bufferSize, "[%c %02i/%02i %02i:%02i:%02i] ", GetLogLevelName(a.GetLogLevel())[0],
                             fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
@@ -332,11 +332,11 @@ void LogLineCallback::Log(const LogCallbackArgs& a)
    }
 
    LogCallbackArgs lineArgs = a;
-   lineArgs.SetArgList(NULL);  // the lines we hand on are finished text
+   lineArgs.SetArgList(nullptr);  // the lines we hand on are finished text
 
    char* lineStart = _buf;  // start of the text not yet emitted
    bool emittedAny = false;
-   for (char* nl = strchr(_writeTo, '\n'); nl != NULL; nl = strchr(lineStart, '\n'))
+   for (char* nl = strchr(_writeTo, '\n'); nl != nullptr; nl = strchr(lineStart, '\n'))
    {
       *nl = '\0';
       lineArgs.SetText(lineStart);
@@ -388,17 +388,17 @@ static char** CollectStackTrace(uint32 maxDepth, void** frames, int& retNumFrame
 {
    if (maxDepth > MAX_STACK_TRACE_DEPTH) maxDepth = MAX_STACK_TRACE_DEPTH;
    retNumFrames = backtrace(frames, (int) maxDepth);
-   return (retNumFrames > 0) ? backtrace_symbols(frames, retNumFrames) : NULL;
+   return (retNumFrames > 0) ? backtrace_symbols(frames, retNumFrames) : nullptr;
 }
 
 StatusCode PrintStackTrace(FILE* file, uint32 maxDepth)
 {
-   if (file == NULL) file = stdout;
+   if (file == nullptr) file = stdout;
 
    void* frames[MAX_STACK_TRACE_DEPTH];
    int numFrames = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
-   if (symbols == NULL)
+   if (symbols == nullptr)
    {
       fprintf(file, "PrintStackTrace:  Error, could not generate stack trace!\n");
       return STATUS_ERROR;
@@ -416,7 +416,7 @@ StatusCode GetStackTrace(String& retStr, uint32 maxDepth)
    void* frames[MAX_STACK_TRACE_DEPTH];
    int numFrames = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
-   if (symbols == NULL) return STATUS_ERROR;
+   if (symbols == nullptr) return STATUS_ERROR;
 
    char header[64];
    snprintf(header, sizeof(header), "--Stack trace follows (%zd frames):", (ssize_t) numFrames);
@@ -436,7 +436,7 @@ StatusCode LogStackTrace(int logLevel, uint32 maxDepth)
    void* frames[MAX_STACK_TRACE_DEPTH];
    int numFrames = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
-   if (symbols == NULL) return STATUS_ERROR;
+   if (symbols == nullptr) return STATUS_ERROR;
 
    (void) LogTime(logLevel, "--Stack trace follows (%zd frames):\n", (ssize_t) numFrames);
    for (int i = 0; i < numFrames; i++) (void) LogTime(logLevel, "  %s\n", symbols[i]);

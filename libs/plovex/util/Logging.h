@@ -82,7 +82,7 @@ class LogCallbackArgs
 {
 public:
    LogCallbackArgs() : _when(0), _logLevel(LOG_LEVEL_INFO), _sourceFile(""), _sourceFunction(""),
-                       _sourceLine(0), _text(""), _argList(NULL) {/* empty */}
+                       _sourceLine(0), _text(""), _argList(nullptr) {/* empty */}
 
    LogCallbackArgs(int64 when, int logLevel, const char* sourceFile, const char* sourceFunction,
                    int sourceLine, const char* text, va_list* argList)
@@ -226,7 +226,7 @@ template <uint32 N> int GetStandardLogLinePreamble(char (&buffer)[N], const LogC
 }
 
 // Stack traces of at most min(maxDepth, 256) frames.  PrintStackTrace() writes to stdout when (file) is NULL.
-StatusCode PrintStackTrace(FILE* file = NULL, uint32 maxDepth = 64);
+StatusCode PrintStackTrace(FILE* file = nullptr, uint32 maxDepth = 64);
 StatusCode GetStackTrace(String& retStr, uint32 maxDepth = 64);
 StatusCode LogStackTrace(int logLevel = LOG_LEVEL_INFO, uint32 maxDepth = 64);
 

@@ -24,7 +24,7 @@ class PointerHexSource : public HexSource
 {
 public:
    PointerHexSource(const void* buf, uint32 numBytes) : _buf(static_cast<const uint8*>(buf)), _numBytes(numBytes) {/* empty */}
-   bool IsNull() const override {return (_buf == NULL);}
+   bool IsNull() const override {return (_buf == nullptr);}
    uint32 GetNumBytes() const override {return _numBytes;}
    uint8 GetByte(uint32 i) const override {return _buf[i];}
 
@@ -155,7 +155,7 @@ void AnnotatedHexDump(const HexSource& src, const char* optDesc, uint32 numColum
    const uint32 numBytes = src.GetNumBytes();
 
    // An over-long description would only push the header past the rows' width.
-   if ((optDesc == NULL)||(strlen(optDesc) >= 200)) optDesc = "";
+   if ((optDesc == nullptr)||(strlen(optDesc) >= 200)) optDesc = "";
 
    char header[256];
    const int headerLen = snprintf(header, sizeof(header), "--- %s (%u bytes): ", optDesc, numBytes);
@@ -176,7 +176,7 @@ void AnnotatedHexDump(const HexSource& src, const char* optDesc, uint32 numColum
    const size_t hexSize       = ((size_t)numColumns*8)+1;
    char* printable = static_cast<char*>(PlovexMalloc(printableSize));
    char* hex       = static_cast<char*>(PlovexMalloc(hexSize));
-   if ((printable == NULL)||(hex == NULL))
+   if ((printable == nullptr)||(hex == nullptr))
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
       PlovexFree(printable);
@@ -217,7 +217,7 @@ void HexDump(const HexSource& src, const char* optDesc, uint32 numColumns, HexSi
                    else AnnotatedHexDump(src, optDesc, numColumns, sink);
 }
 
-const uint8* BytesOf(const ConstRef<ByteBuffer>& bbRef) {return bbRef() ? bbRef()->GetBuffer() : NULL;}
+const uint8* BytesOf(const ConstRef<ByteBuffer>& bbRef) {return bbRef() ? bbRef()->GetBuffer() : nullptr;}
 uint32 NumBytesOf(const ConstRef<ByteBuffer>& bbRef) {return bbRef() ? bbRef()->GetNumBytes() : 0;}
 
 }  // namespace
@@ -348,7 +348,7 @@ StatusCode GetCountedObjectInfo(Hashtable<const char*, uint32>& results)
    if (_counterListMutex.Lock() != STATUS_OK) return STATUS_ERROR;
 
    StatusCode ret = STATUS_OK;
-   for (const ObjectCounterBase* c = _firstObjectCounter; c != NULL; c = c->GetNextCounter())
+   for (const ObjectCounterBase* c = _firstObjectCounter; c != nullptr; c = c->GetNextCounter())
    {
       if (results.Put(c->GetCounterTypeName(), c->GetCount()) != STATUS_OK) ret = STATUS_ERROR;  // keep going: report what we can
    }

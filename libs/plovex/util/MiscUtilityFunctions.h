@@ -23,22 +23,22 @@ class ByteBuffer;
 // otherwise as an annotated block: a header line, then one row per
 // (numColumns) bytes with the row's offset, the printable characters and the
 // hex.  (optDesc) may be NULL.  A NULL (optFile) means standard output.
-void PrintHexBytes(const void* optBuf, uint32 numBytes, const char* optDesc = NULL, uint32 numColumns = 16, FILE* optFile = NULL);
-void PrintHexBytes(const ByteBuffer& bb, const char* optDesc = NULL, uint32 numColumns = 16, FILE* optFile = NULL);
-void PrintHexBytes(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = NULL, uint32 numColumns = 16, FILE* optFile = NULL);
-void PrintHexBytes(const Queue<uint8>& bytes, const char* optDesc = NULL, uint32 numColumns = 16, FILE* optFile = NULL);
+void PrintHexBytes(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
+void PrintHexBytes(const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
+void PrintHexBytes(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
+void PrintHexBytes(const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
 
 // The same dumps, sent to the log at (logLevel).
-void LogHexBytes(int logLevel, const void* optBuf, uint32 numBytes, const char* optDesc = NULL, uint32 numColumns = 16);
-void LogHexBytes(int logLevel, const ByteBuffer& bb, const char* optDesc = NULL, uint32 numColumns = 16);
-void LogHexBytes(int logLevel, const ConstRef<ByteBuffer>& bbRef, const char* optDesc = NULL, uint32 numColumns = 16);
-void LogHexBytes(int logLevel, const Queue<uint8>& bytes, const char* optDesc = NULL, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16);
 
 // The same dumps, returned as text.
-String HexBytesToAnnotatedString(const void* optBuf, uint32 numBytes, const char* optDesc = NULL, uint32 numColumns = 16);
-String HexBytesToAnnotatedString(const ByteBuffer& bb, const char* optDesc = NULL, uint32 numColumns = 16);
-String HexBytesToAnnotatedString(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = NULL, uint32 numColumns = 16);
-String HexBytesToAnnotatedString(const Queue<uint8>& bytes, const char* optDesc = NULL, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16);
 
 // A scoped stopwatch: accumulates the wall-clock time spent in each numbered
 // mode and, when destroyed, reports every mode whose total reached

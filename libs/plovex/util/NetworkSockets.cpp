@@ -19,7 +19,7 @@
 
 namespace plovex {
 
-static std::atomic<GlobalSocketCallback*> _globalSocketCallback(NULL);
+static std::atomic<GlobalSocketCallback*> _globalSocketCallback(nullptr);
 
 void SetGlobalSocketCallback(GlobalSocketCallback* cb) {_globalSocketCallback.store(cb);}
 GlobalSocketCallback* GetGlobalSocketCallback() {return _globalSocketCallback.load();}
@@ -78,9 +78,9 @@ static ssize_t write_ignore_eintr(int fd, const void* buf, size_t len)
       if ((r < 0)&&(savedErrno == EPIPE)&&(!wasPending))
       {
          const struct timespec noWait = {0, 0};
-         while((sigtimedwait(&pipeOnly, NULL, &noWait) < 0)&&(errno == EINTR)) {/* retry */}
+         while((sigtimedwait(&pipeOnly, nullptr, &noWait) < 0)&&(errno == EINTR)) {/* retry */}
       }
-      (void) pthread_sigmask(SIG_SETMASK, &oldMask, NULL);
+      (void) pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
    }
    errno = savedErrno;
    return r;
@@ -113,7 +113,7 @@ static int32 ConvertReturnValueToPlovexSemantics(ssize_t origRet, uint32 maxSize
 
 static StatusCode DoGlobalSocketCallback(uint32 eventType, const ConstSocketRef& sock)
 {
-   if (sock() == NULL) return STATUS_ERROR;
+   if (sock() == nullptr) return STATUS_ERROR;
    GlobalSocketCallback* cb = GetGlobalSocketCallback();
    return cb ? cb->HandleSocketEvent(eventType, sock) : STATUS_OK;
 }
@@ -124,7 +124,7 @@ static ConstSocketRef CreatePlovexSocket(int socketType, uint32 createType)
    if (fd < 0) return ConstSocketRef();
 
    ConstSocketRef ret = GetConstSocketRefFromPool(fd, true, true);
-   if (ret() == NULL) return ConstSocketRef();
+   if (ret() == nullptr) return ConstSocketRef();
 
    if (GetAutomaticIPv4AddressMappingEnabled())
    {
@@ -197,7 +197,7 @@ static struct sockaddr* AsSockAddr(struct sockaddr_in6& a) {return reinterpret_c
 ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog, uint16* optRetPort, const ip_address& optInterfaceIP)
 {
    ConstSocketRef ret = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_ACCEPTING_CREATED);
-   if (ret() == NULL) return ConstSocketRef();
+   if (ret() == nullptr) return ConstSocketRef();
 
    const int fd = ret.GetFileDescriptor();
    const int trueValue = 1;
@@ -239,7 +239,7 @@ static ConstSocketRef ConnectAsyncAux(const ip_address& hostIP, uint16 port, boo
 {
    retGotSocket = false;
    ConstSocketRef ret = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_CONNECTING_CREATED);
-   if (ret() == NULL) return ConstSocketRef();
+   if (ret() == nullptr) return ConstSocketRef();
    retGotSocket = true;
 
    if (SetSocketBlockingEnabled(ret, false) != STATUS_OK) return ConstSocketRef();
@@ -328,7 +328,7 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
    if (maxConnectTime == TIME_NEVER)
    {
       s = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_CONNECTING_CREATED);
-      gotSocket = (s() != NULL);
+      gotSocket = (s() != nullptr);
       if (gotSocket)
       {
          struct sockaddr_in6 saAddr;
@@ -403,7 +403,7 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
 
 ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle, bool errorsOnly, uint64 maxConnectTime, bool expandLocalhost)
 {
-   if (hostName == NULL) hostName = "";
+   if (hostName == nullptr) hostName = "";
    const ip_address hostIP = GetHostByName(hostName, expandLocalhost);
    if (hostIP == invalidIP)
    {
@@ -562,7 +562,7 @@ int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool
    if ((optFromIP)||(optFromPort))
    {
       struct sockaddr_in6 fromAddr;
-      InitializeSockAddr6(fromAddr, NULL, 0);
+      InitializeSockAddr6(fromAddr, nullptr, 0);
       socklen_t len = sizeof(fromAddr);
       r = recvfrom_ignore_eintr(fd, buffer, size, 0, AsSockAddr(fromAddr), &len);
       if (r >= 0)
@@ -588,7 +588,7 @@ int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, b
    }
 
    struct sockaddr_in6 toAddr;
-   InitializeSockAddr6(toAddr, NULL, 0);
+   InitializeSockAddr6(toAddr, nullptr, 0);
    if ((optToPort == 0)||(optToIP == invalidIP))
    {
       // Only half a destination: the other half is the connected target's.

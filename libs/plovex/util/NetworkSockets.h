@@ -44,21 +44,21 @@ GlobalSocketCallback* GetGlobalSocketCallback();
 
 // A listening stream socket on (port) (0 = let the system choose, reported through
 // optRetPort), on (optInterfaceIP) or on every interface for invalidIP.  NULL on failure.
-ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog = 20, uint16* optRetPort = NULL, const ip_address& optInterfaceIP = invalidIP);
+ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog = 20, uint16* optRetPort = nullptr, const ip_address& optInterfaceIP = invalidIP);
 
 // The next connection waiting on (listener); (optRetLocalIP) receives the local address
 // the connection arrived on.  NULL on failure.
-ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP = NULL);
+ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP = nullptr);
 
 // A connected, blocking socket, or NULL.  (optDebugHostName) names the host in the log
 // lines, which are written only when (optDebugTitle) is given; (errorsOnly) keeps just the
 // failure line.  (maxConnectTime) limits how long we wait; TIME_NEVER waits as long as the
 // system does.
-ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName = NULL,
-                       const char* optDebugTitle = NULL, bool errorsOnly = false, uint64 maxConnectTime = TIME_NEVER);
+ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName = nullptr,
+                       const char* optDebugTitle = nullptr, bool errorsOnly = false, uint64 maxConnectTime = TIME_NEVER);
 
 // As above, after looking (hostName) up with GetHostByName().
-ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle = NULL,
+ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle = nullptr,
                        bool errorsOnly = false, uint64 maxConnectTime = TIME_NEVER, bool expandLocalhost = false);
 
 // Starts a connection on a non-blocking socket.  (retIsReady) tells whether it is already
@@ -78,7 +78,7 @@ StatusCode SetSocketBlockingEnabled(const ConstSocketRef& sock, bool enabled);
 bool GetSocketBlockingEnabled(const ConstSocketRef& sock);
 
 // The peer's address (plain form for IPv4 while mapping is on), invalidIP on failure.
-ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, uint16* optRetPort = NULL);
+ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, uint16* optRetPort = nullptr);
 
 // ---- Data transfer ------------------------------------------------------------------------
 //
@@ -102,7 +102,7 @@ ConstSocketRef CreateUDPSocket();
 
 // Binds to (port) (0 = any, reported through optRetPort) on (optFrom) (invalidIP = all);
 // (allowShared) lets other sockets bind the same port.
-StatusCode BindUDPSocket(const ConstSocketRef& sock, uint16 port, uint16* optRetPort = NULL,
+StatusCode BindUDPSocket(const ConstSocketRef& sock, uint16 port, uint16* optRetPort = nullptr,
                          const ip_address& optFrom = invalidIP, bool allowShared = false);
 
 // Where sends without a destination go.
@@ -111,7 +111,7 @@ StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const char* remoteHost
 
 // An empty datagram gives 0.  The sender's address and port go to the out-parameters given.
 int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking,
-                     ip_address* optFromIP = NULL, uint16* optFromPort = NULL);
+                     ip_address* optFromIP = nullptr, uint16* optFromPort = nullptr);
 
 // Without a destination (invalidIP and port 0) the datagram goes to the socket's target;
 // with only one of the two the other is the target's.  A multicast destination that names

@@ -41,7 +41,7 @@ private:
 // instead of overflowing.
 int ParseDecimal(const char* s)
 {
-   const long v = strtol(s, NULL, 10);
+   const long v = strtol(s, nullptr, 10);
    if (v > INT_MAX) return INT_MAX;
    if (v < INT_MIN) return INT_MIN;
    return static_cast<int>(v);
@@ -52,7 +52,7 @@ int ParseDecimal(const char* s)
 // printed index reads back, and the largest index for anything longer.
 uint32 ParseInterfaceIndex(const char* s)
 {
-   const long long v = strtoll(s, NULL, 10);
+   const long long v = strtoll(s, nullptr, 10);
    if (v > (long long) 0xFFFFFFFF) return 0xFFFFFFFF;
    if (v < INT_MIN) return static_cast<uint32>(INT_MIN);
    return static_cast<uint32>(v);
@@ -133,7 +133,7 @@ bool IsStandardLoopbackDeviceAddress(const ip_address& ip)
 // Text forms
 
 static bool Inet_PtoN(const char* buf, uint8* networkBuf) {return (inet_pton(AF_INET6, buf, networkBuf) > 0);}
-static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize) {return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != NULL);}
+static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize) {return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != nullptr);}
 
 // The dotted-decimal check and the conversion in one pass: exactly three dots, groups of one to
 // three digits worth no more than 255 (an empty group after the third dot passes and reads as 0).
@@ -208,7 +208,7 @@ static ip_address Inet6_AtoN(const char* buf, uint32 interfaceIndex, bool mayBeI
 
 ip_address Inet_AtoN(const char* buf)
 {
-   if (buf == NULL) buf = "";
+   if (buf == nullptr) buf = "";
    const char* at = buf;
    bool sawColon = false;
    for (; (*at != '\0') && (*at != '@'); at++) if (*at == ':') sawColon = true;
@@ -216,7 +216,7 @@ ip_address Inet_AtoN(const char* buf)
 
    const size_t len = static_cast<size_t>(at - buf);
    char* addrText = PlovexNewArray<char>(len + 1);
-   if (addrText == NULL)
+   if (addrText == nullptr)
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
       return invalidIP;
@@ -230,9 +230,9 @@ ip_address Inet_AtoN(const char* buf)
 
 bool IsIPAddress(const char* buf)
 {
-   if (buf == NULL) buf = "";
+   if (buf == nullptr) buf = "";
    uint8 bytes[16];
-   if ((strchr(buf, ':') != NULL) && (Inet_PtoN(buf, bytes))) return true;
+   if ((strchr(buf, ':') != nullptr) && (Inet_PtoN(buf, bytes))) return true;
    if (Inet_AtoN(buf) != invalidIP) return true;
    return IsIP4Address(buf);  // so that "0.0.0.0" counts
 }
@@ -309,7 +309,7 @@ void IPAddressAndPort::SetFromString(const String& s, uint16 defaultPort, bool a
    }
 
    const char* colon = strchr(text, ':');
-   if ((colon) && (strchr(colon + 1, ':') == NULL) && (IsDecimalDigit(colon[1])))
+   if ((colon) && (strchr(colon + 1, ':') == nullptr) && (IsDecimalDigit(colon[1])))
    {
       _ip   = ResolveIP(String(text, static_cast<uint32>(colon - text)), allowDNSLookups);
       _port = ParsePort(colon + 1);
@@ -371,10 +371,10 @@ uint64 LoadKeyWord(const char* p)
 class HostCacheKey
 {
 public:
-   HostCacheKey() : _text(""), _length(0), _hash(0), _shared(NULL) {/* empty */}
+   HostCacheKey() : _text(""), _length(0), _hash(0), _shared(nullptr) {/* empty */}
 
    // A lookup key: (text) must outlive it, and it must never be stored.
-   HostCacheKey(const char* text, uint32 length, uint32 hash) : _text(text), _length(length), _hash(hash), _shared(NULL) {/* empty */}
+   HostCacheKey(const char* text, uint32 length, uint32 hash) : _text(text), _length(length), _hash(hash), _shared(nullptr) {/* empty */}
 
    HostCacheKey(const HostCacheKey& rhs) : _text(rhs._text), _length(rhs._length), _hash(rhs._hash), _shared(rhs._shared)
    {
@@ -385,7 +385,7 @@ public:
    {
       rhs._text   = "";
       rhs._length = 0;
-      rhs._shared = NULL;
+      rhs._shared = nullptr;
    }
 
    ~HostCacheKey() {Release();}
@@ -407,7 +407,7 @@ public:
       {
          Release();
          _text = rhs._text, _length = rhs._length, _hash = rhs._hash, _shared = rhs._shared;
-         rhs._text = "", rhs._length = 0, rhs._shared = NULL;
+         rhs._text = "", rhs._length = 0, rhs._shared = nullptr;
       }
       return *this;
    }
@@ -416,7 +416,7 @@ public:
    StatusCode SetStorable(const HostCacheKey& lookupKey)
    {
       char* mem = PlovexNewArray<char>(sizeof(SharedText) + lookupKey._length + KEY_TEXT_PADDING);
-      if (mem == NULL)
+      if (mem == nullptr)
       {
          PLOVEX_WARN_OUT_OF_MEMORY;
          return STATUS_ERROR;
@@ -454,7 +454,7 @@ private:
          _shared->~SharedText();
          delete [] reinterpret_cast<char*>(_shared);
       }
-      _shared = NULL;
+      _shared = nullptr;
    }
 
    const char* _text;
@@ -514,7 +514,7 @@ char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c -
 class GetHostByNameKey
 {
 public:
-   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(NULL), _length(0), _sawColon(false)
+   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(nullptr), _length(0), _sawColon(false)
    {
       size_t i = 0;
       for (; (name[i] != '\0') && (i < STACK_NAME_LENGTH); i++)
@@ -527,11 +527,11 @@ public:
       {
          const size_t len = i + strlen(name + i);
          if (len < MUINT32_MAX - 1 - KEY_TEXT_PADDING) _heapBuf = PlovexNewArray<char>(len + 1 + KEY_TEXT_PADDING);
-         if (_heapBuf == NULL)
+         if (_heapBuf == nullptr)
          {
             if (len < MUINT32_MAX - 1 - KEY_TEXT_PADDING) PLOVEX_WARN_OUT_OF_MEMORY;
-            if (strchr(name + i, ':') != NULL) _sawColon = true;
-            _text = NULL;
+            if (strchr(name + i, ':') != nullptr) _sawColon = true;
+            _text = nullptr;
             return;
          }
          memcpy(_heapBuf, _stackBuf, i);
@@ -546,7 +546,7 @@ public:
       // ("a!", and "a" with expansion): such a name is looked up without the cache.
       if ((i > 0) && (_text[i - 1] == '!'))
       {
-         _text = NULL;
+         _text = nullptr;
          return;
       }
       if (expandLocalhost) _text[i++] = '!';
@@ -597,13 +597,13 @@ ip_address AskResolver(const char* name)
    hints.ai_family   = AF_UNSPEC;
    hints.ai_socktype = SOCK_STREAM;
 
-   struct addrinfo* list = NULL;
-   if (getaddrinfo(name, NULL, &hints, &list) != 0) return invalidIP;
+   struct addrinfo* list = nullptr;
+   if (getaddrinfo(name, nullptr, &hints, &list) != 0) return invalidIP;
 
    ip_address ret = invalidIP;
-   for (const struct addrinfo* ai = list; ai != NULL; ai = ai->ai_next)
+   for (const struct addrinfo* ai = list; ai != nullptr; ai = ai->ai_next)
    {
-      if (ai->ai_addr == NULL) continue;
+      if (ai->ai_addr == nullptr) continue;
       ip_address next = invalidIP;
       if ((ai->ai_family == AF_INET6) && (ai->ai_addrlen >= sizeof(struct sockaddr_in6)))
       {
@@ -631,7 +631,7 @@ ip_address AskResolver(const char* name)
 
 ip_address GetHostByName(const char* name, bool expandLocalhost)
 {
-   if (name == NULL) name = "";
+   if (name == nullptr) name = "";
 
    const GetHostByNameKey keyText(name, expandLocalhost);
 
@@ -643,7 +643,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       return ret;
    }
 
-   const bool haveKey = (keyText.GetText() != NULL);
+   const bool haveKey = (keyText.GetText() != nullptr);
    HostCacheState& state = GetHostCacheState();
    const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
    if (haveKey)
@@ -733,7 +733,7 @@ String GetLocalHostName()
 
 ip_address SockAddrToIPAddr(const struct sockaddr* addr)
 {
-   if (addr == NULL) return invalidIP;
+   if (addr == nullptr) return invalidIP;
    switch (addr->sa_family)
    {
       case AF_INET6:
@@ -795,11 +795,11 @@ StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32
    const uint32 origNumItems = results.GetNumItems();
    StatusCode ret = STATUS_ERROR;
 
-   struct ifaddrs* ifap = NULL;
+   struct ifaddrs* ifap = nullptr;
    if (getifaddrs(&ifap) == 0)
    {
       ret = STATUS_OK;
-      for (const struct ifaddrs* p = ifap; p != NULL; p = p->ifa_next)
+      for (const struct ifaddrs* p = ifap; p != nullptr; p = p->ifa_next)
       {
          ip_address ifaAddr  = SockAddrToIPAddr(p->ifa_addr);
          const ip_address netmask   = SockAddrToIPAddr(p->ifa_netmask);

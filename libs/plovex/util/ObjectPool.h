@@ -57,7 +57,7 @@ public:
    static constexpr uint32 NUM_OBJECTS_PER_SLAB = (NUM_FITTING == 0) ? 1 : ((NUM_FITTING < NO_INDEX) ? NUM_FITTING : (NO_INDEX-1));
 
    /** (maxPoolSize) is how many free objects may stay cached before idle slabs are freed. */
-   explicit ObjectPool(uint32 maxPoolSize = 100) : _curPoolSize(0), _maxPoolSize(maxPoolSize), _firstSlab(NULL), _lastSlab(NULL)
+   explicit ObjectPool(uint32 maxPoolSize = 100) : _curPoolSize(0), _maxPoolSize(maxPoolSize), _firstSlab(nullptr), _lastSlab(nullptr)
    {
       // Touch the default object now so that it is built before this pool and is
       // therefore destroyed after it, whatever the order of the files at link time.
@@ -78,13 +78,13 @@ public:
          _firstSlab = slab->_rec._next;
          delete slab;
       }
-      _lastSlab = NULL;
+      _lastSlab = nullptr;
    }
 
    /** A reset object managed by this pool, or NULL when memory runs out. */
    T* ObtainObject()
    {
-      T* ret = NULL;
+      T* ret = nullptr;
       if (_mutex.Lock() == STATUS_OK)
       {
          if ((_firstSlab)&&(_firstSlab->HasFreeNodes()))
@@ -120,21 +120,21 @@ public:
    void* ObtainObjectGeneric() override
    {
       T* obj = ObtainObject();
-      return obj ? static_cast<RefCountable*>(obj) : NULL;
+      return obj ? static_cast<RefCountable*>(obj) : nullptr;
    }
 
    /** Takes back an object this pool handed out; anything else is a program error. */
    void ReleaseObject(T* obj)
    {
-      if (obj == NULL) return;
+      if (obj == nullptr) return;
 
       PLOVEX_ASSERT(obj->GetManager() == static_cast<AbstractObjectManager*>(this), "ObjectPool::ReleaseObject was passed an object that it never allocated!");
 
       // Reset before locking: the assignment may release objects of this very pool.
       *obj = GetDefaultObject();
-      obj->SetManager(NULL);
+      obj->SetManager(nullptr);
 
-      ObjectSlab* slabToFree = NULL;
+      ObjectSlab* slabToFree = nullptr;
       if (_mutex.Lock() == STATUS_OK)
       {
          ObjectNode* node = static_cast<ObjectNode*>(obj);
@@ -165,11 +165,11 @@ public:
    }
 
    /** Frees every slab with no object in use. */
-   StatusCode Drain(uint32* optSetNumObjectsFreed = NULL)
+   StatusCode Drain(uint32* optSetNumObjectsFreed = nullptr)
    {
       if (_mutex.Lock() != STATUS_OK) return STATUS_ERROR;
 
-      ObjectSlab* toFree = NULL;  // singly linked through _next
+      ObjectSlab* toFree = nullptr;  // singly linked through _next
       ObjectSlab* slab = _firstSlab;
       while(slab)
       {
@@ -219,7 +219,7 @@ private:
       explicit ObjectSlab(ObjectPool* pool)
       {
          _rec._pool = pool;
-         _rec._prev = _rec._next = NULL;
+         _rec._prev = _rec._next = nullptr;
          _rec._numNodesInUse = 0;
          // Listed from the last node to the first, so node N-1 is handed out first.
          for (uint32 i=0; i<NUM_OBJECTS_PER_SLAB; i++)
@@ -277,12 +277,12 @@ private:
            else _firstSlab = next;
       if (next) next->_rec._prev = prev;
            else _lastSlab = prev;
-      slab->_rec._prev = slab->_rec._next = NULL;
+      slab->_rec._prev = slab->_rec._next = nullptr;
    }
 
    void Prepend(ObjectSlab* slab)
    {
-      slab->_rec._prev = NULL;
+      slab->_rec._prev = nullptr;
       slab->_rec._next = _firstSlab;
       if (_firstSlab) _firstSlab->_rec._prev = slab;
                  else _lastSlab = slab;
@@ -291,7 +291,7 @@ private:
 
    void Append(ObjectSlab* slab)
    {
-      slab->_rec._next = NULL;
+      slab->_rec._next = nullptr;
       slab->_rec._prev = _lastSlab;
       if (_lastSlab) _lastSlab->_rec._next = slab;
                 else _firstSlab = slab;

@@ -17,9 +17,9 @@ namespace plovex {
 template <class ItemType> class Queue
 {
 public:
-   Queue() : _queue(NULL), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) {}
+   Queue() : _queue(nullptr), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) {}
 
-   Queue(const Queue& rhs) : _queue(NULL), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) { *this = rhs; }
+   Queue(const Queue& rhs) : _queue(nullptr), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) { *this = rhs; }
 
    virtual ~Queue() { if (IsHeapArray()) delete [] _queue; }
 
@@ -34,15 +34,15 @@ public:
       return *this;
    }
 
-   StatusCode AddTail(const ItemType& item) { return (AddTailAndGet(item) != NULL) ? STATUS_OK : STATUS_ERROR; }
-   StatusCode AddTail()                     { return (AddTailAndGet()     != NULL) ? STATUS_OK : STATUS_ERROR; }
-   StatusCode AddHead(const ItemType& item) { return (AddHeadAndGet(item) != NULL) ? STATUS_OK : STATUS_ERROR; }
-   StatusCode AddHead()                     { return (AddHeadAndGet()     != NULL) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddTail(const ItemType& item) { return (AddTailAndGet(item) != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddTail()                     { return (AddTailAndGet()     != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddHead(const ItemType& item) { return (AddHeadAndGet(item) != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddHead()                     { return (AddHeadAndGet()     != nullptr) ? STATUS_OK : STATUS_ERROR; }
 
    ItemType* AddTailAndGet(const ItemType& item)
    {
       const ItemType* src = GrowForAddition(item);
-      if (src == NULL) return NULL;
+      if (src == nullptr) return nullptr;
       _tailIndex = (_itemCount == 0) ? (_headIndex = 0) : NextIndex(_tailIndex);
       _itemCount++;
       ItemType& slot = _queue[_tailIndex];
@@ -52,7 +52,7 @@ public:
 
    ItemType* AddTailAndGet()
    {
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return NULL;
+      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
       _tailIndex = (_itemCount == 0) ? (_headIndex = 0) : NextIndex(_tailIndex);
       _itemCount++;
       return &_queue[_tailIndex];
@@ -61,7 +61,7 @@ public:
    ItemType* AddHeadAndGet(const ItemType& item)
    {
       const ItemType* src = GrowForAddition(item);
-      if (src == NULL) return NULL;
+      if (src == nullptr) return nullptr;
       _headIndex = (_itemCount == 0) ? (_tailIndex = 0) : PrevIndex(_headIndex);
       _itemCount++;
       ItemType& slot = _queue[_headIndex];
@@ -71,7 +71,7 @@ public:
 
    ItemType* AddHeadAndGet()
    {
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return NULL;
+      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
       _headIndex = (_itemCount == 0) ? (_tailIndex = 0) : PrevIndex(_headIndex);
       _itemCount++;
       return &_queue[_headIndex];
@@ -142,8 +142,8 @@ public:
       return STATUS_OK;
    }
 
-   ItemType*       GetItemAt(uint32 index)       { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : NULL; }
-   const ItemType* GetItemAt(uint32 index) const { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : NULL; }
+   ItemType*       GetItemAt(uint32 index)       { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr; }
+   const ItemType* GetItemAt(uint32 index) const { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr; }
 
    ItemType&       GetItemAtUnchecked(uint32 index)       { return _queue[InternalizeIndex(index)]; }
    const ItemType& GetItemAtUnchecked(uint32 index) const { return _queue[InternalizeIndex(index)]; }
@@ -163,10 +163,10 @@ public:
    ItemType&       Head()       { return _queue[_headIndex]; }
    const ItemType& Head() const { return _queue[_headIndex]; }
 
-   ItemType*       HeadPointer()       { return (_itemCount > 0) ? &_queue[_headIndex] : NULL; }
-   const ItemType* HeadPointer() const { return (_itemCount > 0) ? &_queue[_headIndex] : NULL; }
-   ItemType*       TailPointer()       { return (_itemCount > 0) ? &_queue[_tailIndex] : NULL; }
-   const ItemType* TailPointer() const { return (_itemCount > 0) ? &_queue[_tailIndex] : NULL; }
+   ItemType*       HeadPointer()       { return (_itemCount > 0) ? &_queue[_headIndex] : nullptr; }
+   const ItemType* HeadPointer() const { return (_itemCount > 0) ? &_queue[_headIndex] : nullptr; }
+   ItemType*       TailPointer()       { return (_itemCount > 0) ? &_queue[_tailIndex] : nullptr; }
+   const ItemType* TailPointer() const { return (_itemCount > 0) ? &_queue[_tailIndex] : nullptr; }
 
    uint32 GetNumItems() const { return _itemCount; }
    bool HasItems() const { return (_itemCount > 0); }
@@ -182,7 +182,7 @@ public:
    const ItemType* GetArrayPointer(uint32 whichArray, uint32& retLength) const
    {
       retLength = 0;
-      if (_itemCount == 0) return NULL;
+      if (_itemCount == 0) return nullptr;
       switch(whichArray)
       {
          case 0:
@@ -190,12 +190,12 @@ public:
             return &_queue[_headIndex];
 
          case 1:
-            if (_headIndex <= _tailIndex) return NULL;
+            if (_headIndex <= _tailIndex) return nullptr;
             retLength = _tailIndex + 1;
             return _queue;
 
          default:
-            return NULL;
+            return nullptr;
       }
    }
 
@@ -251,7 +251,7 @@ public:
    // missing ones are added at the tail as default items.
    StatusCode EnsureSize(uint32 size, bool setNumItems = false, uint32 extraSlots = 0)
    {
-      if ((_queue == NULL) || (_queueSize < size))
+      if ((_queue == nullptr) || (_queueSize < size))
       {
          uint32 newSize = (extraSlots > MUINT32_MAX-size) ? MUINT32_MAX : (size+extraSlots);
          if (newSize < ARRAY_INLINE_ITEMS) newSize = ARRAY_INLINE_ITEMS;
@@ -261,7 +261,7 @@ public:
          else
          {
             newQueue = PlovexNewArray<ItemType>(newSize);
-            if (newQueue == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+            if (newQueue == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
 
             // new[] leaves scalars and plain structs uninitialised; slots must hold the default item.
             if (std::is_trivially_default_constructible<ItemType>::value) for (uint32 i = _itemCount; i < newSize; i++) newQueue[i] = GetDefaultItem();
@@ -275,7 +275,7 @@ public:
          }
 
          if (_queue == _smallItems) for (uint32 i = 0; i < ARRAY_INLINE_ITEMS; i++) _smallItems[i] = GetDefaultItem();
-         else if (_queue != NULL) delete [] _queue;
+         else if (_queue != nullptr) delete [] _queue;
 
          _queue     = newQueue;
          _queueSize = newSize;
@@ -303,7 +303,7 @@ public:
       if ((releaseCachedBuffers) && (IsHeapArray()))
       {
          delete [] _queue;
-         _queue     = NULL;
+         _queue     = nullptr;
          _queueSize = 0;
          _itemCount = 0;
          _headIndex = 0;
@@ -330,7 +330,7 @@ public:
 private:
    enum {ARRAY_INLINE_ITEMS = 3};
 
-   bool IsHeapArray() const { return ((_queue != NULL) && (_queue != _smallItems)); }
+   bool IsHeapArray() const { return ((_queue != nullptr) && (_queue != _smallItems)); }
 
    uint32 NextIndex(uint32 idx) const { return (idx >= _queueSize-1) ? 0 : (idx+1); }
    uint32 PrevIndex(uint32 idx) const { return (idx == 0) ? (_queueSize-1) : (idx-1); }
@@ -345,11 +345,11 @@ private:
    // an item of this queue may have been moved by the growth (or, in the inline array, reset).
    const ItemType* GrowForAddition(const ItemType& item)
    {
-      if ((_queue != NULL) && (_itemCount < _queueSize)) return &item;
+      if ((_queue != nullptr) && (_itemCount < _queueSize)) return &item;
 
       enum {NOT_OURS, OUR_ITEM, OUR_EMPTY_SLOT} where = NOT_OURS;
       uint32 logicalIndex = 0;
-      if (_queue != NULL)
+      if (_queue != nullptr)
       {
          std::less<const ItemType*> lt;
          if ((!lt(&item, _queue)) && (lt(&item, _queue+_queueSize)))
@@ -360,7 +360,7 @@ private:
          }
       }
 
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return NULL;
+      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
 
       switch(where)
       {

@@ -4,19 +4,19 @@ namespace plovex {
 
 // A plain pointer, constant-initialised and never destroyed: a pool that is torn
 // down late at exit can still unlink itself safely.
-static AbstractObjectRecycler* _firstRecycler = NULL;
+static AbstractObjectRecycler* _firstRecycler = nullptr;
 
 // Takes the global lock when there is one; returns it only if it was taken.
 static Mutex* LockGlobalLockIfAny()
 {
    Mutex* m = GetGlobalPlovexLock();
-   return ((m)&&(m->Lock() == STATUS_OK)) ? m : NULL;
+   return ((m)&&(m->Lock() == STATUS_OK)) ? m : nullptr;
 }
 
 AbstractObjectRecycler::AbstractObjectRecycler()
 {
    Mutex* m = LockGlobalLockIfAny();
-   _prev = NULL;
+   _prev = nullptr;
    _next = _firstRecycler;
    if (_firstRecycler) _firstRecycler->_prev = this;
    _firstRecycler = this;

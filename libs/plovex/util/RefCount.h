@@ -20,10 +20,10 @@ class AbstractObjectManager;
 class RefCountable
 {
 public:
-   RefCountable() : _manager(NULL) {/* empty */}
+   RefCountable() : _manager(nullptr) {/* empty */}
 
    // A copy is a new object: it starts uncounted and belongs to no pool.
-   RefCountable(const RefCountable&) : _manager(NULL) {/* empty */}
+   RefCountable(const RefCountable&) : _manager(nullptr) {/* empty */}
 
    virtual ~RefCountable() {/* empty */}
 
@@ -104,7 +104,7 @@ inline void ReleaseCountedObject(const RefCountable* item)
 template <typename T> class PointerAndBool
 {
 public:
-   PointerAndBool(T* pointer = NULL, bool flag = false) {SetPointerAndBool(pointer, flag);}
+   PointerAndBool(T* pointer = nullptr, bool flag = false) {SetPointerAndBool(pointer, flag);}
 
 #ifdef PLOVEX_AVOID_BITSTUFFING
    T* GetPointer() const {return _pointer;}
@@ -155,22 +155,22 @@ template <typename T> class ConstRef
 {
 public:
    /** An empty handle that will count what it is given. */
-   ConstRef() : _item(NULL, true) {/* empty */}
+   ConstRef() : _item(nullptr, true) {/* empty */}
 
    /** Points at (item); adds to its count when (doRefCount) is true. */
-   explicit ConstRef(const T* item, bool doRefCount = true) : _item(NULL, true) {SetRef(item, doRefCount);}
+   explicit ConstRef(const T* item, bool doRefCount = true) : _item(nullptr, true) {SetRef(item, doRefCount);}
 
-   ConstRef(const ConstRef& rhs) : _item(NULL, true) {SetRef(rhs(), rhs.IsRefCounting());}
+   ConstRef(const ConstRef& rhs) : _item(nullptr, true) {SetRef(rhs(), rhs.IsRefCounting());}
 
    // Moving hands the count over, so nothing is counted twice or released.
-   ConstRef(ConstRef&& rhs) noexcept : _item(rhs._item) {rhs._item.SetPointerAndBool(NULL, true);}
+   ConstRef(ConstRef&& rhs) noexcept : _item(rhs._item) {rhs._item.SetPointerAndBool(nullptr, true);}
 
    /** From a handle to a derived type. */
    template <typename U, typename = typename std::enable_if<std::is_convertible<U*, T*>::value && !std::is_same<U, T>::value>::type>
-   ConstRef(const ConstRef<U>& rhs) : _item(NULL, true) {SetRef(rhs(), rhs.IsRefCounting());}
+   ConstRef(const ConstRef<U>& rhs) : _item(nullptr, true) {SetRef(rhs(), rhs.IsRefCounting());}
 
    /** From a handle to any counted object; stays empty when the object is not a T. */
-   ConstRef(const ConstRef<RefCountable>& ref, bool /*unused*/) : _item(NULL, true) {(void) SetFromRefCountableRef(ref);}
+   ConstRef(const ConstRef<RefCountable>& ref, bool /*unused*/) : _item(nullptr, true) {(void) SetFromRefCountableRef(ref);}
 
    ~ConstRef() {UnrefItem();}
 
@@ -183,7 +183,7 @@ public:
          // Take the new object over before letting go of the old one.
          const PointerAndBool<const T> old = _item;
          _item = rhs._item;
-         rhs._item.SetPointerAndBool(NULL, true);
+         rhs._item.SetPointerAndBool(nullptr, true);
          if ((old.GetPointer())&&(old.GetBool())) ReleaseCountedObject(old.GetPointer());
       }
       return *this;
@@ -219,7 +219,7 @@ public:
             _item.SetBool(false);
             if (item->DecrementRefCount())
             {
-               _item.SetPointer(NULL);
+               _item.SetPointer(nullptr);
                RecycleOrDeleteObject(item);
             }
          }
@@ -242,7 +242,7 @@ public:
    bool IsRefPrivate() const
    {
       const T* item = GetItemPointer();
-      if (item == NULL) return true;
+      if (item == nullptr) return true;
       if (IsRefCounting() == false) return false;
       return (item->GetRefCount() == 1);
    }
@@ -254,13 +254,13 @@ public:
    StatusCode SetFromRefCountableRef(const ConstRef<RefCountable>& ref)
    {
       const RefCountable* rc = ref();
-      if (rc == NULL)
+      if (rc == nullptr)
       {
          Reset();
          return STATUS_OK;
       }
       const T* item = dynamic_cast<const T*>(rc);
-      if (item == NULL) return STATUS_ERROR;
+      if (item == nullptr) return STATUS_ERROR;
       SetRef(item, ref.IsRefCounting());
       return STATUS_OK;
    }
@@ -285,7 +285,7 @@ protected:
       {
          // Empty the handle first, so that whatever the release sets off never sees
          // this handle pointing at a dead object.
-         _item.SetPointer(NULL);
+         _item.SetPointer(nullptr);
          if (IsRefCounting()) ReleaseCountedObject(item);
       }
    }

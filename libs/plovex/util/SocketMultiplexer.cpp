@@ -80,10 +80,10 @@ int SocketMultiplexer::FDState::WaitForEvents(uint64 wakeTime)
    }
 
    fd_set* sets[NUM_FDSTATE_SETS];
-   for (int i=0; i<NUM_FDSTATE_SETS; i++) sets[i] = (_maxFD[i] >= 0) ? &_fdSets[i] : NULL;
+   for (int i=0; i<NUM_FDSTATE_SETS; i++) sets[i] = (_maxFD[i] >= 0) ? &_fdSets[i] : nullptr;
 
    struct timeval tv;
-   struct timeval* ptv = NULL;
+   struct timeval* ptv = nullptr;
    if (timeout != TIME_NEVER)
    {
       Convert64ToTimeVal((timeout > MAX_SELECT_TIMEOUT) ? MAX_SELECT_TIMEOUT : timeout, tv);

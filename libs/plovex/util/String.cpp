@@ -47,12 +47,12 @@ StatusCode String::EnsureBufferSize(uint32 numBytes, bool retainValue)
          newBuf = (char*) PlovexMalloc(newSize);
          if (newBuf) memcpy(newBuf, _strData._smallBuffer, _length + 1);
       }
-      if (newBuf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
    }
    else
    {
       newBuf = (char*) PlovexMalloc(newSize);
-      if (newBuf == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
       newBuf[0] = '\0';
       if (wasDynamic) PlovexFree(_strData._bigBuffer);
       _length = 0;  // the old text is gone; never leave a length that points past the NUL
@@ -174,7 +174,7 @@ String& String::operator+=(const String& rhs)
 
 String& String::operator+=(const char* rhs)
 {
-   if ((rhs == NULL) || (rhs[0] == '\0')) return *this;
+   if ((rhs == nullptr) || (rhs[0] == '\0')) return *this;
    if (IsCharInLocalArray(rhs))
    {
       const String copy(rhs);  // our buffer may move while growing
@@ -259,7 +259,7 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
    while (p <= lastTry)
    {
       p = (const char*) memchr(p, str[0], (size_t)(lastTry - p) + 1);
-      if (p == NULL) return -1;
+      if (p == nullptr) return -1;
       if (memcmp(p, str, strLen) == 0) return (int32)(p - s);
       p++;
    }

@@ -29,7 +29,7 @@ public:
    static constexpr uint32 SMALL_BUFFER_SIZE = sizeof(StringUnion);
 
    // ---- construction, assignment and storage ----
-   String(const char* str = NULL, uint32 maxLen = MUINT32_MAX) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
+   String(const char* str = nullptr, uint32 maxLen = MUINT32_MAX) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
    {
       ClearSmallBuffer();
       if (str) (void) SetCstr(str, maxLen);

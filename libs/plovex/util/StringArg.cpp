@@ -10,7 +10,7 @@ namespace plovex {
 // text does not fit; never writes past either.
 static String FormatBoundedString(const char* fmt, ...)
 {
-   if (fmt == NULL) fmt = "";
+   if (fmt == nullptr) fmt = "";
 
    char buf[256];
    va_list ap;
@@ -22,7 +22,7 @@ static String FormatBoundedString(const char* fmt, ...)
 
    // Too long for the usual buffer (e.g. 1e308 as "%f"): format again into one of the right size
    char* big = (char*) PlovexMalloc((size_t) n + 1);
-   if (big == NULL)
+   if (big == nullptr)
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
       return String(buf);  // cut off, but never past the buffer
@@ -70,18 +70,18 @@ String String::ArgAux(const char* text) const
    const uint32 textLen = (uint32) strlen(text);
 
    // Pass 1: the smallest placeholder number
-   const char* minRun = NULL;
+   const char* minRun = nullptr;
    uint32 minRunLen = 0;
    uint32 start, digits, end;
    for (uint32 from = 0; FindPlaceholder(s, _length, from, start, digits, end); from = end)
    {
-      if ((minRun == NULL) || (CompareDigitRuns(s + digits, end - digits, minRun, minRunLen) < 0))
+      if ((minRun == nullptr) || (CompareDigitRuns(s + digits, end - digits, minRun, minRunLen) < 0))
       {
          minRun    = s + digits;
          minRunLen = end - digits;
       }
    }
-   if (minRun == NULL) return *this;
+   if (minRun == nullptr) return *this;
 
    // Pass 2: the size of the result
    uint64 newLen = _length;
@@ -113,7 +113,7 @@ String String::ArgAux(const char* text) const
 
 String String::Arg(bool value, const char* fmt) const
 {
-   const bool wantsText = (fmt != NULL) && (strstr(fmt, "%s") != NULL);
+   const bool wantsText = (fmt != nullptr) && (strstr(fmt, "%s") != nullptr);
    return ArgAux(wantsText ? FormatBoundedString(fmt, value ? "true" : "false") : FormatBoundedString(fmt, (int) value));
 }
 

@@ -114,7 +114,7 @@ String String::Prepend(const String& str, uint32 count) const
 
 String String::Prepend(const char* str, uint32 count) const
 {
-   if ((str == NULL) || (str[0] == '\0')) return *this;
+   if ((str == nullptr) || (str[0] == '\0')) return *this;
    return RepeatAround(str, (uint32) strlen(str), count, true);
 }
 
@@ -125,13 +125,13 @@ String String::Append(const String& str, uint32 count) const
 
 String String::Append(const char* str, uint32 count) const
 {
-   if ((str == NULL) || (str[0] == '\0')) return *this;
+   if ((str == nullptr) || (str[0] == '\0')) return *this;
    return RepeatAround(str, (uint32) strlen(str), count, false);
 }
 
 String String::AppendWord(const char* word, const char* separator) const
 {
-   if ((word == NULL) || (word[0] == '\0')) return *this;
+   if ((word == nullptr) || (word[0] == '\0')) return *this;
    const char* sep = SafeCstr(separator);
    const size_t sepLen = strlen(sep);
 

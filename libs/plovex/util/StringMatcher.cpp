@@ -87,7 +87,7 @@ StatusCode StringMatcher::ParseRanges(const char* list, uint32 listLen)
 
    StringTokenizer tok(items(), ",");
    const char* item;
-   while((item = tok()) != NULL)
+   while((item = tok()) != nullptr)
    {
       const char* dash = strchr(item, '-');
       uint32 lo, hi;
@@ -197,7 +197,7 @@ bool StringMatcher::Match(const char* str) const
          }
       }
    }
-   else if (IsFlagSet(FLAG_REGEX_VALID)) ret = (regexec(&_regex, str, 0, NULL, 0) != REG_NOMATCH);  // an error counts as a match
+   else if (IsFlagSet(FLAG_REGEX_VALID)) ret = (regexec(&_regex, str, 0, nullptr, 0) != REG_NOMATCH);  // an error counts as a match
    // else: an expression that did not compile matches nothing, so its negation matches everything
 
    return IsFlagSet(FLAG_NEGATE) ? !ret : ret;
@@ -271,7 +271,7 @@ String EscapeRegexTokens(const String& str, const char* escapeSet)
    for (uint32 i=0; i<str.Length(); i++)
    {
       const char c = s[i];
-      const bool needsEscape = escapeSet ? (strchr(escapeSet, c) != NULL) : IsRegexToken(c, i == 0);
+      const bool needsEscape = escapeSet ? (strchr(escapeSet, c) != nullptr) : IsRegexToken(c, i == 0);
       if (needsEscape) ret += '\\';
       ret += c;
    }

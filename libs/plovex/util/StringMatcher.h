@@ -103,7 +103,7 @@ bool HasRegexTokens(const char* str);
 
 // A copy of (str) with a backslash before each character that needs one: a regex token when
 // (escapeSet) is NULL, otherwise a character found in (escapeSet).
-String EscapeRegexTokens(const String& str, const char* escapeSet = NULL);
+String EscapeRegexTokens(const String& str, const char* escapeSet = nullptr);
 
 // A copy of (str) without its escaping backslashes.
 String RemoveEscapeChars(const String& str);

@@ -41,8 +41,8 @@ static int CompareRightAligned(const char* a, const char* b, uint32& runLen)
 
 static int NaturalCompare(const char* a, const char* b, bool foldCase)
 {
-   if (a == NULL) a = "";
-   if (b == NULL) b = "";
+   if (a == nullptr) a = "";
+   if (b == nullptr) b = "";
 
    uint32 ai = 0;
    uint32 bi = 0;

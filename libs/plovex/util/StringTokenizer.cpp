@@ -4,15 +4,15 @@
 
 namespace plovex {
 
-StringTokenizer::StringTokenizer(const char* text, const char* separators) : _allocedBufferOnHeap(true), _seps(NULL), _next(NULL)
+StringTokenizer::StringTokenizer(const char* text, const char* separators) : _allocedBufferOnHeap(true), _seps(nullptr), _next(nullptr)
 {
-   if (text == NULL) text = "";
-   if (separators == NULL) separators = "";
+   if (text == nullptr) text = "";
+   if (separators == nullptr) separators = "";
 
    const size_t sepsLen = strlen(separators);
    const size_t textLen = strlen(text);
    char* block = static_cast<char*>(PlovexMalloc(sepsLen + 1 + textLen + 1));
-   if (block == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   if (block == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
 
    memcpy(block, separators, sepsLen + 1);
    memcpy(block + sepsLen + 1, text, textLen + 1);
@@ -27,10 +27,10 @@ StringTokenizer::~StringTokenizer()
 
 char* StringTokenizer::GetNextToken()
 {
-   if (_next == NULL) return NULL;
+   if (_next == nullptr) return nullptr;
 
    SkipSeparators();
-   if (*_next == '\0') return NULL;
+   if (*_next == '\0') return nullptr;
 
    char* token = _next;
    while ((*_next != '\0') && (!IsSeparator(*_next))) _next++;
@@ -40,9 +40,9 @@ char* StringTokenizer::GetNextToken()
 
 char* StringTokenizer::GetRemainderOfString()
 {
-   if (_next == NULL) return NULL;
+   if (_next == nullptr) return nullptr;
    SkipSeparators();
-   return (*_next != '\0') ? _next : NULL;
+   return (*_next != '\0') ? _next : nullptr;
 }
 
 }  // namespace plovex

@@ -28,7 +28,7 @@ public:
    char* GetRemainderOfString();
 
 private:
-   bool IsSeparator(char c) const { return (c != '\0') && (strchr(_seps, c) != NULL); }
+   bool IsSeparator(char c) const { return (c != '\0') && (strchr(_seps, c) != nullptr); }
    void SkipSeparators() { while (IsSeparator(*_next)) _next++; }
 
    bool _allocedBufferOnHeap;

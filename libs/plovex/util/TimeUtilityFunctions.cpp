@@ -32,7 +32,7 @@ uint64 GetTimeUnitMicros(uint32 unitIndex)
 
 const char* GetTimeUnitName(uint32 unitIndex)
 {
-   return (unitIndex < NUM_TIME_UNITS) ? _timeUnits[unitIndex].name : NULL;
+   return (unitIndex < NUM_TIME_UNITS) ? _timeUnits[unitIndex].name : nullptr;
 }
 
 uint64 GetRunTime64()
@@ -45,13 +45,13 @@ uint64 GetRunTime64()
 uint64 GetCurrentTime64(uint32 timeType)
 {
    struct timeval tv;
-   gettimeofday(&tv, NULL);
+   gettimeofday(&tv, nullptr);
    uint64 now = ConvertTimeValTo64(tv);
    if (timeType == TIMEZONE_LOCAL)
    {
-      time_t t = time(NULL);
+      time_t t = time(nullptr);
       struct tm gmtm;
-      if (gmtime_r(&t, &gmtm) != NULL)
+      if (gmtime_r(&t, &gmtm) != nullptr)
       {
          // mktime() takes the UTC fields as local standard time, so the difference is the
          // standard offset; daylight saving adds its hour on top.
@@ -71,7 +71,7 @@ StatusCode Snooze64(uint64 micros)
 
    struct timeval waitTime;
    Convert64ToTimeVal(micros, waitTime);
-   return (select(0, NULL, NULL, NULL, &waitTime) >= 0) ? STATUS_OK : STATUS_ERROR;
+   return (select(0, nullptr, nullptr, nullptr, &waitTime) >= 0) ? STATUS_OK : STATUS_ERROR;
 }
 
 StatusCode GetHumanReadableTimeValues(uint64 micros, HumanReadableTimeValues& out, uint32 timeType)
@@ -84,7 +84,7 @@ StatusCode GetHumanReadableTimeValues(uint64 micros, HumanReadableTimeValues& ou
    struct tm fields;
    // A UTC value needs converting to local fields; a local value already is local.
    struct tm* ret = (timeType == TIMEZONE_UTC) ? localtime_r(&seconds, &fields) : gmtime_r(&seconds, &fields);
-   if (ret == NULL) return STATUS_ERROR;
+   if (ret == nullptr) return STATUS_ERROR;
 
    out = HumanReadableTimeValues(fields.tm_year + 1900, fields.tm_mon, fields.tm_mday - 1, fields.tm_wday,
                                  fields.tm_hour, fields.tm_min, fields.tm_sec, microsLeft);
@@ -200,7 +200,7 @@ static bool ContainsIgnoreCase(const char* text, const char* word)
 static int ParseClampedInt(const char* s)
 {
    const long long limit = 100000000LL;
-   long long v = strtoll(s, NULL, 10);
+   long long v = strtoll(s, nullptr, 10);
    if (v > limit) v = limit;
    if (v < -limit) v = -limit;
    return (int) v;
@@ -324,7 +324,7 @@ static bool IsForeverClause(const char* s)
 // Value of one clause starting at s; *retRest is set to the text after the clause (NULL when none).
 static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
 {
-   *retRest = NULL;
+   *retRest = nullptr;
 
    const char* number = s;
    while ((*number != '\0') && (!IsAsciiDigit(*number))) number++;
@@ -371,7 +371,7 @@ uint64 ParseHumanReadableTimeIntervalString(const String& text)
 
    // Clause after clause in a loop, so long outside text cannot run the stack down.
    uint64 total = 0;
-   while (s != NULL)
+   while (s != nullptr)
    {
       const char* rest;
       total = SaturatingAdd(total, ParseOneIntervalClause(s, &rest));

@@ -124,7 +124,7 @@ uint64 ParseHumanReadableTimeIntervalString(const String& text);
 // Writes an interval as "1 minute, 30 seconds" with at most maxClauses clauses;
 // remainders not above minPrecision are dropped. *optRetIsAccurate tells whether nothing was dropped.
 String GetHumanReadableTimeIntervalString(uint64 micros, uint32 maxClauses = MUINT32_MAX,
-                                          uint64 minPrecision = 0, bool* optRetIsAccurate = NULL);
+                                          uint64 minPrecision = 0, bool* optRetIsAccurate = nullptr);
 
 }  // namespace plovex
 

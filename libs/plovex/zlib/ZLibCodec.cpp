@@ -58,7 +58,7 @@ uint64 ZLibCodec::GetMaxInflatableSize(uint32 numZLibBytes)
 Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool independent, uint32 headerRoom, uint32 footerRoom)
 {
    // An empty input needs no pointer; anything else does.
-   if (((data == NULL)&&(dataLength > 0))||(_deflateReady == false)) return Ref<ByteBuffer>();
+   if (((data == nullptr)&&(dataLength > 0))||(_deflateReady == false)) return Ref<ByteBuffer>();
 
    // The raw size is read back as a signed word, so a larger input could never be inflated again.
    if (dataLength > 0x7FFFFFFFu) return Ref<ByteBuffer>();
@@ -75,7 +75,7 @@ Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool in
    if ((zRoom > MUINT32_MAX)||(bufferLen > MUINT32_MAX)) return Ref<ByteBuffer>();
 
    Ref<ByteBuffer> ret = GetByteBufferFromPool(static_cast<uint32>(bufferLen));
-   if (ret() == NULL) return Ref<ByteBuffer>();
+   if (ret() == nullptr) return Ref<ByteBuffer>();
 
    const uint32 zOffset = headerRoom + ZLIB_CODEC_HEADER_SIZE;
    _deflateStream.next_in   = const_cast<Bytef*>(data);
@@ -108,7 +108,7 @@ Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool in
 
 int32 ZLibCodec::GetInflatedSize(const uint8* source, uint32 sourceLength, bool* optIndependent) const
 {
-   if ((source == NULL)||(sourceLength < ZLIB_CODEC_HEADER_SIZE)) return -1;
+   if ((source == nullptr)||(sourceLength < ZLIB_CODEC_HEADER_SIZE)) return -1;
 
    const uint32 magic = plovexCopyIn<uint32>(source);
    if ((magic != ZLIB_CODEC_HEADER_DEPENDENT)&&(magic != ZLIB_CODEC_HEADER_INDEPENDENT)) return -1;
@@ -134,7 +134,7 @@ Ref<ByteBuffer> ZLibCodec::Inflate(const uint8* source, uint32 sourceLength, boo
    }
 
    Ref<ByteBuffer> ret = GetByteBufferFromPool(static_cast<uint32>(rawSize));
-   if (ret() == NULL) return Ref<ByteBuffer>();
+   if (ret() == nullptr) return Ref<ByteBuffer>();
 
    // zlib refuses a null output pointer even when there is no room; an empty
    // piece still has to go through, so that the stream stays in step.

@@ -37,7 +37,7 @@ public:
      * is no valid header.  On success (optIndependent) says whether the buffer
      * starts a fresh stream; on failure it is left alone.
      */
-   int32 GetInflatedSize(const uint8* source, uint32 sourceLength, bool* optIndependent = NULL) const;
+   int32 GetInflatedSize(const uint8* source, uint32 sourceLength, bool* optIndependent = nullptr) const;
 
    /** Inflates a buffer given from its magic to the end of its zlib data into a
      * new pooled buffer of exactly the recorded raw size.  A dependent buffer

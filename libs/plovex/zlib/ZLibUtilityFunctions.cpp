@@ -8,17 +8,17 @@ const String PLOVEX_ZLIB_FIELD_NAME_STRING("_zlib");
 
 static const int _numCodecLevels = 10;
 
-static ZLibCodec* _codecs[_numCodecLevels] = {NULL};   // one per level, built on first use
+static ZLibCodec* _codecs[_numCodecLevels] = {nullptr};   // one per level, built on first use
 static Mutex _zlibLock;   // guards _codecs and every use of a codec
 static bool _cleanupCallbackInstalled = false;
 
 static ZLibCodec* GetZLibCodec(int level)
 {
    ZLibCodec*& slot = _codecs[plovexClamp(level, 0, _numCodecLevels-1)];
-   if (slot == NULL)
+   if (slot == nullptr)
    {
       slot = PlovexNew<ZLibCodec>(level);
-      if (slot == NULL) PLOVEX_WARN_OUT_OF_MEMORY;
+      if (slot == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;
    }
    return slot;
 }
@@ -29,7 +29,7 @@ static void FreeZLibCodecs()
    for (int i=0; i<_numCodecLevels; i++)
    {
       delete _codecs[i];
-      _codecs[i] = NULL;
+      _codecs[i] = nullptr;
    }
    (void) _zlibLock.Unlock();
 }
@@ -49,7 +49,7 @@ static void EnsureCleanupCallbackInstalled()
    if (_cleanupCallbackInstalled) return;
 
    Mutex* globalLock = GetGlobalPlovexLock();
-   if ((globalLock == NULL)||(globalLock->Lock() != STATUS_OK)) return;   // a later call tries again
+   if ((globalLock == nullptr)||(globalLock->Lock() != STATUS_OK)) return;   // a later call tries again
 
    if (_cleanupCallbackInstalled == false)
    {

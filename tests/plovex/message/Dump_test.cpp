@@ -159,7 +159,7 @@ TEST(MessageDump, NestedMessagesFollowTheRecursionLevel)
    // An empty nested reference.
    AbstractDataArray* a = top.GetOrCreateArray("mid", B_MESSAGE_TYPE);
    ASSERT_NE(a, nullptr);
-   ASSERT_EQ(a->AddDataItem(NULL, sizeof(MessageRef)), STATUS_OK);
+   ASSERT_EQ(a->AddDataItem(nullptr, sizeof(MessageRef)), STATUS_OK);
    EXPECT_NE(std::string(top.ToString().Cstr()).find("    1. [NULL]\n"), std::string::npos);
 }
 
@@ -189,7 +189,7 @@ TEST(MessageChecksum, Arithmetic)
    // A pointer field counts only when asked for, as its type code plus its count.
    MessageRef ptr = GetMessageFromPool(20);
    ASSERT_EQ(ptr()->AddPointer("p", &cases), STATUS_OK);
-   ASSERT_EQ(ptr()->AddPointer("p", NULL), STATUS_OK);
+   ASSERT_EQ(ptr()->AddPointer("p", nullptr), STATUS_OK);
    cases.push_back({"pointer", ptr, 20, 20 + FieldTerm("p", Tc("PNTR") + 2)});
 
    MessageRef tag = GetMessageFromPool(21);
@@ -200,7 +200,7 @@ TEST(MessageChecksum, Arithmetic)
    MessageRef nest = GetMessageFromPool(30);
    ASSERT_EQ(nest()->AddMessage("m", sub), STATUS_OK);
    AbstractDataArray* a = nest()->GetOrCreateArray("m", B_MESSAGE_TYPE);
-   ASSERT_EQ(a->AddDataItem(NULL, sizeof(MessageRef)), STATUS_OK);
+   ASSERT_EQ(a->AddDataItem(nullptr, sizeof(MessageRef)), STATUS_OK);
    ASSERT_EQ(nest()->AddMessage("m", sub), STATUS_OK);
    const uint32 nestTerm = FieldTerm("m", Tc("MSGG") + 3 + 1*subSum + 3*subSum);
    cases.push_back({"nested", nest, 30 + nestTerm, 30 + nestTerm});

@@ -39,13 +39,13 @@ TYPED_TEST(FieldArrayItems, AddPrependFindReplaceRemove)
 
    ASSERT_EQ(a.AddDataItem(&v0, size), STATUS_OK);
    ASSERT_EQ(a.PrependDataItem(&v1, size), STATUS_OK);
-   ASSERT_EQ(a.AddDataItem(NULL, size), STATUS_OK);   // a default value
+   ASSERT_EQ(a.AddDataItem(nullptr, size), STATUS_OK);   // a default value
    ASSERT_EQ(a.GetNumItems(), 3u);
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(0), v1));
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(1), v0));
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(2), TypeParam::Default()));
 
-   const void* p = NULL;
+   const void* p = nullptr;
    ASSERT_EQ(a.FindDataItem(1, &p), STATUS_OK);
    EXPECT_TRUE(TypeParam::Same(*static_cast<const Item*>(p), v0));
    EXPECT_EQ(a.FindDataItem(3, &p), STATUS_ERROR);
@@ -53,7 +53,7 @@ TYPED_TEST(FieldArrayItems, AddPrependFindReplaceRemove)
    EXPECT_EQ(a.ReplaceDataItem(2, &v2, size), STATUS_OK);
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(2), v2));
    EXPECT_EQ(a.ReplaceDataItem(3, &v2, size), STATUS_ERROR);
-   EXPECT_EQ(a.ReplaceDataItem(0, NULL, size), STATUS_ERROR);
+   EXPECT_EQ(a.ReplaceDataItem(0, nullptr, size), STATUS_ERROR);
    EXPECT_EQ(a.ReplaceDataItem(0, &v2, size+1), STATUS_ERROR);
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(0), v1));
 

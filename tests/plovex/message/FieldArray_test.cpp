@@ -40,7 +40,7 @@ TEST(FieldArrayEquality, ValuesOrderCountsAndTypeCodes)
    ByteBufferDataArray rawA, rawB;
    rawB.SetTypeCode(0x61626364);
    EXPECT_FALSE(rawA.IsEqualTo(&rawB, true));
-   EXPECT_FALSE(floats.IsEqualTo(NULL, false));
+   EXPECT_FALSE(floats.IsEqualTo(nullptr, false));
 }
 
 TEST(FieldArrayEquality, ReferencesByIdentityOrByContent)

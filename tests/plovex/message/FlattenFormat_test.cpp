@@ -121,7 +121,7 @@ TEST(FlattenFormat, SmallVectorsTypedIn)
    MessageRef emptyRaw = GetMessageFromPool(0);
    AbstractDataArray* a = emptyRaw()->GetOrCreateArray("r", B_RAW_TYPE);
    ASSERT_NE(a, nullptr);
-   ASSERT_EQ(a->AddDataItem(NULL, sizeof(FlatCountableRef)), STATUS_OK);  // one empty reference
+   ASSERT_EQ(a->AddDataItem(nullptr, sizeof(FlatCountableRef)), STATUS_OK);  // one empty reference
    cases.push_back({"raw field with one empty reference", {0x30,0x30,0x4D,0x50, 0,0,0,0, 1,0,0,0, 0x02,0,0,0, 'r',0, 'T','W','A','R', 8,0,0,0, 1,0,0,0, 0,0,0,0}, emptyRaw});
 
    for (const Case& c : cases)

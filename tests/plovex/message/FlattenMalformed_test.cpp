@@ -113,7 +113,7 @@ TEST(FlattenMalformed, EachFaultFailsWithItsReport)
       for (const char* r : c.reports) EXPECT_TRUE(rec.Has(r)) << "missing report: " << r << "\nlogged:\n" << rec.Text();
 
       // The pooled factory discards what a failed read left behind.
-      EXPECT_EQ(GetMessageFromPool(c.in.empty() ? NULL : c.in.data(), (uint32)c.in.size())(), nullptr);
+      EXPECT_EQ(GetMessageFromPool(c.in.empty() ? nullptr : c.in.data(), (uint32)c.in.size())(), nullptr);
    }
 }
 

@@ -86,7 +86,7 @@ public:
                   const std::string s = RandomBytes(Pick(20));
                   ByteBufferRef bb = GetByteBufferFromPool((uint32)s.size(), (const uint8*)s.data());
                   AbstractDataArray* a = msg.GetOrCreateArray(name.c_str(), tc);
-                  Check((a != NULL) ? a->AddDataItem(&bb, sizeof(FlatCountableRef)) : STATUS_ERROR);
+                  Check((a != nullptr) ? a->AddDataItem(&bb, sizeof(FlatCountableRef)) : STATUS_ERROR);
                   payload += 4 + s.size();
                }
             }
@@ -97,7 +97,7 @@ public:
                for (uint32 i=0; i<n; i++)
                {
                   uint64 subSize;
-                  Check(msg.AddMessage(name.c_str(), Make(levelsBelow-1, subSize, NULL)));
+                  Check(msg.AddMessage(name.c_str(), Make(levelsBelow-1, subSize, nullptr)));
                   payload += 4 + subSize;
                }
             break;
@@ -287,7 +287,7 @@ TEST(FlattenRoundTrip, EmptyNestedReferenceIsReportedAndRefused)
    MessageRef m = GetMessageFromPool(3);
    AbstractDataArray* a = m()->GetOrCreateArray("sub", B_MESSAGE_TYPE);
    ASSERT_NE(a, nullptr);
-   ASSERT_EQ(a->AddDataItem(NULL, sizeof(MessageRef)), STATUS_OK);
+   ASSERT_EQ(a->AddDataItem(nullptr, sizeof(MessageRef)), STATUS_OK);
 
    ScopedLogRecorder rec;
    const Bytes bytes = Flat(*m());
@@ -375,7 +375,7 @@ TEST(FlattenRoundTrip, SizeAndWriteAgreeWhateverMemoryTheyGet)
    // allocation: FlattenedSize() and the Flatten() after it must still describe the same bytes.
    Generator gen(4242);
    uint64 ignored;
-   MessageRef m = gen.Make(3, ignored, NULL);
+   MessageRef m = gen.Make(3, ignored, nullptr);
    MessageRef sub = GetMessageFromPool(1);
    ASSERT_EQ(sub()->AddInt32("x", 1), STATUS_OK);
    for (int i=0; i<50; i++) ASSERT_EQ(m()->AddMessage("many", sub), STATUS_OK);  // shared 50 times

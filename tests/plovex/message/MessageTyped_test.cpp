@@ -65,8 +65,8 @@ TEST(MessageTyped, FindVariants)
    EXPECT_EQ(m.FindInt64("i64", i64), STATUS_OK); EXPECT_EQ(i64, -4);
 
    String copy;
-   const String* ptr = NULL;
-   const char* chars = NULL;
+   const String* ptr = nullptr;
+   const char* chars = nullptr;
    EXPECT_EQ(m.FindString("s", copy), STATUS_OK);       EXPECT_STREQ(copy.Cstr(), "abc");
    EXPECT_EQ(m.FindString("s", 1, ptr), STATUS_OK);     EXPECT_STREQ(ptr->Cstr(), "def");
    EXPECT_EQ(m.FindString("s", 1, chars), STATUS_OK);   EXPECT_STREQ(chars, "def");
@@ -90,7 +90,7 @@ TEST(MessageTyped, FindMessageIntoAMessage)
    EXPECT_EQ(inner()->GetNumValuesInName("x"), 1u);   // a deep copy
 
    // An empty stored reference is found as a reference but not as a message.
-   ASSERT_EQ(m.AddData("empty", B_MESSAGE_TYPE, NULL, sizeof(MessageRef)), STATUS_OK);
+   ASSERT_EQ(m.AddData("empty", B_MESSAGE_TYPE, nullptr, sizeof(MessageRef)), STATUS_OK);
    MessageRef r = inner;
    EXPECT_EQ(m.FindMessage("empty", r), STATUS_OK);
    EXPECT_EQ(r(), nullptr);
@@ -265,7 +265,7 @@ TEST(MessageTyped, AddData)
       {"LONG x2",        B_INT32_TYPE,  twoLongs, 8,   STATUS_OK,    2, B_INT32_TYPE},
       {"LONG 6 bytes",   B_INT32_TYPE,  twoLongs, 6,   STATUS_ERROR, 0, 0},
       {"LONG 0 bytes",   B_INT32_TYPE,  twoLongs, 0,   STATUS_ERROR, 0, 0},
-      {"LONG defaults",  B_INT32_TYPE,  NULL,     8,   STATUS_OK,    2, B_INT32_TYPE},
+      {"LONG defaults",  B_INT32_TYPE,  nullptr,     8,   STATUS_OK,    2, B_INT32_TYPE},
       {"BOOL bytes",     B_BOOL_TYPE,   bools,    3,   STATUS_OK,    3, B_BOOL_TYPE},
       {"RAWT 5",         B_RAW_TYPE,    five,     5,   STATUS_OK,    1, B_RAW_TYPE},
       {"RAWT 0",         B_RAW_TYPE,    five,     0,   STATUS_ERROR, 0, 0},
@@ -291,7 +291,7 @@ TEST(MessageTyped, AddData)
    Message m;
    ASSERT_EQ(m.AddData("l", B_INT32_TYPE, twoLongs, 8), STATUS_OK);
    EXPECT_EQ(Longs(m, "l"), (IV{10, -20}));
-   ASSERT_EQ(m.AddData("z", B_INT32_TYPE, NULL, 8), STATUS_OK);
+   ASSERT_EQ(m.AddData("z", B_INT32_TYPE, nullptr, 8), STATUS_OK);
    EXPECT_EQ(Longs(m, "z"), (IV{0, 0}));
    ASSERT_EQ(m.AddData("s", B_STRING_TYPE, abcdef, 3), STATUS_OK);
    EXPECT_STREQ(m.GetString("s").Cstr(), "abc");
@@ -388,13 +388,13 @@ TEST(MessageTyped, FindDataDecidesByTheFieldsClass)
    };
    for (const Case& c : cases)
    {
-      const void* p = NULL;
+      const void* p = nullptr;
       uint32 n = 0;
       EXPECT_EQ(m.FindData(c.name, c.tc, c.index, &p, &n), c.status) << c.name << " " << std::hex << c.tc;
       EXPECT_EQ(n, c.numBytes) << c.name << " " << std::hex << c.tc;
    }
 
-   const void* p = NULL;
+   const void* p = nullptr;
    ASSERT_EQ(m.FindData("s", B_STRING_TYPE, &p), STATUS_OK);
    EXPECT_STREQ(static_cast<const char*>(p), "abc");
    ASSERT_EQ(m.FindData("n", B_ANY_TYPE, 0, &p), STATUS_OK);
@@ -403,7 +403,7 @@ TEST(MessageTyped, FindDataDecidesByTheFieldsClass)
    EXPECT_EQ(static_cast<const MessageRef*>(p)->GetItemPointer(), inner());
 
    // The modifiable form writes through to the stored value.
-   void* w = NULL;
+   void* w = nullptr;
    ASSERT_EQ(m.FindDataPointer("n", B_INT32_TYPE, 0, &w), STATUS_OK);
    *static_cast<int32*>(w) = 99;
    EXPECT_EQ(m.GetInt32("n"), 99);

@@ -137,8 +137,8 @@ TEST(MessageFields, LookupByNameAndType)
    for (const Case& c : cases)
    {
       EXPECT_EQ(m.HasName(c.name, c.tc), c.found) << c.name;
-      EXPECT_EQ(m.GetArray(c.name, c.tc) != NULL, c.found) << c.name;
-      EXPECT_EQ(m.GetArrayRef(c.name, c.tc)() != NULL, c.found) << c.name;
+      EXPECT_EQ(m.GetArray(c.name, c.tc) != nullptr, c.found) << c.name;
+      EXPECT_EQ(m.GetArrayRef(c.name, c.tc)() != nullptr, c.found) << c.name;
       EXPECT_EQ(m.GetNumValuesInName(c.name, c.tc), c.found ? 1u : 0u) << c.name;
    }
 
@@ -171,7 +171,7 @@ TEST(MessageFields, GetInfo)
    EXPECT_EQ(tc, B_STRING_TYPE);
    EXPECT_EQ(n, 2u);
    EXPECT_FALSE(fixed);
-   EXPECT_EQ(m.GetInfo("r", NULL, NULL, &fixed), STATUS_OK);
+   EXPECT_EQ(m.GetInfo("r", nullptr, nullptr, &fixed), STATUS_OK);
    EXPECT_TRUE(fixed);
 }
 
@@ -319,9 +319,9 @@ TEST(MessageFields, NormalizedFieldData)
    ASSERT_NE(p, nullptr);
    ASSERT_EQ(count, 4u);
    EXPECT_EQ((IV(p, p+4)), (IV{1, 2, 3, 4}));
-   EXPECT_NE(m.GetPointerToNormalizedFieldData("n", NULL, B_ANY_TYPE), nullptr);
-   EXPECT_EQ(m.GetPointerToNormalizedFieldData("n", NULL, B_FLOAT_TYPE), nullptr);
-   EXPECT_EQ(m.GetPointerToNormalizedFieldData("x", NULL, B_ANY_TYPE), nullptr);
+   EXPECT_NE(m.GetPointerToNormalizedFieldData("n", nullptr, B_ANY_TYPE), nullptr);
+   EXPECT_EQ(m.GetPointerToNormalizedFieldData("n", nullptr, B_FLOAT_TYPE), nullptr);
+   EXPECT_EQ(m.GetPointerToNormalizedFieldData("x", nullptr, B_ANY_TYPE), nullptr);
    ASSERT_NE(m.GetOrCreateArray("empty", B_INT32_TYPE), nullptr);
    EXPECT_EQ(m.GetPointerToNormalizedFieldData("empty", &count, B_INT32_TYPE), nullptr);
 }

@@ -42,7 +42,7 @@ TEST(WireFormat, ShortReadsAndTakesMoveNothing)
       ASSERT_TRUE(in.ReadLE32(v));
       EXPECT_EQ(v, 1u);
       const uint8* p = in.Take(c.take);
-      EXPECT_EQ(p != NULL, c.ok) << "take " << c.take;
+      EXPECT_EQ(p != nullptr, c.ok) << "take " << c.take;
       if (c.ok) {EXPECT_EQ(p, bytes+4);}
       EXPECT_EQ(in.GetOffset(), c.offsetAfter) << "take " << c.take;
 
@@ -57,12 +57,12 @@ TEST(WireFormat, ShortReadsAndTakesMoveNothing)
 
 TEST(WireFormat, NullBufferReadsAsNoBytes)
 {
-   LEReader in(NULL, 100);
+   LEReader in(nullptr, 100);
    uint32 v;
    EXPECT_FALSE(in.HasBytesRemaining());
    EXPECT_EQ(in.GetNumBytesRemaining(), 0u);
    EXPECT_FALSE(in.ReadLE32(v));
-   EXPECT_TRUE(in.Take(1) == NULL);
+   EXPECT_TRUE(in.Take(1) == nullptr);
 }
 
 }  // namespace

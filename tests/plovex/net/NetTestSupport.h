@@ -55,7 +55,7 @@ inline int RunInChild(const std::function<int()>& body, int seconds = 60)
       usleep(10000);
    }
    (void) kill(pid, SIGKILL);
-   (void) waitpid(pid, NULL, 0);
+   (void) waitpid(pid, nullptr, 0);
    fprintf(stderr, "child overran its %d seconds\n", seconds);
    return -1;
 }
@@ -72,7 +72,7 @@ inline int RunInChild(const std::function<int()>& body, int seconds = 60)
 inline int CountOpenFileDescriptors()
 {
    DIR* d = opendir("/proc/self/fd");
-   if (d == NULL) return -1;
+   if (d == nullptr) return -1;
    int n = 0;
    while (const struct dirent* e = readdir(d)) if (e->d_name[0] != '.') n++;
    closedir(d);
@@ -87,12 +87,12 @@ inline bool RunQuietly(const std::string& cmd)
 // True when (ifName) has an IPv6 link-local address.
 inline bool HasLinkLocalAddress(const char* ifName)
 {
-   struct ifaddrs* list = NULL;
+   struct ifaddrs* list = nullptr;
    if (getifaddrs(&list) != 0) return false;
    bool ret = false;
-   for (const struct ifaddrs* a = list; (a != NULL)&&(ret == false); a = a->ifa_next)
+   for (const struct ifaddrs* a = list; (a != nullptr)&&(ret == false); a = a->ifa_next)
    {
-      if ((a->ifa_addr == NULL)||(a->ifa_addr->sa_family != AF_INET6)||(strcmp(a->ifa_name, ifName) != 0)) continue;
+      if ((a->ifa_addr == nullptr)||(a->ifa_addr->sa_family != AF_INET6)||(strcmp(a->ifa_name, ifName) != 0)) continue;
       ret = IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const struct sockaddr_in6*>(a->ifa_addr)->sin6_addr);
    }
    freeifaddrs(list);

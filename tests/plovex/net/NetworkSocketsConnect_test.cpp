@@ -51,7 +51,7 @@ class RecordingCallback : public GlobalSocketCallback
 {
 public:
    explicit RecordingCallback(uint32 vetoEvent = NUM_SOCKET_EVENTS) : _veto(vetoEvent) {SetGlobalSocketCallback(this);}
-   ~RecordingCallback() override {SetGlobalSocketCallback(NULL);}
+   ~RecordingCallback() override {SetGlobalSocketCallback(nullptr);}
 
    StatusCode HandleSocketEvent(uint32 eventType, const ConstSocketRef& sock) override
    {
@@ -94,8 +94,8 @@ TEST(CreateAcceptingSocket, AnAddressOfAnotherMachineOrAPortInUseFails)
    ASSERT_NE(listener(), nullptr);
 
    const int before = net_test::CountOpenFileDescriptors();
-   EXPECT_EQ(CreateAcceptingSocket(port, 5, NULL, localhostIP_IPv4)(), nullptr);  // taken
-   EXPECT_EQ(CreateAcceptingSocket(0, 5, NULL, Inet_AtoN("192.0.2.1"))(), nullptr);  // not ours
+   EXPECT_EQ(CreateAcceptingSocket(port, 5, nullptr, localhostIP_IPv4)(), nullptr);  // taken
+   EXPECT_EQ(CreateAcceptingSocket(0, 5, nullptr, Inet_AtoN("192.0.2.1"))(), nullptr);  // not ours
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
 }
 
@@ -110,7 +110,7 @@ TEST(SocketCallback, EveryCreationRoadRaisesItsEventAndAVetoClosesTheSocket)
       {"CreateUDPSocket",       SOCKET_EVENT_UDP_CREATED,        [] {return CreateUDPSocket();}},
       {"CreateAcceptingSocket", SOCKET_EVENT_ACCEPTING_CREATED,  [] {return CreateAcceptingSocket(0);}},
       {"Connect",               SOCKET_EVENT_CONNECTING_CREATED, [port] {return Connect(localhostIP, port);}},
-      {"timed Connect",         SOCKET_EVENT_CONNECTING_CREATED, [port] {return Connect(localhostIP, port, NULL, NULL, false, SecondsToMicros(10));}},
+      {"timed Connect",         SOCKET_EVENT_CONNECTING_CREATED, [port] {return Connect(localhostIP, port, nullptr, nullptr, false, SecondsToMicros(10));}},
       {"ConnectAsync",          SOCKET_EVENT_CONNECTING_CREATED, [port] {bool ready; return ConnectAsync(localhostIP, port, ready);}},
    };
    for (const Case& c : cases)
@@ -134,7 +134,7 @@ TEST(SocketCallback, EveryCreationRoadRaisesItsEventAndAVetoClosesTheSocket)
       while (true)  // drop what the connects left in the queue
       {
          (void) SetSocketBlockingEnabled(listener, false);
-         if (Accept(listener)() == NULL) break;
+         if (Accept(listener)() == nullptr) break;
       }
       (void) SetSocketBlockingEnabled(listener, true);
    }
@@ -216,7 +216,7 @@ TEST(Connect, EveryRoadThatSucceedsGivesABlockingSocket)
    {
       for (const ip_address& ip : {localhostIP_IPv4, localhostIP})
       {
-         ConstSocketRef s = Connect(ip, port, NULL, NULL, false, c.limit);
+         ConstSocketRef s = Connect(ip, port, nullptr, nullptr, false, c.limit);
          ASSERT_NE(s(), nullptr) << c.name;
          EXPECT_TRUE(GetSocketBlockingEnabled(s)) << c.name;
          ConstSocketRef a = Accept(listener);
@@ -226,7 +226,7 @@ TEST(Connect, EveryRoadThatSucceedsGivesABlockingSocket)
    }
 
    // By name: "localhost" (127.0.0.1 or ::1, both reach the listener).
-   ConstSocketRef byName = Connect("localhost", port, NULL, false, SecondsToMicros(10));
+   ConstSocketRef byName = Connect("localhost", port, nullptr, false, SecondsToMicros(10));
    ASSERT_NE(byName(), nullptr);
    EXPECT_TRUE(GetSocketBlockingEnabled(byName));
 }
@@ -260,7 +260,7 @@ TEST(ConnectAsync, ARefusedConnectionIsReportedAsFailed)
    {
       bool ready = false;
       ConstSocketRef s = ConnectAsync(ip, port, ready);
-      if (s() == NULL) continue;  // refused at once: also a failure
+      if (s() == nullptr) continue;  // refused at once: also a failure
       ASSERT_FALSE(ready);
       SocketMultiplexer m;
       ASSERT_EQ(m.RegisterSocketForWriteReady(s.GetFileDescriptor()), STATUS_OK);
@@ -276,7 +276,7 @@ TEST(Connect, ARefusedTimedConnectFailsAtOnceAndSaysSo)
    plovex_test::ScopedLogRecorder rec;
 
    const uint64 start = GetRunTime64();
-   EXPECT_EQ(Connect(localhostIP_IPv4, port, NULL, "Refused", false, limit)(), nullptr);
+   EXPECT_EQ(Connect(localhostIP_IPv4, port, nullptr, "Refused", false, limit)(), nullptr);
    EXPECT_EQ(Connect(localhostIP, port, "myhost", "Quiet", true, limit)(), nullptr);
    EXPECT_LT(GetRunTime64() - start, limit);  // the refusal ended it, not the deadline
 
@@ -318,7 +318,7 @@ TEST(Connect, AFailedNameLookupIsLoggedWithATitle)
    EXPECT_EQ(Connect("nosuchhost.example", 80, "Lookup")(), nullptr);
    EXPECT_TRUE(rec.Has("Lookup: hostname lookup for [nosuchhost.example] failed!\n")) << rec.Text();
    rec.Clear();
-   EXPECT_EQ(Connect(static_cast<const char*>(NULL), 80)(), nullptr);
+   EXPECT_EQ(Connect(static_cast<const char*>(nullptr), 80)(), nullptr);
    EXPECT_TRUE(rec.Lines().empty());
 }
 
@@ -341,7 +341,7 @@ TEST(Connect, ALimitedConnectThatCanOnlyTimeOutFailsAfterItsLimit)
    const uint64 limit = SecondsToMicros(1);
    const uint64 start = GetRunTime64();
    const int before = net_test::CountOpenFileDescriptors();
-   EXPECT_EQ(Connect(localhostIP_IPv4, port, NULL, "Stuck", false, limit)(), nullptr);
+   EXPECT_EQ(Connect(localhostIP_IPv4, port, nullptr, "Stuck", false, limit)(), nullptr);
    EXPECT_GE(GetRunTime64() - start, limit);
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
    EXPECT_TRUE(rec.Has("Stuck: Connecting to "));
@@ -354,7 +354,7 @@ TEST(Connect, ATimedConnectWorksOnADescriptorPastWhatSelectHolds)
    EXPECT_CHILD_PASSES([]() {
       uint16 port             = 0;
       ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
-      CHILD_CHECK(listener() != NULL);
+      CHILD_CHECK(listener() != nullptr);
       const uint16 closedPort = GetUnusedPort();
       std::string why;
       if (!net_test::TakeEveryDescriptorBelowFDSetSize(why))
@@ -365,23 +365,23 @@ TEST(Connect, ATimedConnectWorksOnADescriptorPastWhatSelectHolds)
 
       for (const ip_address& ip : {localhostIP_IPv4, localhostIP})
       {
-         ConstSocketRef s = Connect(ip, port, NULL, NULL, false, SecondsToMicros(10));
-         CHILD_CHECK(s() != NULL);
+         ConstSocketRef s = Connect(ip, port, nullptr, nullptr, false, SecondsToMicros(10));
+         CHILD_CHECK(s() != nullptr);
          CHILD_CHECK(s.GetFileDescriptor() >= FD_SETSIZE);
          CHILD_CHECK(GetSocketBlockingEnabled(s));
          ConstSocketRef a = Accept(listener);
-         CHILD_CHECK(a() != NULL);
+         CHILD_CHECK(a() != nullptr);
          CHILD_CHECK(SendData(s, "ping", 4, true) == 4);
          char buf[4];
          CHILD_CHECK(ReceiveData(a, buf, sizeof(buf), true) == 4);
 
-         CHILD_CHECK(Connect(ip, closedPort, NULL, NULL, false, SecondsToMicros(10))() == NULL);  // refused
+         CHILD_CHECK(Connect(ip, closedPort, nullptr, nullptr, false, SecondsToMicros(10))() == nullptr);  // refused
       }
 
       // A connect that can only time out still runs until its deadline.
       uint16 stuckPort     = 0;
       ConstSocketRef stuck = CreateAcceptingSocket(0, 0, &stuckPort, localhostIP_IPv4);
-      CHILD_CHECK(stuck() != NULL);
+      CHILD_CHECK(stuck() != nullptr);
       std::vector<ConstSocketRef> fillers;
       for (int i = 0; i < 4; i++)
       {
@@ -391,7 +391,7 @@ TEST(Connect, ATimedConnectWorksOnADescriptorPastWhatSelectHolds)
       usleep(100000);
       const uint64 limit = 500000;  // half a second
       const uint64 start = GetRunTime64();
-      CHILD_CHECK(Connect(localhostIP_IPv4, stuckPort, NULL, NULL, false, limit)() == NULL);
+      CHILD_CHECK(Connect(localhostIP_IPv4, stuckPort, nullptr, nullptr, false, limit)() == nullptr);
       CHILD_CHECK(GetRunTime64() - start >= limit);
       return 0;
    });
@@ -445,12 +445,12 @@ TEST(SocketDescriptors, TenThousandFailuresLeakNothing)
    for (int i=0; i<N; i++)
    {
       bool ready;
-      failures += (Connect(localhostIP_IPv4, closedPort)() == NULL);
-      failures += (Connect(localhostIP, closedPort, NULL, NULL, false, SecondsToMicros(10))() == NULL);
+      failures += (Connect(localhostIP_IPv4, closedPort)() == nullptr);
+      failures += (Connect(localhostIP, closedPort, nullptr, nullptr, false, SecondsToMicros(10))() == nullptr);
       ConstSocketRef async = ConnectAsync(localhostIP_IPv4, closedPort, ready);
       if (async()) (void) FinalizeAsyncConnect(async);
-      failures += (Accept(listener)() == NULL);  // nothing is waiting
-      failures += (CreateAcceptingSocket(port, 5, NULL, localhostIP_IPv4)() == NULL);  // port taken
+      failures += (Accept(listener)() == nullptr);  // nothing is waiting
+      failures += (CreateAcceptingSocket(port, 5, nullptr, localhostIP_IPv4)() == nullptr);  // port taken
    }
    EXPECT_EQ(failures, 4*N);
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
@@ -460,9 +460,9 @@ TEST(SocketDescriptors, NoSocketObjectMeansTheDescriptorIsClosed)
 {
    const int before = net_test::CountOpenFileDescriptors();
    const struct {const char* name; std::function<bool()> fails;} cases[] = {
-      {"CreateUDPSocket",       [] {return CreateUDPSocket()() == NULL;}},
-      {"CreateAcceptingSocket", [] {return CreateAcceptingSocket(0)() == NULL;}},
-      {"socket pair",           [] {ConstSocketRef a, b; return (CreateConnectedSocketPair(a, b) == STATUS_ERROR)&&(a() == NULL)&&(b() == NULL);}},
+      {"CreateUDPSocket",       [] {return CreateUDPSocket()() == nullptr;}},
+      {"CreateAcceptingSocket", [] {return CreateAcceptingSocket(0)() == nullptr;}},
+      {"socket pair",           [] {ConstSocketRef a, b; return (CreateConnectedSocketPair(a, b) == STATUS_ERROR)&&(a() == nullptr)&&(b() == nullptr);}},
    };
    for (const auto& c : cases)
    {
@@ -480,7 +480,7 @@ TEST(GetPeerIPAddress, ExpansionReplacesALoopbackPeer)
       uint16 port = 0;
       ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP_IPv4);
       ConstSocketRef c = Connect(localhostIP_IPv4, port);
-      CHILD_CHECK(c() != NULL);
+      CHILD_CHECK(c() != nullptr);
       const ip_address override = Inet_AtoN("192.0.2.7");
       SetLocalHostIPOverride(override);
       CHILD_CHECK(GetPeerIPAddress(c, false) == localhostIP_IPv4);
@@ -516,12 +516,12 @@ TEST(Connect, ABlockingConnectInterruptedByASignalStillConnects)
          memset(&sa, 0, sizeof(sa));
          sa.sa_handler = CountSignal;
          sigemptyset(&sa.sa_mask);
-         CHILD_CHECK(sigaction(SIGUSR1, &sa, NULL) == 0);
+         CHILD_CHECK(sigaction(SIGUSR1, &sa, nullptr) == 0);
 
          uint16 port = 0;
          static ConstSocketRef listener;
          listener = CreateAcceptingSocket(0, 0, &port, localhostIP_IPv4);
-         CHILD_CHECK(listener() != NULL);
+         CHILD_CHECK(listener() != nullptr);
          CHILD_CHECK(SetSocketBlockingEnabled(listener, false) == STATUS_OK);
          std::vector<ConstSocketRef> fillers;
          for (int i = 0; i < 2; i++)
@@ -536,7 +536,7 @@ TEST(Connect, ABlockingConnectInterruptedByASignalStillConnects)
          waiter = pthread_self();
          pthread_t helper;
          CHILD_CHECK(pthread_create(
-                        &helper, NULL,
+                        &helper, nullptr,
                         [](void*) -> void* {
                            for (int i = 0; i < 10; i++)
                            {
@@ -550,21 +550,21 @@ TEST(Connect, ABlockingConnectInterruptedByASignalStillConnects)
                               if (a()) accepted.push_back(a);
                               else usleep(20000);
                            }
-                           return NULL;
+                           return nullptr;
                         },
-                        NULL) == 0);
+                        nullptr) == 0);
 
          ConstSocketRef s               = Connect(localhostIP_IPv4, port);  // no time limit: a blocking connect()
          const int signalsDuringConnect = _signalsSeen;
          const ip_address peer =
             GetPeerIPAddress(s, false);  // before the listener goes: it would reset a connection not yet accepted
          done = true;
-         (void) pthread_join(helper, NULL);
+         (void) pthread_join(helper, nullptr);
          listener.Reset();
 
          if (signalsDuringConnect == 0) fprintf(stderr, "no signal arrived during the connect\n");
          CHILD_CHECK(signalsDuringConnect > 0);
-         CHILD_CHECK(s() != NULL);
+         CHILD_CHECK(s() != nullptr);
          CHILD_CHECK(GetSocketBlockingEnabled(s));
          CHILD_CHECK(peer == localhostIP_IPv4);
          CHILD_CHECK((s.GetFileDescriptor() >= FD_SETSIZE) == pastFDSetSize);

@@ -53,7 +53,7 @@ TEST(PrivateNamespace, MulticastThroughTheInterfaceTheDestinationNames)
 
       // The receiver hears only what arrives on pvb, so a datagram it gets went out through pva.
       ConstSocketRef rx = CreateUDPSocket();
-      CHILD_CHECK(rx() != NULL);
+      CHILD_CHECK(rx() != nullptr);
       CHILD_CHECK(setsockopt(rx.GetFileDescriptor(), SOL_SOCKET, SO_BINDTODEVICE, "pvb", 4) == 0);
       uint16 port = 0;
       CHILD_CHECK(BindUDPSocket(rx, 0, &port) == STATUS_OK);
@@ -64,7 +64,7 @@ TEST(PrivateNamespace, MulticastThroughTheInterfaceTheDestinationNames)
       CHILD_CHECK(AddSocketToMulticastGroup(rx, group) == STATUS_OK);
 
       ConstSocketRef tx = CreateUDPSocket();
-      CHILD_CHECK(tx() != NULL);
+      CHILD_CHECK(tx() != nullptr);
       CHILD_CHECK(SetSocketMulticastToSelf(tx, false) == STATUS_OK);
       CHILD_CHECK(GetSocketMulticastSendInterfaceIndex(tx) == 0);
 
@@ -117,7 +117,7 @@ TEST(PrivateNamespace, DatagramsAndStreamsBetweenTheTwoEnds)
          ConstSocketRef rx = CreateUDPSocket();
          CHILD_CHECK(BindUDPSocket(rx, 0, &port, b) == STATUS_OK);
          ConstSocketRef tx = CreateUDPSocket();
-         CHILD_CHECK(BindUDPSocket(tx, 0, NULL, a) == STATUS_OK);
+         CHILD_CHECK(BindUDPSocket(tx, 0, nullptr, a) == STATUS_OK);
          CHILD_CHECK(SendDataUDP(tx, "dg", 2, true, b, port) == 2);
          char buf[4];
          ip_address from;
@@ -126,12 +126,12 @@ TEST(PrivateNamespace, DatagramsAndStreamsBetweenTheTwoEnds)
 
          uint16 tcpPort = 0;
          ConstSocketRef listener = CreateAcceptingSocket(0, 5, &tcpPort, b);
-         CHILD_CHECK(listener() != NULL);
-         ConstSocketRef c = Connect(b, tcpPort, NULL, NULL, false, SecondsToMicros(10));
-         CHILD_CHECK(c() != NULL);
+         CHILD_CHECK(listener() != nullptr);
+         ConstSocketRef c = Connect(b, tcpPort, nullptr, nullptr, false, SecondsToMicros(10));
+         CHILD_CHECK(c() != nullptr);
          ip_address local;
          ConstSocketRef s = Accept(listener, &local);
-         CHILD_CHECK(s() != NULL);
+         CHILD_CHECK(s() != nullptr);
          CHILD_CHECK(local == b);
          uint16 peerPort = 0;
          CHILD_CHECK(GetPeerIPAddress(c, false, &peerPort) == b);
@@ -149,7 +149,7 @@ TEST(PrivateNamespace, ATimedConnectToAnUnansweredAddressRunsIntoItsLimit)
       const uint64 limit = SecondsToMicros(1);
       const uint64 start = GetRunTime64();
       // 192.0.2.99 is on pva's network but nobody answers for it.
-      CHILD_CHECK(Connect(Inet_AtoN("192.0.2.99"), 80, NULL, "Unanswered", false, limit)() == NULL);
+      CHILD_CHECK(Connect(Inet_AtoN("192.0.2.99"), 80, nullptr, "Unanswered", false, limit)() == nullptr);
       CHILD_CHECK(GetRunTime64() - start >= limit);
       CHILD_CHECK(rec.Has("Unanswered: Connecting to "));
       CHILD_CHECK(rec.Has("Connection failed!\n"));

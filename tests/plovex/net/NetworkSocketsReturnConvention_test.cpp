@@ -41,7 +41,7 @@ bool TakeScripted(int fd, ssize_t& ret)
 extern "C" ssize_t send(int fd, const void* buf, size_t len, int flags)
 {
    ssize_t r;
-   return TakeScripted(fd, r) ? r : syscall(SYS_sendto, fd, buf, len, flags, NULL, 0);
+   return TakeScripted(fd, r) ? r : syscall(SYS_sendto, fd, buf, len, flags, nullptr, 0);
 }
 
 extern "C" ssize_t sendto(int fd, const void* buf, size_t len, int flags, const struct sockaddr* to, socklen_t toLen)
@@ -53,7 +53,7 @@ extern "C" ssize_t sendto(int fd, const void* buf, size_t len, int flags, const 
 extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags)
 {
    ssize_t r;
-   return TakeScripted(fd, r) ? r : syscall(SYS_recvfrom, fd, buf, len, flags, NULL, NULL);
+   return TakeScripted(fd, r) ? r : syscall(SYS_recvfrom, fd, buf, len, flags, nullptr, nullptr);
 }
 
 extern "C" ssize_t recvfrom(int fd, void* buf, size_t len, int flags, struct sockaddr* from, socklen_t* fromLen)

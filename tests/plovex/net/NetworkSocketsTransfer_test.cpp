@@ -180,7 +180,7 @@ TEST(Transfers, AWriteToAClosedPeerReturnsMinusOneAndTheProcessLivesOn)
       CHILD_CHECK(signal(SIGPIPE, SIG_DFL) != SIG_ERR);
       sigset_t none;
       sigemptyset(&none);
-      CHILD_CHECK(sigprocmask(SIG_SETMASK, &none, NULL) == 0);
+      CHILD_CHECK(sigprocmask(SIG_SETMASK, &none, nullptr) == 0);
 
       char buf[1024] = {0};
       {
@@ -254,7 +254,7 @@ TEST(Datagrams, SenderAddressAndPortAndTheMappedIPv4Destination)
       // Only the port out-parameter.
       ASSERT_EQ(SendDataUDP(tx, "x", 1, true, c.ip, rxPort), 1);
       fromPort = 0;
-      ASSERT_EQ(ReceiveDataUDP(rx, buf, sizeof(buf), true, NULL, &fromPort), 1);
+      ASSERT_EQ(ReceiveDataUDP(rx, buf, sizeof(buf), true, nullptr, &fromPort), 1);
       EXPECT_EQ(fromPort, txPort);
    }
 }
@@ -330,9 +330,9 @@ TEST(Datagrams, BindingReportsThePortAndRespectsSharing)
    ASSERT_NE(port, 0);
 
    ConstSocketRef shared = CreateUDPSocket();
-   EXPECT_EQ(BindUDPSocket(shared, port, NULL, localhostIP_IPv4, true), STATUS_OK);
+   EXPECT_EQ(BindUDPSocket(shared, port, nullptr, localhostIP_IPv4, true), STATUS_OK);
    ConstSocketRef exclusive = CreateUDPSocket();
-   EXPECT_EQ(BindUDPSocket(exclusive, port, NULL, localhostIP_IPv4, false), STATUS_ERROR);
+   EXPECT_EQ(BindUDPSocket(exclusive, port, nullptr, localhostIP_IPv4, false), STATUS_ERROR);
    EXPECT_EQ(BindUDPSocket(ConstSocketRef(), 0), STATUS_ERROR);
 }
 

@@ -111,7 +111,7 @@ void InstallInterruptingHandler(int sig)
    sa.sa_handler = NoteSignal;
    sigemptyset(&sa.sa_mask);
    sa.sa_flags = 0;
-   (void) sigaction(sig, &sa, NULL);
+   (void) sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
@@ -126,17 +126,17 @@ TEST_F(MultiplexerTest, ASignalDuringTheWaitReturnsZero)
       // The poker keeps signalling the waiting thread until the wait is over, so a
       // signal sent before select() began cannot make the test hang.
       static volatile bool done = false;
-      CHILD_CHECK(pthread_create(&poker, NULL, [](void* arg) -> void* {
+      CHILD_CHECK(pthread_create(&poker, nullptr, [](void* arg) -> void* {
          const pthread_t t = *static_cast<const pthread_t*>(arg);
          while (!done) {(void) pthread_kill(t, SIGUSR1); usleep(20000);}
-         return NULL;
+         return nullptr;
       }, const_cast<pthread_t*>(&waiter)) == 0);
 
       SocketMultiplexer m;
       CHILD_CHECK(m.RegisterSocketForWriteReady(full) == STATUS_OK);
       const int r = m.WaitForEvents(TIME_NEVER);  // only a signal can end this
       done = true;
-      (void) pthread_join(poker, NULL);
+      (void) pthread_join(poker, nullptr);
       CHILD_CHECK(r == 0);
       CHILD_CHECK(!m.IsSocketReadyForWrite(full));
       return 0;

@@ -31,7 +31,7 @@ TEST(PathHelpersTest, GetPathClause)
    for (const Case& c : cases)
    {
       const char* r = GetPathClause(c.depth, c.path);
-      if (c.offset < 0) {EXPECT_TRUE(r == NULL) << c.depth << " '" << c.path << "'";}
+      if (c.offset < 0) {EXPECT_TRUE(r == nullptr) << c.depth << " '" << c.path << "'";}
                    else {EXPECT_EQ(r, c.path+c.offset) << c.depth << " '" << c.path << "'";}
    }
 }
@@ -92,7 +92,7 @@ TEST(PathMatcherTest, MatchesPathTable)
          ASSERT_EQ(pm.PutPathString(p, ConstQueryFilterRef()), STATUS_OK) << p;
          label += std::string(p) + " ";
       }
-      EXPECT_EQ(pm.MatchesPath(c.path, NULL, NULL), c.expected) << label << "on '" << c.path << "'";
+      EXPECT_EQ(pm.MatchesPath(c.path, nullptr, nullptr), c.expected) << label << "on '" << c.path << "'";
    }
 }
 
@@ -103,19 +103,19 @@ TEST(PathMatcherTest, Filters)
 
    PathMatcher pm;
    ASSERT_EQ(pm.PutPathString("a/*", WhatFilter(7)), STATUS_OK);
-   EXPECT_TRUE(pm.MatchesPath("a/x", &seven, NULL));
-   EXPECT_FALSE(pm.MatchesPath("a/x", &eight, NULL));
-   EXPECT_TRUE(pm.MatchesPath("a/x", NULL, NULL)) << "no message, no filter consulted";
+   EXPECT_TRUE(pm.MatchesPath("a/x", &seven, nullptr));
+   EXPECT_FALSE(pm.MatchesPath("a/x", &eight, nullptr));
+   EXPECT_TRUE(pm.MatchesPath("a/x", nullptr, nullptr)) << "no message, no filter consulted";
 
    // a later entry without a filter still matches
    ASSERT_EQ(pm.PutPathString("*/x", ConstQueryFilterRef()), STATUS_OK);
-   EXPECT_TRUE(pm.MatchesPath("a/x", &eight, NULL));
-   EXPECT_FALSE(pm.MatchesPath("a/y", &eight, NULL));
+   EXPECT_TRUE(pm.MatchesPath("a/x", &eight, nullptr));
+   EXPECT_FALSE(pm.MatchesPath("a/y", &eight, nullptr));
 
    // the filter of an entry can be swapped; a missing entry cannot
    ASSERT_EQ(pm.SetFilterForEntry("a/*", WhatFilter(8)), STATUS_OK);
-   EXPECT_TRUE(pm.MatchesPath("a/y", &eight, NULL));
-   EXPECT_FALSE(pm.MatchesPath("a/y", &seven, NULL));
+   EXPECT_TRUE(pm.MatchesPath("a/y", &eight, nullptr));
+   EXPECT_FALSE(pm.MatchesPath("a/y", &seven, nullptr));
    EXPECT_EQ(pm.SetFilterForEntry("b/*", WhatFilter(8)), STATUS_ERROR);
 }
 
@@ -131,12 +131,12 @@ TEST(PathMatcherTest, PutRemoveAndReplace)
    ASSERT_EQ(pm.PutPathString("c", ConstQueryFilterRef()), STATUS_OK);
    ASSERT_EQ(pm.PutPathString("a/b", WhatFilter(1)), STATUS_OK);
    EXPECT_EQ(pm.GetEntries().GetNumItems(), 2u) << "same text replaces";
-   EXPECT_TRUE(pm.GetEntries().Get("a/b")->GetFilter()() != NULL);
+   EXPECT_TRUE(pm.GetEntries().Get("a/b")->GetFilter()() != nullptr);
 
    EXPECT_EQ(pm.RemovePathString("a/b"), STATUS_OK);
    EXPECT_EQ(pm.RemovePathString("a/b"), STATUS_ERROR);
-   EXPECT_FALSE(pm.MatchesPath("a/b", NULL, NULL));
-   EXPECT_TRUE(pm.MatchesPath("c", NULL, NULL));
+   EXPECT_FALSE(pm.MatchesPath("a/b", nullptr, nullptr));
+   EXPECT_TRUE(pm.MatchesPath("c", nullptr, nullptr));
 }
 
 TEST(PathMatcherTest, PrefixAdjustment)
@@ -145,8 +145,8 @@ TEST(PathMatcherTest, PrefixAdjustment)
    const Case cases[] = {
       {"/x/y", "p", "x/y"},
       {"x/y", "p", "p/x/y"},
-      {"x/y", NULL, "x/y"},
-      {"/x", NULL, "x"},
+      {"x/y", nullptr, "x/y"},
+      {"/x", nullptr, "x"},
    };
    for (const Case& c : cases)
    {
@@ -177,22 +177,22 @@ TEST(PathMatcherTest, PutPathsFromMessage)
    for (const char* p : {"r/a/*", "r/b/*", "r/c/*"})
    {
       const PathMatcherEntry* e = pm.GetEntries().Get(p);
-      ASSERT_TRUE(e != NULL) << p;
-      EXPECT_TRUE(e->GetFilter()() != NULL) << p;
+      ASSERT_TRUE(e != nullptr) << p;
+      EXPECT_TRUE(e->GetFilter()() != nullptr) << p;
    }
    Message eight(8);
-   EXPECT_FALSE(pm.MatchesPath("r/c/x", &eight, NULL));
+   EXPECT_FALSE(pm.MatchesPath("r/c/x", &eight, nullptr));
 
    // without a filters field the paths have none
    PathMatcher plain;
-   ASSERT_EQ(plain.PutPathsFromMessage("paths", NULL, msg, NULL), STATUS_OK);
-   EXPECT_TRUE(plain.GetEntries().Get("a/*")->GetFilter()() == NULL);
+   ASSERT_EQ(plain.PutPathsFromMessage("paths", nullptr, msg, nullptr), STATUS_OK);
+   EXPECT_TRUE(plain.GetEntries().Get("a/*")->GetFilter()() == nullptr);
 
    // a bad path fails the call, the others are stored all the same
    Message withBad;
    for (const char* p : {"a/*", "[", "c/*"}) ASSERT_EQ(withBad.AddString("paths", p), STATUS_OK);
    PathMatcher partial;
-   EXPECT_EQ(partial.PutPathsFromMessage("paths", NULL, withBad, NULL), STATUS_ERROR);
+   EXPECT_EQ(partial.PutPathsFromMessage("paths", nullptr, withBad, nullptr), STATUS_ERROR);
    EXPECT_EQ(partial.GetEntries().GetNumItems(), 2u);
 
    // a filter archive the factory cannot rebuild leaves that path without a filter
@@ -200,8 +200,8 @@ TEST(PathMatcherTest, PutPathsFromMessage)
    ASSERT_EQ(badFilter.AddString("paths", "a"), STATUS_OK);
    ASSERT_EQ(badFilter.AddMessage("filters", GetMessageFromPool(0x71666C41)), STATUS_OK);
    PathMatcher unfiltered;
-   EXPECT_EQ(unfiltered.PutPathsFromMessage("paths", "filters", badFilter, NULL), STATUS_OK);
-   EXPECT_TRUE(unfiltered.GetEntries().Get("a")->GetFilter()() == NULL);
+   EXPECT_EQ(unfiltered.PutPathsFromMessage("paths", "filters", badFilter, nullptr), STATUS_OK);
+   EXPECT_TRUE(unfiltered.GetEntries().Get("a")->GetFilter()() == nullptr);
 }
 
 TEST(PathMatcherTest, PutPathsFromMatcherSharesEntries)
@@ -216,7 +216,7 @@ TEST(PathMatcherTest, PutPathsFromMatcherSharesEntries)
    ASSERT_EQ(dst.GetEntries().GetNumItems(), 3u);
    EXPECT_EQ(dst.GetEntries().Get("a/*")->GetParser()(), src.GetEntries().Get("a/*")->GetParser()());
    EXPECT_EQ(dst.GetEntries().Get("a/*")->GetFilter()(), src.GetEntries().Get("a/*")->GetFilter()());
-   EXPECT_TRUE(dst.MatchesPath("b", NULL, NULL));
+   EXPECT_TRUE(dst.MatchesPath("b", nullptr, nullptr));
    EXPECT_EQ(dst.PutPathsFromMatcher(dst), STATUS_OK);
    EXPECT_EQ(dst.GetEntries().GetNumItems(), 3u);
 }
@@ -253,12 +253,12 @@ TEST(PathMatcherTest, FactoryThatKnowsNothing)
 
    SetGlobalQueryFilterFactory(QueryFilterFactoryRef(new NothingFactory));
    PathMatcher pm;
-   const StatusCode ret = pm.PutPathsFromMessage("paths", "filters", msg, NULL);
+   const StatusCode ret = pm.PutPathsFromMessage("paths", "filters", msg, nullptr);
    SetGlobalQueryFilterFactory(QueryFilterFactoryRef());
 
    EXPECT_EQ(ret, STATUS_OK);
-   ASSERT_TRUE(pm.GetEntries().Get("a") != NULL);
-   EXPECT_TRUE(pm.GetEntries().Get("a")->GetFilter()() == NULL);
+   ASSERT_TRUE(pm.GetEntries().Get("a") != nullptr);
+   EXPECT_TRUE(pm.GetEntries().Get("a")->GetFilter()() == nullptr);
 }
 
 TEST(PathMatcherTest, AllocationFailureAddsNothing)
@@ -274,7 +274,7 @@ TEST(PathMatcherTest, AllocationFailureAddsNothing)
       const StatusCode ret = pm.PutPathString("a/b/c/d/e", ConstQueryFilterRef());
       SetAllocationFailureCountdown(0);
       EXPECT_EQ(pm.GetEntries().GetNumItems(), (ret == STATUS_OK) ? 1u : 0u) << n;
-      EXPECT_EQ(pm.MatchesPath("a/b/c/d/e", NULL, NULL), ret == STATUS_OK) << n;
+      EXPECT_EQ(pm.MatchesPath("a/b/c/d/e", nullptr, nullptr), ret == STATUS_OK) << n;
       if (n == 1) {EXPECT_EQ(ret, STATUS_ERROR);}
    }
 }

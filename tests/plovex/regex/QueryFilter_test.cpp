@@ -106,7 +106,7 @@ template <typename T> MessageRef Masked(uint32 filterType, uint32 fieldType, con
    return NumArc<T>(filterType, fieldType, fn, op, operand, mask, o);
 }
 
-MessageRef StrArc(const char* fn, uint8 op, const char* operand, const char* optDefault = NULL, uint32 idx = 0)
+MessageRef StrArc(const char* fn, uint8 op, const char* operand, const char* optDefault = nullptr, uint32 idx = 0)
 {
    MessageRef m = ValueArc(QUERY_FILTER_TYPE_STRING, fn, idx);
    (void) m()->AddString("val", operand);
@@ -122,7 +122,7 @@ MessageRef MsgArc(const char* fn, const MessageRef& optSub = MessageRef())
    return m;
 }
 
-MessageRef RawArc(const char* fn, uint8 op, const char* operand, uint32 requiredType = B_ANY_TYPE, const char* optDefault = NULL)
+MessageRef RawArc(const char* fn, uint8 op, const char* operand, uint32 requiredType = B_ANY_TYPE, const char* optDefault = nullptr)
 {
    MessageRef m = ValueArc(QUERY_FILTER_TYPE_RAWDATA, fn, 0);
    (void) m()->AddInt8("op", (int8)op);
@@ -132,7 +132,7 @@ MessageRef RawArc(const char* fn, uint8 op, const char* operand, uint32 required
    return m;
 }
 
-MessageRef MultiArc(uint32 type, std::vector<MessageRef> kids, const char* countField = NULL, uint32 count = 0)
+MessageRef MultiArc(uint32 type, std::vector<MessageRef> kids, const char* countField = nullptr, uint32 count = 0)
 {
    MessageRef m = GetMessageFromPool(type);
    for (const MessageRef& k : kids) (void) m()->AddMessage("kid", k);
@@ -271,7 +271,7 @@ std::vector<FilterCase> MakeFilterCases()
       {"str 24 bad pattern", StrArc("str", 24, "["), false},
       {"str 24 negated bad pattern", StrArc("str", 24, "~["), true},
       {"str 26", StrArc("str", 26, "hello"), false},
-      {"str index 1", StrArc("str", 0, "World", NULL, 1), true},
+      {"str index 1", StrArc("str", 0, "World", nullptr, 1), true},
       {"str missing", StrArc("nope", 0, ""), false},
       {"str missing with default", StrArc("nope", 0, "dflt", "dflt"), true},
       {"str not a string", StrArc("l", 5, "x"), false},
@@ -362,16 +362,16 @@ TEST(QueryFilterTest, EveryFilterAndOperator)
 
    for (const FilterCase& c : MakeFilterCases())
    {
-      ASSERT_TRUE(c.archive() != NULL) << c.label;
+      ASSERT_TRUE(c.archive() != nullptr) << c.label;
       QueryFilterRef f = factory()->CreateQueryFilter(*c.archive());
-      ASSERT_TRUE(f() != NULL) << c.label;
+      ASSERT_TRUE(f() != nullptr) << c.label;
       EXPECT_EQ(f()->TypeCode(), c.archive()->what) << c.label;
-      EXPECT_EQ(f()->Matches(csubject, NULL), c.expected) << c.label;
-      EXPECT_EQ(f()->Matches(csubject, NULL), c.expected) << c.label << " (second time)";
+      EXPECT_EQ(f()->Matches(csubject, nullptr), c.expected) << c.label;
+      EXPECT_EQ(f()->Matches(csubject, nullptr), c.expected) << c.label << " (second time)";
 
       // no message matches no leaf filter (a NOR of leaves then holds, naturally)
       ConstMessageRef none;
-      if (c.archive()->what != QUERY_FILTER_TYPE_NANDNOT) {EXPECT_FALSE(f()->Matches(none, NULL)) << c.label << " on no message";}
+      if (c.archive()->what != QUERY_FILTER_TYPE_NANDNOT) {EXPECT_FALSE(f()->Matches(none, nullptr)) << c.label << " on no message";}
    }
 }
 
@@ -384,15 +384,15 @@ TEST(QueryFilterTest, ArchiveRoundTripThroughTheFactory)
    for (const FilterCase& c : MakeFilterCases())
    {
       QueryFilterRef f = factory()->CreateQueryFilter(*c.archive());
-      ASSERT_TRUE(f() != NULL) << c.label;
+      ASSERT_TRUE(f() != nullptr) << c.label;
 
       Message saved;
       ASSERT_EQ(f()->SaveToArchive(saved), STATUS_OK) << c.label;
       EXPECT_EQ(saved.what, f()->TypeCode()) << c.label;
 
       QueryFilterRef again = factory()->CreateQueryFilter(saved);
-      ASSERT_TRUE(again() != NULL) << c.label;
-      EXPECT_EQ(again()->Matches(csubject, NULL), c.expected) << c.label;
+      ASSERT_TRUE(again() != nullptr) << c.label;
+      EXPECT_EQ(again()->Matches(csubject, nullptr), c.expected) << c.label;
 
       Message savedAgain;
       ASSERT_EQ(again()->SaveToArchive(savedAgain), STATUS_OK) << c.label;
@@ -424,7 +424,7 @@ TEST(QueryFilterTest, SavedArchiveFields)
    for (const Case& c : cases)
    {
       QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive());
-      ASSERT_TRUE(f() != NULL) << c.label;
+      ASSERT_TRUE(f() != nullptr) << c.label;
       Message saved;
       ASSERT_EQ(f()->SaveToArchive(saved), STATUS_OK) << c.label;
       for (const char* name : c.present) EXPECT_TRUE(saved.HasName(name)) << c.label << ": " << name;
@@ -433,14 +433,14 @@ TEST(QueryFilterTest, SavedArchiveFields)
 
    // the string filter writes its default as a second "val"; the numeric one too
    QueryFilterRef s = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*StrArc("nope", 0, "a", "b")());
-   ASSERT_TRUE(s() != NULL);
+   ASSERT_TRUE(s() != nullptr);
    Message saved;
    ASSERT_EQ(s()->SaveToArchive(saved), STATUS_OK);
    EXPECT_EQ(saved.GetNumValuesInName("val"), 2u);
    EXPECT_EQ(saved.GetString("val", "", 1), String("b"));
 
    QueryFilterRef n = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*I32Def("nope", 0, 1, 2)());
-   ASSERT_TRUE(n() != NULL);
+   ASSERT_TRUE(n() != nullptr);
    Message savedN;
    ASSERT_EQ(n()->SaveToArchive(savedN), STATUS_OK);
    EXPECT_EQ(savedN.GetNumValuesInName("val"), 2u);
@@ -452,7 +452,7 @@ FlatCountableRef EmptyBufferWithStorage()
 {
    ByteBufferRef b = GetByteBufferFromPool(16);
    EXPECT_EQ(b()->SetNumBytes(0, true), STATUS_OK);
-   EXPECT_TRUE(b()->GetBuffer() != NULL);
+   EXPECT_TRUE(b()->GetBuffer() != nullptr);
    return FlatCountableRef(b);
 }
 
@@ -478,14 +478,14 @@ TEST(QueryFilterTest, EmptyRawItemsCountAsMissing)
    for (const Case& c : cases)
    {
       QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive());
-      ASSERT_TRUE(f() != NULL) << c.label;
-      EXPECT_EQ(f()->Matches(csubject, NULL), c.expected) << c.label;
+      ASSERT_TRUE(f() != nullptr) << c.label;
+      EXPECT_EQ(f()->Matches(csubject, nullptr), c.expected) << c.label;
 
       Message saved;
       ASSERT_EQ(f()->SaveToArchive(saved), STATUS_OK) << c.label;
       QueryFilterRef again = GetGlobalQueryFilterFactory()()->CreateQueryFilter(saved);
-      ASSERT_TRUE(again() != NULL) << c.label;
-      EXPECT_EQ(again()->Matches(csubject, NULL), c.expected) << c.label << " after a round trip";
+      ASSERT_TRUE(again() != nullptr) << c.label;
+      EXPECT_EQ(again()->Matches(csubject, nullptr), c.expected) << c.label << " after a round trip";
    }
 }
 
@@ -501,7 +501,7 @@ TEST(QueryFilterTest, RestoreMissingDefaults)
    {
       MessageRef m = GetMessageFromPool(what);
       ConstMessageRef cm(m);
-      EXPECT_EQ(w.Matches(cm, NULL), what == 3) << what;
+      EXPECT_EQ(w.Matches(cm, nullptr), what == 3) << what;
    }
 
    // a numeric archive without "msk" masks with 0
@@ -509,29 +509,29 @@ TEST(QueryFilterTest, RestoreMissingDefaults)
    ASSERT_EQ(noMask()->RemoveName("msk"), STATUS_OK);
    Int32QueryFilter i;
    ASSERT_EQ(i.SetFromArchive(*noMask()), STATUS_OK);
-   EXPECT_TRUE(i.Matches(csubject, NULL));
+   EXPECT_TRUE(i.Matches(csubject, nullptr));
 
    // a mask of the wrong size counts as missing
    MessageRef badMask = I32("l", 0, 0, 1, 99);
    ASSERT_EQ(badMask()->RemoveName("msk"), STATUS_OK);
    ASSERT_EQ(badMask()->AddInt16("msk", 99), STATUS_OK);
    ASSERT_EQ(i.SetFromArchive(*badMask()), STATUS_OK);
-   EXPECT_TRUE(i.Matches(csubject, NULL));
+   EXPECT_TRUE(i.Matches(csubject, nullptr));
 
    // restoring clears a default from the last archive
    ASSERT_EQ(i.SetFromArchive(*I32Def("nope", 0, 5, 5)()), STATUS_OK);
-   EXPECT_TRUE(i.Matches(csubject, NULL));
+   EXPECT_TRUE(i.Matches(csubject, nullptr));
    ASSERT_EQ(i.SetFromArchive(*I32("nope", 0, 5)()), STATUS_OK);
-   EXPECT_FALSE(i.Matches(csubject, NULL));
+   EXPECT_FALSE(i.Matches(csubject, nullptr));
 
    // a string filter restored again forgets its matcher and its default
    StringQueryFilter s;
    ASSERT_EQ(s.SetFromArchive(*StrArc("str", 24, "h*", "dflt")()), STATUS_OK);
-   EXPECT_TRUE(s.Matches(csubject, NULL));
+   EXPECT_TRUE(s.Matches(csubject, nullptr));
    ASSERT_EQ(s.SetFromArchive(*StrArc("str", 24, "x*")()), STATUS_OK);
-   EXPECT_FALSE(s.Matches(csubject, NULL));
+   EXPECT_FALSE(s.Matches(csubject, nullptr));
    ASSERT_EQ(s.SetFromArchive(*StrArc("nope", 0, "")()), STATUS_OK);
-   EXPECT_FALSE(s.Matches(csubject, NULL));
+   EXPECT_FALSE(s.Matches(csubject, nullptr));
 }
 
 TEST(QueryFilterTest, RefusedArchives)
@@ -581,7 +581,7 @@ TEST(QueryFilterTest, RefusedArchives)
    cases.push_back({"unknown code qfl/", GetMessageFromPool(0x71666C2F)});
    cases.push_back({"unknown code 0", GetMessageFromPool(0)});
 
-   for (const Case& c : cases) EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive())() == NULL) << c.label;
+   for (const Case& c : cases) EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive())() == nullptr) << c.label;
 }
 
 TEST(QueryFilterTest, FactoryBuildsEveryKnownCode)
@@ -591,7 +591,7 @@ TEST(QueryFilterTest, FactoryBuildsEveryKnownCode)
    {
       QueryFilterRef f = factory.CreateQueryFilter(tc);
       const bool known = ((tc >= QUERY_FILTER_TYPE_WHATCODE)&&(tc <= QUERY_FILTER_TYPE_XOR));
-      EXPECT_EQ(f() != NULL, known) << std::hex << tc;
+      EXPECT_EQ(f() != nullptr, known) << std::hex << tc;
       if (f()) {EXPECT_EQ(f()->TypeCode(), tc);}
    }
 
@@ -613,7 +613,7 @@ TEST(QueryFilterTest, FactoryAllocationFailureGivesNull)
    SetAllocationFailureCountdown(1);
    QueryFilterRef f = factory.CreateQueryFilter(QUERY_FILTER_TYPE_XOR);
    SetAllocationFailureCountdown(0);
-   EXPECT_TRUE(f() == NULL);
+   EXPECT_TRUE(f() == nullptr);
 }
 
 // Counts how often it is asked; matches as told by its "m" field.
@@ -691,9 +691,9 @@ TEST_F(FactoryFixture, CombiningFiltersStopEarly)
    for (const Case& c : cases)
    {
       QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive());
-      ASSERT_TRUE(f() != NULL) << c.label;
+      ASSERT_TRUE(f() != nullptr) << c.label;
       CountingFilter::_calls = 0;
-      EXPECT_EQ(f()->Matches(csubject, NULL), c.expected) << c.label;
+      EXPECT_EQ(f()->Matches(csubject, nullptr), c.expected) << c.label;
       EXPECT_EQ(CountingFilter::_calls, c.calls) << c.label;
    }
 }
@@ -701,12 +701,12 @@ TEST_F(FactoryFixture, CombiningFiltersStopEarly)
 TEST_F(FactoryFixture, ReplacingTheGlobalFactory)
 {
    const QueryFilterFactoryRef builtIn = GetGlobalQueryFilterFactory();
-   ASSERT_TRUE(builtIn() != NULL);
-   EXPECT_TRUE(builtIn()->CreateQueryFilter(*T()())() != NULL);
+   ASSERT_TRUE(builtIn() != nullptr);
+   EXPECT_TRUE(builtIn()->CreateQueryFilter(*T()())() != nullptr);
 
    // every rebuild goes through the global factory, so one that knows nothing gives nothing
    SetGlobalQueryFilterFactory(QueryFilterFactoryRef(new NothingFactory));
-   EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*T()())() == NULL);
+   EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*T()())() == nullptr);
 
    {
       MessageQueryFilter m;
@@ -719,7 +719,7 @@ TEST_F(FactoryFixture, ReplacingTheGlobalFactory)
 
    SetGlobalQueryFilterFactory(QueryFilterFactoryRef());
    EXPECT_TRUE(GetGlobalQueryFilterFactory()() == builtIn());
-   EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*T()())() != NULL);
+   EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*T()())() != nullptr);
 }
 
 TEST(QueryFilterTest, NestingDepthIsBounded)
@@ -732,7 +732,7 @@ TEST(QueryFilterTest, NestingDepthIsBounded)
       MessageRef arc = T();
       for (uint32 i=0; i<c.depth; i++) arc = (i%2) ? MsgArc("sub", arc) : MultiArc(QUERY_FILTER_TYPE_ANDOR, {arc});
       QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*arc());
-      EXPECT_EQ(f() != NULL, c.ok) << c.depth;
+      EXPECT_EQ(f() != nullptr, c.ok) << c.depth;
    }
 }
 
@@ -744,9 +744,9 @@ TEST(QueryFilterTest, StringMatcherBuiltOnFirstUseAndReportsNoMemory)
    StringQueryFilter s;
    ASSERT_EQ(s.SetFromArchive(*StrArc("str", 25, "^h")()), STATUS_OK);
    SetAllocationFailureCountdown(1);
-   EXPECT_FALSE(s.Matches(csubject, NULL)) << "no matcher, no match";
+   EXPECT_FALSE(s.Matches(csubject, nullptr)) << "no matcher, no match";
    SetAllocationFailureCountdown(0);
-   EXPECT_TRUE(s.Matches(csubject, NULL)) << "built on the next use";
+   EXPECT_TRUE(s.Matches(csubject, nullptr)) << "built on the next use";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const ObjectCounterBase* FindByName(const char* name)
 {
    MutexGuard mg(_counterListMutex);
    for (const ObjectCounterBase* c = _firstObjectCounter; c; c = c->GetNextCounter()) if (strcmp(c->GetCounterTypeName(), name) == 0) return c;
-   return NULL;
+   return nullptr;
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ TEST(ObjectCounter, DestroyedCountersLeaveTheListIntact)
       {
          const ObjectCounterBase* gone = all[seq[i]];
          delete all[seq[i]];
-         all[seq[i]] = NULL;
+         all[seq[i]] = nullptr;
          EXPECT_EQ(TimesListed(gone), 0);
          for (ObjectCounterBase* remaining : all)
          {

@@ -51,7 +51,7 @@ TEST(TextToInteger, Atoull)
       {"+5", 0},                                        // no sign accepted
       {"-5", 0},
       {"", 0},
-      {NULL, 0},
+      {nullptr, 0},
       {"18446744073709551615", 0xFFFFFFFFFFFFFFFFull},  // largest value
       {"18446744073709551616", 0},                      // wraps modulo 2^64
       {"1\xB2" "3", 1},                                 // a byte >= 0x80 ends the digits
@@ -70,7 +70,7 @@ TEST(TextToInteger, Atoll)
       {"-", 0},
       {"- 3", 0},
       {"", 0},
-      {NULL, 0},
+      {nullptr, 0},
       {"9223372036854775807", INT64_MAX},
       {"-9223372036854775808", INT64_MIN},
    };
@@ -166,7 +166,7 @@ TEST(ProcessSlots, GlobalLockCatchSignalsAndAllocatorHook)
    Mutex m;
    SetGlobalPlovexLock(&m);
    EXPECT_EQ(GetGlobalPlovexLock(), &m);
-   SetGlobalPlovexLock(NULL);
+   SetGlobalPlovexLock(nullptr);
    EXPECT_EQ(GetGlobalPlovexLock(), nullptr);
 
    EXPECT_FALSE(GetMainReflectServerCatchSignals());

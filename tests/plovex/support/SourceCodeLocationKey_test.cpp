@@ -17,7 +17,7 @@ TEST(SourceCodeLocationKey, GeneratedFromTheBaseNameAndLine)
    EXPECT_NE(GenerateSourceCodeLocationKey("Message.cpp", 11), GenerateSourceCodeLocationKey("Message.cpp", 10));
    // A name ending in '/' leaves the empty base name (hash 0).
    EXPECT_EQ(GenerateSourceCodeLocationKey("dir/", 5), 6u);
-   EXPECT_EQ(GenerateSourceCodeLocationKey(NULL, 5), 6u);
+   EXPECT_EQ(GenerateSourceCodeLocationKey(nullptr, 5), 6u);
 
    for (uint32 line = 0; line < 2000; line += 37)
    {

@@ -28,7 +28,7 @@ public:
    StatusCode Callback(void* arg) override
    {
       _events += _tag;
-      _events += (arg == NULL) ? " " : "(arg) ";
+      _events += (arg == nullptr) ? " " : "(arg) ";
       return _result;
    }
    const char* _tag;
@@ -143,18 +143,18 @@ TEST(SetupSystemTest, FunctionCallbackForms)
 
    StatusCode stored = STATUS_ERROR;
    FunctionCallback withArg(ReturnsArgAsStatus, &stored);
-   EXPECT_EQ(withArg.Callback(NULL), STATUS_ERROR);
+   EXPECT_EQ(withArg.Callback(nullptr), STATUS_ERROR);
    stored = STATUS_OK;
-   EXPECT_EQ(withArg.Callback(NULL), STATUS_OK);
+   EXPECT_EQ(withArg.Callback(nullptr), STATUS_OK);
 
-   FunctionCallback none(static_cast<FunctionCallback::VoidFunc>(NULL));
-   EXPECT_EQ(none.Callback(NULL), STATUS_ERROR);
+   FunctionCallback none(static_cast<FunctionCallback::VoidFunc>(nullptr));
+   EXPECT_EQ(none.Callback(nullptr), STATUS_ERROR);
 }
 
 bool IsSigpipeIgnored()
 {
    struct sigaction sa;
-   return (sigaction(SIGPIPE, NULL, &sa) == 0) && (sa.sa_handler == SIG_IGN);
+   return (sigaction(SIGPIPE, nullptr, &sa) == 0) && (sa.sa_handler == SIG_IGN);
 }
 
 // In a child: the broken-pipe signal is ignored by the first set-up object only,
@@ -190,7 +190,7 @@ TEST(SetupSystemTest, SanityChecksPassOnThisHost)
    const uint32 v = 0x01020304;
    const uint32 swapped = 0x04030201;
    SanitySetupSystem::CheckOp(sizeof(v), &v, &swapped, &swapped, &v, &v, "never printed");
-   SanitySetupSystem::CheckOp(sizeof(v), &v, NULL, NULL, NULL, NULL, "never printed");
+   SanitySetupSystem::CheckOp(sizeof(v), &v, nullptr, nullptr, nullptr, nullptr, "never printed");
    SUCCEED();
 }
 
@@ -235,7 +235,7 @@ TEST(SetupSystemTest, FailedSanityCheckPrintsThreeLinesAndExitsWith10)
       {"(swapOne)", &value,   &swapped, &value, &value},   // not swapped at all
       {"(swapTwo)", &swapped, &wrong,   &value, &value},
       {"(origOne)", &swapped, &swapped, &wrong, &value},
-      {"(origTwo)", NULL,     NULL,     NULL,   &swapped},
+      {"(origTwo)", nullptr,     nullptr,     nullptr,   &swapped},
    };
    for (const Case& c : cases)
    {

@@ -226,7 +226,7 @@ TEST(ArgumentParsingTest, NestedSectionsFromTextAndFromFile)
    Message none;
    EXPECT_EQ(ParseFile(String(""), none), STATUS_ERROR);
    EXPECT_EQ(ParseFile(String("\r\n\n"), none), STATUS_ERROR);
-   EXPECT_EQ(ParseFile((FILE*) NULL, none), STATUS_ERROR);
+   EXPECT_EQ(ParseFile((FILE*) nullptr, none), STATUS_ERROR);
 }
 
 TEST(ArgumentParsingTest, LongFileLinesAreReadWhole)
@@ -331,7 +331,7 @@ TEST(ArgumentParsingTest, UnparseFileNestsAndIndents)
    rewind(f);
    EXPECT_EQ(plovex_test::ReadRest(f), std::string(text()));
    fclose(f);
-   EXPECT_EQ(UnparseFile(m, (FILE*) NULL), STATUS_ERROR);
+   EXPECT_EQ(UnparseFile(m, (FILE*) nullptr), STATUS_ERROR);
 
    Message back;
    EXPECT_EQ(ParseFile(text, back), STATUS_OK);

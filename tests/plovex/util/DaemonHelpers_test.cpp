@@ -138,7 +138,7 @@ TEST(DaemonHelpersTest, OptionLinesAndSettings)
       {"filelevel=loud",                "Error, unknown file log level type [loud]\n",                                    MUINT32_MAX, MUINT32_MAX},
       {"catchsignals",                  "Controlled shutdowns (via Control-C) enabled in the main thread.\n",             MUINT32_MAX, MUINT32_MAX},
       {"compresslogfile",               "File log compression enabled.\n",                                                MUINT32_MAX, MUINT32_MAX},
-      {"nice=3 mean=3",                 NULL,                                                                             MUINT32_MAX, MUINT32_MAX},
+      {"nice=3 mean=3",                 nullptr,                                                                             MUINT32_MAX, MUINT32_MAX},
    };
    for (const Case& c : cases)
    {
@@ -225,7 +225,7 @@ protected:
          std::vector<char*> argv;
          argv.push_back(const_cast<char*>(_program.c_str()));
          for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-         argv.push_back(NULL);
+         argv.push_back(nullptr);
          execv(_program.c_str(), argv.data());
          _exit(127);
       }
@@ -320,7 +320,7 @@ TEST_F(DaemonOptionsTest, RotatedCompressedLogFiles)
 
    std::vector<std::string> gz;
    Directory d(_dir.c_str());
-   for (const char* n; (n = d.GetCurrentFileName()) != NULL; d++) if (strncmp(n, "app_", 4) == 0) gz.push_back(n);
+   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) if (strncmp(n, "app_", 4) == 0) gz.push_back(n);
    ASSERT_EQ(gz.size(), 3u);
 
    std::string all;
@@ -369,10 +369,10 @@ TEST_F(DaemonOptionsTest, DisplayAndFileLevels)
    struct Case {std::vector<std::string> args; const char* console; const char* file; const char* printed;};
    const Case cases[] = {
       {{"displaylevel=debug", "filelevel=trace", "logfile=" + P("x.log")}, "5", "6", "File logging level set to: Trace\n"},
-      {{"logfile=" + P("x.log"), "filelevel=debug"},                       "4", "5", NULL},
+      {{"logfile=" + P("x.log"), "filelevel=debug"},                       "4", "5", nullptr},
       {{"displaylevel=bogus"},                                             "4", "0", "Error, unknown display log level type [bogus]\n"},
       {{"filelevel=Debug"},                                                "4", "0", "Error, unknown file log level type [Debug]\n"},
-      {{"displaylevel=critical", "filelevel=loud"},                        "1", "0", NULL},
+      {{"displaylevel=critical", "filelevel=loud"},                        "1", "0", nullptr},
    };
    for (const Case& c : cases)
    {

@@ -71,7 +71,7 @@ TEST(DataCodecsTest, HexCodec)
    const uint8 bytes[] = {1, 171, 255};
    EXPECT_STREQ(HexBytesToString(bytes, 3)(), "01 ab ff");
    EXPECT_STREQ(HexBytesToString(bytes, 0)(), "");
-   EXPECT_STREQ(HexBytesToString(NULL, 5)(), "");
+   EXPECT_STREQ(HexBytesToString(nullptr, 5)(), "");
 
    struct Case {const char* text; std::vector<uint8> bytes;};
    const Case cases[] = {
@@ -87,7 +87,7 @@ TEST(DataCodecsTest, HexCodec)
       ASSERT_NE(b(), nullptr);
       EXPECT_EQ(BytesOf(*b()), c.bytes);
    }
-   EXPECT_NE(ParseHexBytes(NULL)(), nullptr);
+   EXPECT_NE(ParseHexBytes(nullptr)(), nullptr);
 }
 
 TEST(DataCodecsTest, BatchMessages)
@@ -157,7 +157,7 @@ TEST(DataCodecsTest, ProgramNames)
    EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0("/Applications/Tool.app/Contents/MacOS/Tool")(), "Tool");
    EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0("/usr/local/bin/tool")(), "tool");
    EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0("tool")(), "tool");
-   EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0(NULL)(), "");
+   EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0(nullptr)(), "");
 }
 
 class FileOpsTest : public ::testing::Test
@@ -192,7 +192,7 @@ TEST_F(FileOpsTest, CopyRenameDelete)
 
    EXPECT_TRUE(FileExists(P("src").c_str()));
    EXPECT_FALSE(FileExists(P("nope").c_str()));
-   EXPECT_FALSE(FileExists(NULL));
+   EXPECT_FALSE(FileExists(nullptr));
 
    EXPECT_EQ(CopyFile(P("src").c_str(), P("dst").c_str()), STATUS_OK);
    EXPECT_EQ(plovex_test::ReadFileText(P("dst")), big);

@@ -63,7 +63,7 @@ std::vector<std::string> ListDir(const std::string& dir)
 {
    std::vector<std::string> names;
    Directory d(dir.c_str());
-   for (const char* n; (n = d.GetCurrentFileName()) != NULL; d++) if ((strcmp(n, ".") != 0) && (strcmp(n, "..") != 0)) names.push_back(n);
+   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) if ((strcmp(n, ".") != 0) && (strcmp(n, "..") != 0)) names.push_back(n);
    std::sort(names.begin(), names.end());
    return names;
 }
@@ -82,7 +82,7 @@ std::string GunzipWithSystemTool(const std::string& path)
    const std::string cmd = "gzip -dc '" + path + "'";
    FILE* p = popen(cmd.c_str(), "r");
    EXPECT_NE(p, nullptr);
-   if (p == NULL) return std::string();
+   if (p == nullptr) return std::string();
    const std::string text = plovex_test::ReadRest(p);
    EXPECT_EQ(pclose(p), 0) << cmd;
    return text;
@@ -184,10 +184,10 @@ TEST_F(LogFileTest, GlobalFileBeginsWithItsCreatedLine)
       ASSERT_EQ(chdir(_dir.c_str()), 0);
       (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
 
-      const time_t t0 = time(NULL);
+      const time_t t0 = time(nullptr);
       EXPECT_EQ(SetFileLogLevel(LOG_LEVEL_DEBUG), STATUS_OK);  // its own confirmation creates the file
       (void) LogTime(LOG_LEVEL_INFO, "first %s\n", "line");
-      const time_t t1 = time(NULL);
+      const time_t t1 = time(nullptr);
 
       const std::vector<std::string> files = ListDir(".");
       ASSERT_EQ(files.size(), 1u);

@@ -58,7 +58,7 @@ protected:
    static std::multiset<std::string> Entries(Directory& d)
    {
       std::multiset<std::string> names;
-      for (const char* n; (n = d.GetCurrentFileName()) != NULL; d++) names.insert(n);
+      for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) names.insert(n);
       return names;
    }
 
@@ -110,7 +110,7 @@ TEST_F(FileTest, FilePathInfoDescribesWhatIsThere)
       }
    }
 
-   const FilePathInfo none(NULL);
+   const FilePathInfo none(nullptr);
    EXPECT_FALSE(none.Exists());
 }
 
@@ -125,7 +125,7 @@ TEST_F(FileTest, FilePathInfoTimesAreMicroseconds)
    EXPECT_EQ(fpi.GetModificationTime(), 1500000000987654ULL);
 
    // Birth (or, without one, status change) happened just now, not at the times we set.
-   const uint64 nowMicros = (uint64) time(NULL) * 1000000ULL;
+   const uint64 nowMicros = (uint64) time(nullptr) * 1000000ULL;
    EXPECT_LE(fpi.GetCreationTime(), nowMicros + 1000000);
    EXPECT_GE(fpi.GetCreationTime() + 60000000ULL, nowMicros);
 
@@ -164,13 +164,13 @@ TEST_F(FileTest, DirectoryIteratesEveryEntryIncludingDots)
    EXPECT_EQ(d.SetDir(P("missing").c_str()), STATUS_ERROR);
    EXPECT_FALSE(d.IsValid());
    EXPECT_EQ(d.GetPath(), nullptr);
-   EXPECT_EQ(d.SetDir(NULL), STATUS_OK);
+   EXPECT_EQ(d.SetDir(nullptr), STATUS_OK);
    EXPECT_FALSE(d.IsValid());
 
    EXPECT_TRUE(Directory::Exists(P("full").c_str()));
    EXPECT_FALSE(Directory::Exists(P("full/a").c_str()));
    EXPECT_FALSE(Directory::Exists(P("missing").c_str()));
-   EXPECT_FALSE(Directory::Exists(NULL));
+   EXPECT_FALSE(Directory::Exists(nullptr));
 }
 
 TEST_F(FileTest, MakeDirectory)
@@ -197,7 +197,7 @@ TEST_F(FileTest, MakeDirectory)
    EXPECT_TRUE(IsDir(P("m/n")));
    EXPECT_FALSE(ExistsAtAll(P("m/n/file.log")));
    EXPECT_EQ(Directory::MakeDirectoryForFile("plain-name.log"), STATUS_OK);  // nothing to make
-   EXPECT_EQ(Directory::MakeDirectory(NULL, true, false), STATUS_ERROR);
+   EXPECT_EQ(Directory::MakeDirectory(nullptr, true, false), STATUS_ERROR);
 }
 
 // Each of these files would sit in a directory that is already there (the root among them):
@@ -236,7 +236,7 @@ TEST_F(FileTest, DeleteDirectoryRemovesTheTreeButNotWhatLinksPointAt)
    EXPECT_FALSE(ExistsAtAll(P("empty")));
 
    EXPECT_EQ(Directory::DeleteDirectory(P("missing").c_str(), true), STATUS_ERROR);
-   EXPECT_EQ(Directory::DeleteDirectory(NULL, true), STATUS_ERROR);
+   EXPECT_EQ(Directory::DeleteDirectory(nullptr, true), STATUS_ERROR);
 }
 
 TEST_F(FileTest, DeleteDirectoryOfALinkRemovesTheLinkOnly)

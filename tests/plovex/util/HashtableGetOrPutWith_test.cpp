@@ -39,7 +39,7 @@ TEST(HashtableGetOrPutWith, BuildsTheValueOnlyForAnAbsentKeyAndHashesOnce)
    static const int one = 1, seven = 7;
    const Case cases[] = {
       {"a", true,  true,  false, &one,   1},  // present: the maker is never asked
-      {"b", false, false, true,  NULL,   1},  // absent and the maker fails: nothing put
+      {"b", false, false, true,  nullptr,   1},  // absent and the maker fails: nothing put
       {"b", true,  false, true,  &seven, 2},  // absent: the made value is put at the end
       {"b", true,  true,  false, &seven, 2},  // and found the next time
    };
@@ -95,7 +95,7 @@ TEST(HashtableGetOrPutWith, AnAllocationFailureLeavesTheTableUnchanged)
          AllocationFailureScope fail(n);
          v = t.GetOrPutWith("new", [](int& out) {out = 1; return true;});
       }
-      if (v == NULL)
+      if (v == nullptr)
       {
          EXPECT_EQ(Keys(t), before);
          EXPECT_EQ(t.GetNumAllocatedItemSlots(), 7u);

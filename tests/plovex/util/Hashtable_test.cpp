@@ -99,8 +99,8 @@ TEST(HashtableFunctors, HashesAreTheLibraryHashWithTheTableSeed)
       const void* ptr = &s;
       EXPECT_EQ(PODHashFunctor<const void*>()(ptr), CalculateHashCode(&ptr, sizeof(ptr), seed));
       EXPECT_EQ(PODHashFunctor<const char*>()("abc"), CalculateHashCode("abc", 3, seed));
-      EXPECT_EQ(PODHashFunctor<const char*>()(NULL), CalculateHashCode("", 0, seed));
-      EXPECT_TRUE(PODHashFunctor<const char*>().AreKeysEqual(NULL, ""));
+      EXPECT_EQ(PODHashFunctor<const char*>()(nullptr), CalculateHashCode("", 0, seed));
+      EXPECT_TRUE(PODHashFunctor<const char*>().AreKeysEqual(nullptr, ""));
    }
    // What is stored or checked keeps seed 0 whatever the tables use.
    ScopedHashtableSeed scope(12345);
@@ -155,7 +155,7 @@ TEST(HashtableSeed, TablesOfDifferentSeedsCopySwapAndAssignSoundly)
       for (int i = 0; i < n; i++)
       {
          const int* v = t.Get(String(prefix).Arg(i));
-         if ((v == NULL)||(*v != sign*i)) return false;
+         if ((v == nullptr)||(*v != sign*i)) return false;
       }
       return true;
    };
@@ -220,7 +220,7 @@ TEST(HashtableKeys, CStringKeysCompareByCharacters)
    EXPECT_EQ(*t.Get(buf2), 1);
    ASSERT_EQ(t.Put(buf2, 2), STATUS_OK);  // same text: replaces
    EXPECT_EQ(t.GetNumItems(), 1u);
-   EXPECT_EQ(t.Put(NULL, 3), STATUS_OK);  // NULL is the empty text
+   EXPECT_EQ(t.Put(nullptr, 3), STATUS_OK);  // NULL is the empty text
    EXPECT_EQ(t.GetWithDefault(""), 3);
 }
 
@@ -897,7 +897,7 @@ TYPED_TEST(HashtableDifferential, MatchesModelOverRandomOperations)
                const bool isPut = (pick(2) == 0);
                const bool existed = m.Has(k);
                int* p = isPut ? t.PutAndGet(key(k), v) : t.GetOrPut(key(k), v);
-               if (p == NULL) { ASSERT_TRUE(inject && !existed); break; }
+               if (p == nullptr) { ASSERT_TRUE(inject && !existed); break; }
                if (isPut || !existed) m.Put(k, v);
                ASSERT_EQ(*p, m.map.at(k));
                break;
@@ -940,7 +940,7 @@ TYPED_TEST(HashtableDifferential, MatchesModelOverRandomOperations)
                else
                {
                   t.SortByKey();
-                  m.Sort([&](int a, int b) { return keyCmp.Compare(key(a), key(b), NULL) < 0; });
+                  m.Sort([&](int a, int b) { return keyCmp.Compare(key(a), key(b), nullptr) < 0; });
                }
                break;
             case 14:

@@ -50,7 +50,7 @@ private:
 class RecordingCallback : public plovex_test::LogRecorder
 {
 public:
-   explicit RecordingCallback(std::vector<std::string>* shared = NULL, const char* tag = "") : _shared(shared), _tag(tag) {}
+   explicit RecordingCallback(std::vector<std::string>* shared = nullptr, const char* tag = "") : _shared(shared), _tag(tag) {}
 
    void Log(const LogCallbackArgs& a) override
    {
@@ -64,7 +64,7 @@ public:
 
    std::vector<int64> _whens;
    std::vector<std::string> _stdoutAtCall;
-   const StdoutCapture* _capture = NULL;
+   const StdoutCapture* _capture = nullptr;
    int _numFlushes = 0;
 
 private:
@@ -91,7 +91,7 @@ void SendTo(LogCallback& cb, int level, const char* fmt, ...)
 {
    va_list args;
    va_start(args, fmt);
-   cb.Log(LogCallbackArgs((int64) time(NULL), level, "", "", -1, fmt, &args));
+   cb.Log(LogCallbackArgs((int64) time(nullptr), level, "", "", -1, fmt, &args));
    va_end(args);
 }
 
@@ -143,7 +143,7 @@ TEST(LogLevels, NamesAndKeywords)
    EXPECT_EQ(ParseLogLevelKeyword("Debug"), -1);  // case matters
    EXPECT_EQ(ParseLogLevelKeyword(" debug"), -1);
    EXPECT_EQ(ParseLogLevelKeyword(""), -1);
-   EXPECT_EQ(ParseLogLevelKeyword(NULL), -1);
+   EXPECT_EQ(ParseLogLevelKeyword(nullptr), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,7 +167,7 @@ TEST(LogPreamble, FormatUnderFixedZone)
    for (const Case& c : cases)
    {
       char buf[MAX_LOG_LINE_PREAMBLE_SIZE];
-      const LogCallbackArgs a(1772715909 /* 2026-03-05 13:05:09 UTC */, c.level, "", "", -1, "", NULL);
+      const LogCallbackArgs a(1772715909 /* 2026-03-05 13:05:09 UTC */, c.level, "", "", -1, "", nullptr);
       EXPECT_EQ(GetStandardLogLinePreamble(buf, a), (int) strlen(c.expected));
       EXPECT_STREQ(buf, c.expected);
    }
@@ -175,7 +175,7 @@ TEST(LogPreamble, FormatUnderFixedZone)
    // The buffer bounds the output.
    char small[6];
    memset(small, 'x', sizeof(small));
-   const LogCallbackArgs a(1772715909, LOG_LEVEL_WARNINGS, "", "", -1, "", NULL);
+   const LogCallbackArgs a(1772715909, LOG_LEVEL_WARNINGS, "", "", -1, "", nullptr);
    EXPECT_EQ(GetStandardLogLinePreamble(small, sizeof(small) - 1, a), 4);
    EXPECT_STREQ(small, "[W 0");
    EXPECT_EQ(small[5], 'x');
@@ -272,7 +272,7 @@ TEST_F(LoggingTest, CallbackGetsTextWithoutPrefixAfterTheConsole)
    rec->_capture = &cap;
    ASSERT_EQ(PutLogCallback(ref), STATUS_OK);
 
-   const int64 before = (int64) time(NULL);
+   const int64 before = (int64) time(nullptr);
    (void) LogTime(LOG_LEVEL_WARNINGS, "warn %i\n", 7);
    (void) LogTime(LOG_LEVEL_TRACE, "trace %s\n", "t");  // the console suppresses it; the callback does not
    (void) Log(LOG_LEVEL_ERRORS, "plain");
@@ -593,7 +593,7 @@ TEST(StackTraceTest, PrintStackTraceWritesToTheFile)
 
    // NULL means standard output
    StdoutCapture cap;
-   ASSERT_EQ(PrintStackTrace(NULL, 1), STATUS_OK);
+   ASSERT_EQ(PrintStackTrace(nullptr, 1), STATUS_OK);
    EXPECT_TRUE(Matches(cap.Text(), "--Stack trace follows \\(1 frames\\):\n  [^\n]*\n--End Stack trace\n")) << cap.Text();
 }
 

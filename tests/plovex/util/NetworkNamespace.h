@@ -53,7 +53,7 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
       return ret;
    }
 
-   fflush(NULL);
+   fflush(nullptr);
    const pid_t pid = fork();
    if (pid == 0)
    {

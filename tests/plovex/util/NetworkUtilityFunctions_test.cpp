@@ -101,7 +101,7 @@ TEST(IPAddressTest, IsIPAddressAcceptsAddressTextOnly)
       const bool expected = (c.valid) || (strcmp(c.text, "::") == 0) || (strcmp(c.text, "0.0.0.0") == 0);
       EXPECT_EQ(IsIPAddress(c.text), expected);
    }
-   EXPECT_FALSE(IsIPAddress(NULL));
+   EXPECT_FALSE(IsIPAddress(nullptr));
    EXPECT_TRUE(IsIPAddress("fe80::1@4"));
 }
 
@@ -112,7 +112,7 @@ TEST(IPAddressTest, ConstantsAreTheAddressesTheyName)
    EXPECT_EQ(Inet_AtoN("ff02::1"), broadcastIP);
    EXPECT_EQ(Inet_AtoN("255.255.255.255"), broadcastIP_IPv4);
    EXPECT_EQ(Inet_AtoN("127.0.0.1"), localhostIP_IPv4);
-   EXPECT_EQ(Inet_AtoN(NULL), invalidIP);
+   EXPECT_EQ(Inet_AtoN(nullptr), invalidIP);
 }
 
 TEST(IPAddressTest, IsIPv4AddressAndLoopbackLookAtTheIndexOnlyWhereTheyShould)
@@ -267,14 +267,14 @@ TEST(IPAddressTest, NetworkArraysHoldTheBytesInNetworkOrder)
 
    // Either pointer may be NULL: the other part is left alone.
    ip_address partial(1, 2, 3);
-   partial.ReadFromNetworkArray(expected, NULL);
+   partial.ReadFromNetworkArray(expected, nullptr);
    EXPECT_EQ(partial, ip_address(ip.GetLowBits(), ip.GetHighBits(), 3));
    const uint32 newIndex = 11;
-   partial.ReadFromNetworkArray(NULL, &newIndex);
+   partial.ReadFromNetworkArray(nullptr, &newIndex);
    EXPECT_EQ(partial, ip_address(ip.GetLowBits(), ip.GetHighBits(), 11));
-   ip.WriteToNetworkArray(NULL, &index);
+   ip.WriteToNetworkArray(nullptr, &index);
    EXPECT_EQ(index, 9u);
-   ip.WriteToNetworkArray(bytes, NULL);
+   ip.WriteToNetworkArray(bytes, nullptr);
    EXPECT_EQ(memcmp(bytes, expected, 16), 0);
 }
 
@@ -477,7 +477,7 @@ TEST_F(HostNameLookupTest, AddressTextSkipsResolverAndCache)
    EXPECT_EQ(GetHostByName("10.0.0.1"), ip_address(0x0A000001, 0, 0));  // plain form, unlike a name
    EXPECT_EQ(GetHostByName("fe80::1@4"), ip_address(1, FE80, 4));
    EXPECT_EQ(GetHostByName("0.0.0.0"), invalidIP);
-   EXPECT_EQ(GetHostByName(NULL), invalidIP);  // the empty name, which the substitute fails
+   EXPECT_EQ(GetHostByName(nullptr), invalidIP);  // the empty name, which the substitute fails
    EXPECT_EQ(substitute_resolver::GetTotalCallCount(), 1);
    EXPECT_EQ(Calls(""), 1);
 }

@@ -166,7 +166,7 @@ TEST_F(ObjectPoolTest, ReleasedObjectIsResetAndHandedOutAgainFirst)
    EXPECT_EQ(again->GetManager(), static_cast<AbstractObjectManager*>(&pool));
    items[1] = again;
    ReleaseAll(pool, items);
-   pool.ReleaseObject(NULL);   // nothing happens
+   pool.ReleaseObject(nullptr);   // nothing happens
 }
 
 // Slabs with free nodes go to the front, so a free node in any slab is found

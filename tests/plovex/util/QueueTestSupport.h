@@ -20,7 +20,7 @@ template <typename T> inline bool UsesInlineArray(const Queue<T>& q)
    const T* p = q.GetArrayPointer(0, len);
    const char* obj = reinterpret_cast<const char*>(&q);
    const char* cp  = reinterpret_cast<const char*>(p);
-   return (p != NULL) && (cp >= obj) && (cp < obj + sizeof(q));
+   return (p != nullptr) && (cp >= obj) && (cp < obj + sizeof(q));
 }
 
 // The items as seen through the two contiguous runs.

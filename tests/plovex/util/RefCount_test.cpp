@@ -71,7 +71,7 @@ TEST(PointerAndBoolTest, PointerAndFlagAreIndependent)
 {
    alignas(8) static char storage[16];
    struct Case {char* pointer; bool flag;};
-   const Case cases[] = {{NULL, false}, {NULL, true}, {storage, false}, {storage + 8, true}};
+   const Case cases[] = {{nullptr, false}, {nullptr, true}, {storage, false}, {storage + 8, true}};
    for (const Case& c : cases)
    {
       PointerAndBool<char> pb(c.pointer, c.flag);
@@ -293,7 +293,7 @@ TEST_F(RefTest, SetFromRefCountableRef)
 
    struct Case {const char* name; ConstRef<RefCountable> from; StatusCode expStatus; const Tracked* expItem; bool expCounting;};
    const Case cases[] = {
-      {"empty source",  ConstRef<RefCountable>(),                                   STATUS_OK,    NULL,        true},
+      {"empty source",  ConstRef<RefCountable>(),                                   STATUS_OK,    nullptr,        true},
       {"same type",     source.GetRefCountableRef(),                                STATUS_OK,    source(),    true},
       {"non-counting",  ConstRef<RefCountable>(source(), false),                    STATUS_OK,    source(),    false},
       {"other type",    ConstRef<RefCountable>(new OtherCounted),                   STATUS_ERROR, previous(),  true},
@@ -307,7 +307,7 @@ TEST_F(RefTest, SetFromRefCountableRef)
       EXPECT_EQ(h.IsRefCounting(), c.expCounting);
 
       ConstRef<Tracked> built(c.from, true);   // the flag is not used
-      EXPECT_EQ(built(), (c.expStatus == STATUS_OK) ? c.expItem : NULL);
+      EXPECT_EQ(built(), (c.expStatus == STATUS_OK) ? c.expItem : nullptr);
    }
    EXPECT_EQ(source()->GetRefCount(), 2u);   // source and cases[1]
    EXPECT_EQ(previous()->GetRefCount(), 1u);

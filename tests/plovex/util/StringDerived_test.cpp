@@ -17,7 +17,7 @@ namespace {
 
 std::string Printf(const char* fmt, double a)
 {
-   const int n = snprintf(NULL, 0, fmt, a);
+   const int n = snprintf(nullptr, 0, fmt, a);
    std::string ret((size_t) n + 1, '\0');
    snprintf(&ret[0], ret.size(), fmt, a);
    ret.resize((size_t) n);
@@ -126,7 +126,7 @@ TEST(StringDerived, PrependAndAppend)
    EXPECT_STREQ("xab", x.Append(String("ab"))());
    EXPECT_STREQ("abx", x.Prepend(String("ab"))());
    EXPECT_STREQ("x", x.Append("ab", 0)());
-   EXPECT_STREQ("x", x.Append((const char*) NULL, 5)());
+   EXPECT_STREQ("x", x.Append((const char*) nullptr, 5)());
    EXPECT_STREQ("x", x.Prepend("", 5)());
    EXPECT_STREQ("xxx", x.Append(x, 2)());
    EXPECT_STREQ("xx", x.Prepend(x)());
@@ -165,10 +165,10 @@ TEST(StringDerived, AppendWord)
       {"", "b", " ", "b"},
       {"a", " b", " ", "a b"},
       {"a", "", " ", "a"},
-      {"a", NULL, " ", "a"},
+      {"a", nullptr, " ", "a"},
       {"a", "b", ", ", "a, b"},
       {"a", "b", "", "ab"},
-      {"a", "b", NULL, "ab"},
+      {"a", "b", nullptr, "ab"},
    };
    for (const Case& c : cases)
    {
@@ -262,7 +262,7 @@ TEST(StringArg, PlaceholderTable)
       {"%1", [](const String& s) {return s.Arg((char) 65, "%c");}, "A"},
       {"%1", [](const String& s) {return s.Arg((unsigned char) 200);}, "200"},
       {"[%1]", [](const String& s) {return s.Arg(String("str"));}, "[str]"},
-      {"[%1]", [](const String& s) {return s.Arg((const char*) NULL);}, "[]"},
+      {"[%1]", [](const String& s) {return s.Arg((const char*) nullptr);}, "[]"},
       {"[%1]", [](const String& s) {return s.Arg("%1");}, "[%1]"},
       {"%1", [](const String& s) {return s.Arg(Point(1.5f, -2.0f));}, "1.500000,-2.000000"},
       {"%1", [](const String& s) {return s.Arg(Point(1.5f, -2.0f), "(%g %g)");}, "(1.5 -2)"},
@@ -327,7 +327,7 @@ TEST(StringNaturalOrder, Table)
       {"a1", "a 1", 1},
       {"abc", "abc", 0},
       {"", "", 0},
-      {NULL, "", 0},
+      {nullptr, "", 0},
       {"", "a", -1},
       {"file9.txt", "file10.txt", -1},
       {"x100", "x99", 1},

@@ -112,7 +112,7 @@ TEST(StringMatcherTest, MatchTable)
 
       // the same through a pooled matcher, a copy and an assignment
       StringMatcherRef pooled = GetStringMatcherFromPool(c.pattern, c.simple);
-      ASSERT_TRUE(pooled() != NULL) << c.pattern;
+      ASSERT_TRUE(pooled() != nullptr) << c.pattern;
       EXPECT_EQ(pooled()->Match(c.subject), c.expected) << "pooled, pattern '" << c.pattern << "'";
 
       const StringMatcher copy(m);
@@ -147,7 +147,7 @@ TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothingOrEverythingWhenNega
       const StringMatcher copy(viaConstructor);
       for (const char* s : subjects) EXPECT_EQ(copy.Match(s), c.matchesAll) << "copied, pattern '" << c.pattern << "' on '" << s << "'";
 
-      EXPECT_TRUE(GetStringMatcherFromPool(c.pattern, c.simple)() == NULL) << c.pattern;
+      EXPECT_TRUE(GetStringMatcherFromPool(c.pattern, c.simple)() == nullptr) << c.pattern;
    }
 }
 
@@ -237,12 +237,12 @@ TEST(StringMatcherTest, PooledMatchersComeBackEmpty)
    StringMatcher* raw;
    {
       StringMatcherRef m = GetStringMatcherFromPool("<1-9>", true);
-      ASSERT_TRUE(m() != NULL);
+      ASSERT_TRUE(m() != nullptr);
       raw = m();
       EXPECT_TRUE(m()->Match("4"));
    }
    StringMatcherRef again = GetStringMatcherFromPool();
-   ASSERT_TRUE(again() != NULL);
+   ASSERT_TRUE(again() != nullptr);
    EXPECT_EQ(again(), raw) << "the pool hands back the object it just took";
    // what an empty expression matches is up to the regex library, but no range may linger
    EXPECT_EQ(again()->Match("4"), again()->Match("x"));
@@ -256,13 +256,13 @@ TEST(StringMatcherTest, PoolFailureGivesNullReference)
    SetAllocationFailureCountdown(1);
    StringMatcherRef m = GetStringMatcherFromPool("a", true);
    SetAllocationFailureCountdown(0);
-   EXPECT_TRUE(m() == NULL);
+   EXPECT_TRUE(m() == nullptr);
 
    ASSERT_EQ(GetStringMatcherPool().Drain(), STATUS_OK);
    SetAllocationFailureCountdown(1);
    m = GetStringMatcherFromPool();
    SetAllocationFailureCountdown(0);
-   EXPECT_TRUE(m() == NULL);
+   EXPECT_TRUE(m() == nullptr);
 }
 
 TEST(StringMatcherTest, IDRangeOrdersItsBounds)
@@ -302,13 +302,13 @@ TEST(RegexTextTest, EscapeRegexTokens)
 {
    struct Case {const char* text; const char* escapeSet; const char* expected;};
    const Case cases[] = {
-      {"a+b", NULL, "a\\+b"},
+      {"a+b", nullptr, "a\\+b"},
       {"a+b", "b", "a+\\b"},
-      {"~a~", NULL, "\\~a~"},
-      {"<a<", NULL, "\\<a<"},
-      {"a.b", NULL, "a.b"},
-      {"", NULL, ""},
-      {"a\\b", NULL, "a\\\\b"},
+      {"~a~", nullptr, "\\~a~"},
+      {"<a<", nullptr, "\\<a<"},
+      {"a.b", nullptr, "a.b"},
+      {"", nullptr, ""},
+      {"a\\b", nullptr, "a\\\\b"},
       {"abc", "", "abc"},
    };
    for (const Case& c : cases) EXPECT_EQ(EscapeRegexTokens(c.text, c.escapeSet), String(c.expected)) << c.text;

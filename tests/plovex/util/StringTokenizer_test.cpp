@@ -14,7 +14,7 @@ std::vector<std::string> AllTokens(const char* text, const char* seps)
 {
    std::vector<std::string> ret;
    StringTokenizer tok(text, seps);
-   for (const char* t = tok(); t != NULL; t = tok()) ret.push_back(t);
+   for (const char* t = tok(); t != nullptr; t = tok()) ret.push_back(t);
    EXPECT_EQ(tok.GetNextToken(), nullptr);    // stays at the end
    EXPECT_EQ(tok.GetRemainderOfString(), nullptr);
    return ret;
@@ -32,10 +32,10 @@ TEST(StringTokenizer, Tokens)
       {"a,b", ",", {"a", "b"}},
       {"", ",", {}},
       {",,,", ",", {}},
-      {NULL, ",", {}},
+      {nullptr, ",", {}},
       {"one two\tthree\r\nfour ", " \t\r\n", {"one", "two", "three", "four"}},
       {"a,b c", "", {"a,b c"}},                          // no separators: the whole text
-      {"a,b c", NULL, {"a,b c"}},
+      {"a,b c", nullptr, {"a,b c"}},
       {"x\xE9y\xE9z", "\xE9", {"x", "y", "z"}},           // separator bytes >= 0x80
       {"\xC3\xA4 \xC3\xB6", " ", {"\xC3\xA4", "\xC3\xB6"}},  // token bytes >= 0x80
       {"/a//b/", "/", {"a", "b"}},

@@ -57,7 +57,7 @@ TEST(StringStorage, ShortTextsNeverTouchTheHeap)
    // With the very next allocation armed to fail, only an allocating operation would notice
    AllocationFailureScope failNext(1);
    String a("hello", 3);
-   String b(NULL);
+   String b(nullptr);
    String c("");
    String d("1234567");
    String e(d);
@@ -252,7 +252,7 @@ TEST(StringConcatenation, OperatorsAppendAndRemove)
    s += "abc";
    s += String("def");
    s += 'g';
-   s << "hi" << (const char*) NULL;
+   s << "hi" << (const char*) nullptr;
    EXPECT_STREQ("abcdefghi", s());
 
    struct Case {const char* text; const char* removed; const char* expected;};
@@ -279,7 +279,7 @@ TEST(StringConcatenation, OperatorsAppendAndRemove)
    EXPECT_STREQ("abc", t());
    t -= 'x';
    EXPECT_STREQ("abc", t());
-   t -= (const char*) NULL;
+   t -= (const char*) nullptr;
    EXPECT_STREQ("abc", t());
 }
 
@@ -294,7 +294,7 @@ TEST(StringConcatenation, PlusPreallocatesTheWholeResult)
    const String r2 = a + "tail";
    EXPECT_STREQ("first part, tail", r2());
    EXPECT_EQ(r2.Length() + 1, r2.GetBufferLength());
-   EXPECT_STREQ("first part, ", (a + (const char*) NULL)());
+   EXPECT_STREQ("first part, ", (a + (const char*) nullptr)());
 
    EXPECT_STREQ("ac", ("abc" - String("b"))());
 }
@@ -379,7 +379,7 @@ TEST(StringSearch, StartsEndsAndCounts)
    EXPECT_FALSE(String().EndsWith('\0'));
    EXPECT_TRUE(s.StartsWith("abc"));
    EXPECT_TRUE(s.StartsWith(""));
-   EXPECT_TRUE(s.StartsWith((const char*) NULL));
+   EXPECT_TRUE(s.StartsWith((const char*) nullptr));
    EXPECT_FALSE(s.StartsWith("abcabx"));
    EXPECT_TRUE(s.EndsWith(String("cab")));
    EXPECT_FALSE(s.EndsWith("xabcab"));
@@ -421,7 +421,7 @@ TEST(StringCompare, EqualityAndOrdering)
    EXPECT_TRUE(a == a2);
    EXPECT_TRUE(a == "apple");
    EXPECT_FALSE(a == "appl");
-   EXPECT_TRUE(String() == (const char*) NULL);
+   EXPECT_TRUE(String() == (const char*) nullptr);
    EXPECT_TRUE(a != b);
    EXPECT_TRUE(a < b);
    EXPECT_TRUE(b > a);
@@ -436,7 +436,7 @@ TEST(StringCompare, EqualityAndOrdering)
    EXPECT_TRUE(String("HeLLo").EqualsIgnoreCase("hello"));
    EXPECT_LT(String("abc").CompareToIgnoreCase("ABD"), 0);
    EXPECT_GT(String("b").CompareToIgnoreCase("A"), 0);
-   EXPECT_EQ(0, Strcasecmp(NULL, ""));
+   EXPECT_EQ(0, Strcasecmp(nullptr, ""));
 }
 
 // ---------------------------------------------------------------- case, whitespace, edits

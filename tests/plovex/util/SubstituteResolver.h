@@ -108,11 +108,11 @@ inline struct addrinfo* MakeNode(const std::string& text)
    if (at != std::string::npos)
    {
       addrText = text.substr(0, at);
-      scope = static_cast<unsigned>(strtoul(text.c_str() + at + 1, NULL, 10));
+      scope = static_cast<unsigned>(strtoul(text.c_str() + at + 1, nullptr, 10));
    }
 
    Node* n = static_cast<Node*>(calloc(1, sizeof(Node)));
-   if (n == NULL) return NULL;
+   if (n == nullptr) return nullptr;
    n->ai.ai_socktype = SOCK_STREAM;
    n->ai.ai_protocol = IPPROTO_TCP;
    n->ai.ai_addr     = reinterpret_cast<struct sockaddr*>(&n->addr);
@@ -157,15 +157,15 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
 {
    using namespace substitute_resolver;
    State& s = GetState();
-   *res = NULL;
+   *res = nullptr;
 
    // Numeric text and "localhost" never need the network.
    struct addrinfo numericHints;
    memset(&numericHints, 0, sizeof(numericHints));
    if (hints) numericHints = *hints;
    numericHints.ai_flags |= AI_NUMERICHOST;
-   const bool isLocalhost = (node != NULL) && (strcasecmp(node, "localhost") == 0);
-   if ((node != NULL) && (isLocalhost || (RealGetAddrInfo()(node, service, &numericHints, res) == 0)))
+   const bool isLocalhost = (node != nullptr) && (strcasecmp(node, "localhost") == 0);
+   if ((node != nullptr) && (isLocalhost || (RealGetAddrInfo()(node, service, &numericHints, res) == 0)))
    {
       {
          std::lock_guard<std::mutex> g(s.mutex);
@@ -174,7 +174,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
       if (isLocalhost) return RealGetAddrInfo()(node, service, hints, res);
       return 0;
    }
-   *res = NULL;
+   *res = nullptr;
 
    std::lock_guard<std::mutex> g(s.mutex);
    const std::string key = Lower(node);
@@ -182,12 +182,12 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
    auto it = s.answers.find(key);
    if ((it == s.answers.end()) || (it->second.empty())) return EAI_NONAME;
 
-   struct addrinfo* head = NULL;
+   struct addrinfo* head = nullptr;
    struct addrinfo** tail = &head;
    for (const std::string& text : it->second)
    {
       struct addrinfo* n = MakeNode(text);
-      if (n == NULL)
+      if (n == nullptr)
       {
          FreeList(head);
          return EAI_MEMORY;

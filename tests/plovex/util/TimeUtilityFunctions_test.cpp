@@ -35,7 +35,7 @@ protected:
       if (!_saved)
       {
          const char* old = getenv("TZ");
-         _hadOld = (old != NULL);
+         _hadOld = (old != nullptr);
          if (old) _oldTZ = old;
          _saved = true;
       }
@@ -163,7 +163,7 @@ TEST(TimeIntervalPrint, Table)
    }
 
    // the flag is optional, and untouched for "forever"
-   EXPECT_EQ(S(GetHumanReadableTimeIntervalString(90 * SEC, 2, 0, NULL)), "1 minute, 30 seconds");
+   EXPECT_EQ(S(GetHumanReadableTimeIntervalString(90 * SEC, 2, 0, nullptr)), "1 minute, 30 seconds");
    bool flag = false;
    EXPECT_EQ(S(GetHumanReadableTimeIntervalString(TIME_NEVER, 3, 0, &flag)), "forever");
    EXPECT_FALSE(flag);
@@ -221,7 +221,7 @@ TEST_F(TimeZoneTest, LocalWallClockIsShiftedByTheLocalOffset)
    for (const char* z : zones)
    {
       SetTimeZone(z);
-      const time_t now = time(NULL);
+      const time_t now = time(nullptr);
       struct tm lt;
       ASSERT_NE(localtime_r(&now, &lt), nullptr);
       const int64 expected = (int64) lt.tm_gmtoff * 1000000LL;

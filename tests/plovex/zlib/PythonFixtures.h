@@ -210,7 +210,7 @@ static const PythonFixture kPythonFixtures[] = {
    {"text, level 6", kText, 498, kPiece2, 97},
    {"text, level 9", kText, 498, kPiece3, 97},
    {"binary, level 6", kBinary, 300, kPiece4, 320},
-   {"empty", NULL, 0, kPiece5, 15},
+   {"empty", nullptr, 0, kPiece5, 15},
    {"finished stream with trailer", kText, 498, kPiece6, 97},
    {"first dependent piece", kText, 498, kPiece7, 97},
 };

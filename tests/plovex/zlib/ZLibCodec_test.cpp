@@ -27,7 +27,7 @@ Bytes PseudoRandom(uint32 n, uint32 seed)
 // Text with repeats at many distances, so that back-references get used.
 Bytes Wordy(uint32 n) {return WordyText(n, 7, "0.5 ");}
 
-const uint8* Data(const Bytes& b) {return b.empty() ? NULL : b.data();}
+const uint8* Data(const Bytes& b) {return b.empty() ? nullptr : b.data();}
 
 uint32 WordAt(const Bytes& b, uint32 offset) {uint32 v; memcpy(&v, &b[offset], 4); return v;}
 void SetWordAt(Bytes& b, uint32 offset, uint32 v) {memcpy(&b[offset], &v, 4);}
@@ -45,7 +45,7 @@ bool NextAllocationStillFails()
 {
    void* p = PlovexMalloc(1);
    PlovexFree(p);
-   return (p == NULL);
+   return (p == nullptr);
 }
 
 struct Payload
@@ -72,7 +72,7 @@ TEST(ZLibCodec, IndependentBuffersRoundTripAtEveryLevelOnFreshAndUsedCodecs)
 {
    const std::vector<Payload> payloads = Payloads();
    ZLibCodec used(6);
-   (void) used.Inflate(NULL, 0);   // a failed call first
+   (void) used.Inflate(nullptr, 0);   // a failed call first
    for (int level : {0, 1, 6, 9})
    {
       ZLibCodec writer(level);
@@ -166,10 +166,10 @@ TEST(ZLibCodec, GetInflatedSizeReadsOnlyAValidHeader)
          EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), SizeOf(c.bytes), &flag), c.expected);
          EXPECT_EQ(flag, (c.flag < 0) ? initial : (c.flag == 1));
       }
-      EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), SizeOf(c.bytes), NULL), c.expected);
+      EXPECT_EQ(codec.GetInflatedSize(c.bytes.data(), SizeOf(c.bytes), nullptr), c.expected);
    }
    bool flag = true;
-   EXPECT_EQ(codec.GetInflatedSize(NULL, 8, &flag), -1);
+   EXPECT_EQ(codec.GetInflatedSize(nullptr, 8, &flag), -1);
    EXPECT_TRUE(flag);
 }
 
@@ -339,7 +339,7 @@ TEST(ZLibCodec, CorruptedBuffersFailOrStayWithinTheirSize)
          Bytes b = good;
          b[i] ^= mask;
          const Ref<ByteBuffer> out = reader.Inflate(b.data(), SizeOf(b));
-         if (out() == NULL) {failures++; continue;}
+         if (out() == nullptr) {failures++; continue;}
          EXPECT_EQ(out()->GetNumBytes(), WordAt(b, 4)) << "byte " << i;
          // Byte 0's lowest bit is the independent flag: that flip gives the other valid magic.
          if ((i < 4)&&((i > 0)||(mask != 0x01))) ADD_FAILURE() << "a changed magic was accepted at byte " << i;
@@ -354,7 +354,7 @@ TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
    const uint8 one = 'x';
    ZLibCodec codec(6);
 
-   EXPECT_EQ(codec.Deflate(NULL, 10, true)(), nullptr);
+   EXPECT_EQ(codec.Deflate(nullptr, 10, true)(), nullptr);
    // The inflated size is read back as a signed word: bigger inputs could never come back.
    EXPECT_EQ(codec.Deflate(&one, 0x80000000u, true)(), nullptr);
    EXPECT_EQ(codec.Deflate(&one, 0xFFFFFFFFu, true)(), nullptr);
@@ -364,7 +364,7 @@ TEST(ZLibCodec, DeflateRefusesWhatItCannotDo)
    EXPECT_EQ(codec.Deflate(&one, 1, true, 0x80000000u, 0x80000000u)(), nullptr);
 
    // Nothing to compress needs no pointer.
-   const Bytes empty = BytesOf(codec.Deflate(NULL, 0, true));
+   const Bytes empty = BytesOf(codec.Deflate(nullptr, 0, true));
    ASSERT_GE(empty.size(), 8u);
    EXPECT_EQ(WordAt(empty, 4), 0u);
    ZLibCodec reader(6);

@@ -58,7 +58,7 @@ void ExpectDeflatedForm(const MessageRef& deflated, uint32 what)
    EXPECT_EQ(deflated()->GetNumValuesInName(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE), 1u);
 
    // Its one item is an independent buffer, with no header of the caller's.
-   const void* data = NULL;
+   const void* data = nullptr;
    uint32 numBytes = 0;
    ASSERT_EQ(deflated()->FindData(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE, &data, &numBytes), STATUS_OK);
    ASSERT_GE(numBytes, 8u);
@@ -154,7 +154,7 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
    MessageRef emptyItem = GetMessageFromPool(kWhat);
    AbstractDataArray* array = emptyItem()->GetOrCreateArray(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE);
    ASSERT_NE(array, nullptr);
-   ASSERT_EQ(array->AddDataItem(NULL, sizeof(FlatCountableRef)), STATUS_OK);
+   ASSERT_EQ(array->AddDataItem(nullptr, sizeof(FlatCountableRef)), STATUS_OK);
    ASSERT_EQ(array->GetNumItems(), 1u);
    EXPECT_EQ(InflateMessage(emptyItem)(), emptyItem());
 
@@ -164,7 +164,7 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
 
    // A present byte buffer that is not a good compressed message makes the call fail.
    const MessageRef good = DeflateMessage(BigMessage(), 6, true);
-   const void* data = NULL;
+   const void* data = nullptr;
    uint32 numBytes = 0;
    ASSERT_EQ(good()->FindData(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE, &data, &numBytes), STATUS_OK);
    std::string bytes(static_cast<const char*>(data), numBytes);

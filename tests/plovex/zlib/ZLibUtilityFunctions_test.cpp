@@ -80,7 +80,7 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
    ASSERT_GT(ours.size(), 8u);
    ASSERT_EQ(ours[0], 0x62);
 
-   const PythonFixture* python = NULL;
+   const PythonFixture* python = nullptr;
    for (const PythonFixture& f : kPythonFixtures) if (f.compressed[0] == 0x62) python = &f;
    ASSERT_NE(python, nullptr);
    const Bytes theirs = BytesOf(python->compressed, python->compressedSize);
@@ -122,9 +122,9 @@ TEST(ZLibUtilityFunctions, ForeignOrShortInputGivesNothing)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(InflateByteBuffer(c.bytes.empty() ? NULL : c.bytes.data(), SizeOf(c.bytes))(), nullptr);
+      EXPECT_EQ(InflateByteBuffer(c.bytes.empty() ? nullptr : c.bytes.data(), SizeOf(c.bytes))(), nullptr);
    }
-   EXPECT_EQ(InflateByteBuffer(NULL, 100)(), nullptr);
+   EXPECT_EQ(InflateByteBuffer(nullptr, 100)(), nullptr);
    EXPECT_EQ(Inflated(good), Wordy(1000));
 }
 
@@ -172,23 +172,23 @@ void CleanupCallbackLifeCycle()
    const Bytes raw = Wordy(4000);
 
    // Without a set-up system the codecs work; there is nowhere to queue the cleanup yet.
-   CHILD_CHECK(DeflateByteBuffer(raw.data(), SizeOf(raw))() != NULL);
+   CHILD_CHECK(DeflateByteBuffer(raw.data(), SizeOf(raw))() != nullptr);
    {
       CompleteSetupSystem css;
       Queue<Ref<GenericCallback> >& callbacks = css.GetCleanupCallbacks();
       const uint32 before = callbacks.GetNumItems();
 
       const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw), 2);
-      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(d() != nullptr);
       CHILD_CHECK(callbacks.GetNumItems() == before + 1);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
       CHILD_CHECK(callbacks.GetNumItems() == before + 1);   // queued once only
 
       // The queued callback frees the codecs; the next use builds them again.
       Ref<GenericCallback> cb = *callbacks.GetItemAt(callbacks.GetNumItems()-1);
-      CHILD_CHECK(cb() != NULL);
+      CHILD_CHECK(cb() != nullptr);
       CHILD_CHECK(cb.IsRefCounting() == false);
-      CHILD_CHECK(cb()->Callback(NULL) == STATUS_OK);
+      CHILD_CHECK(cb()->Callback(nullptr) == STATUS_OK);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
       CHILD_CHECK(BytesOf(DeflateByteBuffer(raw.data(), SizeOf(raw), 2)) == BytesOf(d));
    }  // frees the rebuilt codecs
@@ -196,7 +196,7 @@ void CleanupCallbackLifeCycle()
    // After the set-up system is gone, codecs are simply built again.
    {
       const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw));
-      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(d() != nullptr);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
    }  // every pooled buffer goes back before exit() destroys the pools
    exit(0);
@@ -221,7 +221,7 @@ void SetupSystemBuiltBeforeFirstUse()
    {
       const Bytes raw = Wordy(2000);
       const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw));
-      CHILD_CHECK(d() != NULL);
+      CHILD_CHECK(d() != nullptr);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
    }
    exit(0);   // the set-up object's destructor runs the cleanup callback from here

@@ -36,14 +36,14 @@ std::vector<ForwardCase> StatusOperations()
       {"UploadAutomationNodeValues:c",       [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.UploadAutomationNodeValues("c", GetMessageFromPool(2));}},
       {"UploadAutomationNodeValue:d|e|f",    [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.UploadAutomationNodeValue("d", GetMessageFromPool(3), s, 9, "e", "f");}},
       {"UpdateLastInsertedNodes",            [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.UpdateLastInsertedNodes(GetMessageFromPool(4));}},
-      {"MoveIndexEntry:g|-",                 [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.MoveIndexEntry("g", NULL);}},
+      {"MoveIndexEntry:g|-",                 [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.MoveIndexEntry("g", nullptr);}},
       {"PingServer:p",                       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.PingServer("p", true, s);}},
       {"SetSubscriberWantsStatusUpdates",    [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.SetSubscriberWantsStatusUpdates(true, s);}},
    };
 }
 
 // Destroyed at exit, after the dummy gateway was first used: it still talks to the dummy then.
-PlainSubscriber _staticSubscriber(NULL);
+PlainSubscriber _staticSubscriber(nullptr);
 
 }  // namespace
 
@@ -75,7 +75,7 @@ TEST(AutomationSubscriber, RegistersWithOneGatewayAtATime)
       ASSERT_EQ(b.subscribers.size(), 1u);
       EXPECT_EQ(b.subscribers[0], &s);
 
-      s.SetAutomationGateway(NULL);
+      s.SetAutomationGateway(nullptr);
       EXPECT_TRUE(b.subscribers.empty());
       EXPECT_FALSE(s.IsAutomationGatewayValid());
       EXPECT_EQ(s.GetAutomationGateway(), GetDummyAutomationGateway());
@@ -87,7 +87,7 @@ TEST(AutomationSubscriber, RegistersWithOneGatewayAtATime)
 
 TEST(AutomationSubscriber, DummyGatewayIsNeverValid)
 {
-   PlainSubscriber none(NULL);
+   PlainSubscriber none(nullptr);
    PlainSubscriber dummy(GetDummyAutomationGateway());
    EXPECT_FALSE(none.IsAutomationGatewayValid());
    EXPECT_FALSE(dummy.IsAutomationGatewayValid());
@@ -100,11 +100,11 @@ TEST(AutomationSubscriber, DummyGatewayIsNeverValid)
 
 TEST(AutomationSubscriber, DefaultCallbacks)
 {
-   PlainSubscriber s(NULL);
+   PlainSubscriber s(nullptr);
    EXPECT_EQ(s.MiscMessageReceivedFromGateway(GetMessageFromPool(1)), STATUS_ERROR);
 
    RecordingGateway g;
-   EXPECT_TRUE(g.IsAccessAllowed(0, NULL));
+   EXPECT_TRUE(g.IsAccessAllowed(0, nullptr));
 
    // Shutting down makes the subscriber forget the gateway without calling it
    s.SetAutomationGateway(&g);
@@ -120,12 +120,12 @@ TEST(ProxyAutomationUpdateGateway, ForwardsEveryOperationToItsTarget)
    target.result = 42;
    ProxyAutomationUpdateGateway proxy(&target, 7);
    ASSERT_EQ(target.subscribers.size(), 1u) << "the proxy registers with its target";
-   PlainSubscriber sub(NULL);
+   PlainSubscriber sub(nullptr);
 
    for (const ForwardCase& c : StatusOperations())
    {
       target.calls.clear();
-      target.lastSubscriber = NULL;
+      target.lastSubscriber = nullptr;
       EXPECT_EQ(c.call(proxy, &sub), 42) << c.expectedCall;
       ASSERT_EQ(target.calls.size(), 1u) << c.expectedCall;
       EXPECT_EQ(target.calls[0], c.expectedCall);
@@ -136,14 +136,14 @@ TEST(ProxyAutomationUpdateGateway, ForwardsEveryOperationToItsTarget)
    EXPECT_EQ(target.lastSubscriber, &sub);
    EXPECT_TRUE(target.lastFlag);
    MessageRef m = GetMessageFromPool(5);
-   EXPECT_EQ(proxy.UploadAutomationNodeValue("p", m, &sub, 11, NULL, "tag"), 42);
+   EXPECT_EQ(proxy.UploadAutomationNodeValue("p", m, &sub, 11, nullptr, "tag"), 42);
    EXPECT_EQ(target.lastMessage, m);
    EXPECT_EQ(target.lastCount, 11u);
    EXPECT_EQ(target.calls.back(), "UploadAutomationNodeValue:p|-|tag");
 
    target.calls.clear();
    proxy.BeginGatewayOperationBatch("b");
-   proxy.EndGatewayOperationBatch(NULL);
+   proxy.EndGatewayOperationBatch(nullptr);
    target.connected = false;
    EXPECT_FALSE(proxy.IsConnected());
    target.connected = true;
@@ -164,7 +164,7 @@ TEST(ProxyAutomationUpdateGateway, ForwardsEveryOperationToItsTarget)
 TEST(ProxyAutomationUpdateGateway, AnswersWithItsErrorCodeWithoutTarget)
 {
    ProxyAutomationUpdateGateway proxy(7);
-   PlainSubscriber sub(NULL);
+   PlainSubscriber sub(nullptr);
    for (const ForwardCase& c : StatusOperations()) EXPECT_EQ(c.call(proxy, &sub), 7) << c.expectedCall;
    EXPECT_FALSE(proxy.IsConnected());
 
@@ -178,11 +178,11 @@ TEST(ProxyAutomationUpdateGateway, TargetShutdownLeavesTheProxyWithoutTarget)
 {
    RecordingGateway target;
    ProxyAutomationUpdateGateway proxy(&target, 9);
-   EXPECT_EQ(proxy.PingServer("before", false, NULL), STATUS_OK);
+   EXPECT_EQ(proxy.PingServer("before", false, nullptr), STATUS_OK);
 
    target.ShutDownSubscribers();
    target.calls.clear();
-   EXPECT_EQ(proxy.PingServer("after", false, NULL), 9);
+   EXPECT_EQ(proxy.PingServer("after", false, nullptr), 9);
    EXPECT_FALSE(proxy.IsConnected());
    EXPECT_TRUE(target.calls.empty()) << "the old target must not be called";
 }

@@ -20,13 +20,13 @@ template <class T> ZarnDBObjectRef Record(const MessageRef& archive)
 TEST(DBObjectMessages, BundlesRoundTrip)
 {
    Hashtable<int32, ZarnDBObjectRef> records;
-   EXPECT_TRUE(MakeDBObjectMessage(records)() == NULL) << "an empty table makes no bundle";
+   EXPECT_TRUE(MakeDBObjectMessage(records)() == nullptr) << "an empty table makes no bundle";
 
    (void) records.Put(12, Record<ZarnSpaceNode>(NodeArchive(1.0f, 2.0f, 3, 4, -6.0f)));
    (void) records.Put(-3, Record<ZarnSpaceLink>(LinkArchive(1, 12, 0.5f)));
    (void) records.Put(7,  Record<ZarnTriset>(TrisetArchive(12, 13, 14, "seven")));
    const MessageRef bundle = MakeDBObjectMessage(records);
-   ASSERT_TRUE(bundle() != NULL);
+   ASSERT_TRUE(bundle() != nullptr);
    EXPECT_EQ(bundle()->what, ZARN_TYPE_CODE_TRISET) << "the what code is that of the last record";
    ASSERT_EQ(bundle()->GetNumValuesInName("drg_key"), 3u);
    EXPECT_EQ(bundle()->GetInt32("drg_key", 0, 1), -3);
@@ -38,7 +38,7 @@ TEST(DBObjectMessages, BundlesRoundTrip)
    for (auto it = records.GetIterator(); it.HasData(); it++)
    {
       const MessageRef a = archives.GetWithDefault(it.GetKey());
-      ASSERT_TRUE(a() != NULL) << it.GetKey();
+      ASSERT_TRUE(a() != nullptr) << it.GetKey();
       EXPECT_EQ(a()->what, it.GetValue()()->TypeCode());
    }
    ZarnTriset back;

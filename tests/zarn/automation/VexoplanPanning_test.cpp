@@ -22,7 +22,7 @@ VexoplanWatcher::LookupResult Row(const VexoplanWatcher& w, float x, float y, fl
 {
    float b[3] = {-1.0f, -1.0f, -1.0f};
    const ZarnTrisetRef t = w.GetVexoplanTrisets().GetWithDefault(trisetID);
-   EXPECT_TRUE((t() != NULL) && w.TrisetContainsPoint(*t(), Point(x, y), b));
+   EXPECT_TRUE((t() != nullptr) && w.TrisetContainsPoint(*t(), Point(x, y), b));
    VexoplanWatcher::LookupResult r(Point(x, y), divergence, b[0], b[1], b[2], trisetID);
    w.CalculateMatrixRow(r);
    return r;
@@ -49,7 +49,7 @@ TEST(VexoplanPanning, DB20ToLIN)
 
 TEST(VexoplanPanning, TrisetContainsPoint)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({SetPath(1), TrisetArchive(0, 2, 1)});       // the same triangle, clockwise
    map.push_back({NodePath(5), NodeArchive(2.0f, 2.0f, 1, 5)});
@@ -90,7 +90,7 @@ TEST(VexoplanPanning, TrisetContainsPoint)
       SCOPED_TRACE(testing::Message() << "triset " << c.triset << " at " << c.x << "," << c.y);
       float b[3] = {-7.0f, -7.0f, -7.0f};
       const ZarnTriset& t = *sets.GetWithDefault(c.triset)();
-      EXPECT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), NULL), c.inside);
+      EXPECT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), nullptr), c.inside);
       ASSERT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), b), c.inside);
       if (c.inside)
       {
@@ -108,7 +108,7 @@ TEST(VexoplanPanning, NoDebugFlagIsEverOn)
 {
    Message args;
    EXPECT_FALSE(IsDebugFlagEnabled("bary_power", &args));
-   EXPECT_FALSE(IsDebugFlagEnabled(NULL, NULL));
+   EXPECT_FALSE(IsDebugFlagEnabled(nullptr, nullptr));
    EXPECT_EQ(args.GetNumNames(), 0u);
 }
 
@@ -135,7 +135,7 @@ TEST(VexoplanPanning, ThreeSpeakerGains)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.what);
-      VexoplanWatcher w(0, NULL);
+      VexoplanWatcher w(0, nullptr);
       Replay(w, ThreeSpeakerMap(c.attenuationDB));
       EXPECT_NEAR(Gain(w, c.x, c.y, 1, c.divergence), c.out1, 1e-6f);
       EXPECT_NEAR(Gain(w, c.x, c.y, 2, c.divergence), c.out2, 1e-6f);
@@ -150,19 +150,19 @@ TEST(VexoplanPanning, GainsAreFixedToTheBit)
    const float dBs[] = {0.0f, -3.0f, -6.0f, -20.0f, -45.5f, 6.0f};
    for (float dB : dBs)
    {
-      VexoplanWatcher w(0, NULL);
+      VexoplanWatcher w(0, nullptr);
       Replay(w, ThreeSpeakerMap(dB));
       EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1), sqrtf(DB20ToLIN(dB))) << dB;
    }
 
    // Half a corner's level at -6 dB: (500 / 1000) * lin, then the root, all in single precision
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, ThreeSpeakerMap(-6.0f));
    const float lin = (float) pow(10.0, (double) (-6.0f / 20.0f));
    EXPECT_EQ(Gain(w, 0.5f, 0.0f, 2), sqrtf((500.0f / 1000.0f) * lin));
 
    // The divergence share is d * 1000 / count in single precision
-   VexoplanWatcher d(0, NULL);
+   VexoplanWatcher d(0, nullptr);
    Replay(d, ThreeSpeakerMap());
    const float share = (0.3f * 1000.0f) / 3.0f;
    EXPECT_EQ(Gain(d, 0.0f, 1.0f, 2, 0.3f), sqrtf(share / 1000.0f));
@@ -171,7 +171,7 @@ TEST(VexoplanPanning, GainsAreFixedToTheBit)
 
 TEST(VexoplanPanning, CornerEntriesOfZeroAndTheEmptyRow)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, ThreeSpeakerMap());
    const VexoplanWatcher::LookupResult r = Row(w, 0.0f, 0.0f);
    EXPECT_EQ(r.GetOutputValues().GetNumItems(), 3u) << "the other corners get entries of 0";
@@ -239,7 +239,7 @@ TEST(VexoplanPanning, NodeRoles)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.what);
-      VexoplanWatcher w(0, NULL);
+      VexoplanWatcher w(0, nullptr);
       std::vector<MapRecord> map = ThreeSpeakerMap();
       map.insert(map.end(), c.extra.begin(), c.extra.end());
       Replay(w, map);
@@ -249,7 +249,7 @@ TEST(VexoplanPanning, NodeRoles)
 
 TEST(VexoplanPanning, OutsideEveryTrisetIsSilentEvenBesideATrisetNumberedMinusOne)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({NodePath(3), NodeArchive(1.0f, 1.0f, 1, 4)});
    map.push_back({SetPath(-1), TrisetArchive(1, 3, 2, "minus")});
@@ -275,7 +275,7 @@ TEST(VexoplanPanning, TrisetsUnderOtherNegativeIDsPlayLikeAnyOther)
    for (int32 setID : {-2, -7, (int32) 0x80000000})
    {
       SCOPED_TRACE(setID);
-      VexoplanWatcher w(0, NULL);
+      VexoplanWatcher w(0, nullptr);
       std::vector<MapRecord> map = ThreeSpeakerMap();
       map.push_back({NodePath(3), NodeArchive(1.0f, 1.0f, 1, 4)});
       map.push_back({SetPath(setID), TrisetArchive(1, 3, 2)});
@@ -292,7 +292,7 @@ TEST(VexoplanPanning, TrisetsUnderOtherNegativeIDsPlayLikeAnyOther)
 
 TEST(VexoplanPanning, AuxNodesShowOnlyAsAux)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({NodePath(1), NodeArchive(1.0f, 0.0f, 1, 2, 0.0f, AUX)});
    Replay(w, map);
@@ -304,7 +304,7 @@ TEST(VexoplanPanning, AuxNodesShowOnlyAsAux)
 
 TEST(VexoplanPanning, TrisetNames)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({NodePath(3), NodeArchive(1.0f, 1.0f, 1, 4)});
    map.push_back({SetPath(8), TrisetArchive(1, 3, 2)});   // no name
@@ -331,7 +331,7 @@ TEST(VexoplanPanning, TrisetNames)
 TEST(VexoplanPanning, HintTrisetIsTriedFirstAndTheNameCacheHitsOnEqualPositionOnly)
 {
    // Two trisets over the same triangle
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({SetPath(9), TrisetArchive(2, 0, 1, "back")});
    Replay(w, map);
@@ -351,7 +351,7 @@ TEST(VexoplanPanning, HintTrisetIsTriedFirstAndTheNameCacheHitsOnEqualPositionOn
    EXPECT_EQ(w.GetTrisetNameForPosition(Point(0.2f, 0.2f), 3, id), "front");
 
    const VexoplanWatcher::TrisetNameLookupResult* r = w.GetTrisetNameLookupResult(Point(0.25f, 0.25f), 4, 9);
-   ASSERT_TRUE(r != NULL);
+   ASSERT_TRUE(r != nullptr);
    EXPECT_EQ(r->GetTrisetID(), 9);
    EXPECT_NEAR(r->GetBaryc()[0], 250.0f, 1e-3f);   // corner 0 of triset 9 is node 2
    EXPECT_EQ(r->GetPosition(), Point(0.25f, 0.25f));
@@ -359,7 +359,7 @@ TEST(VexoplanPanning, HintTrisetIsTriedFirstAndTheNameCacheHitsOnEqualPositionOn
 
 TEST(VexoplanPanning, MatrixRowCache)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, ThreeSpeakerMap());
    const float full = Gain(w, 0.0f, 0.0f, 1, 0.0f, MAIN, 1);
    ASSERT_EQ(full, 1.0f);
@@ -384,7 +384,7 @@ TEST(VexoplanPanning, MatrixRowCache)
    EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1, 0.0f, MAIN, 1), sqrtf(DB20ToLIN(-40.0f)));
 
    // So does taking over another watcher's contents
-   VexoplanWatcher other(0, NULL);
+   VexoplanWatcher other(0, nullptr);
    Replay(other, ThreeSpeakerMap(-6.0f));
    ASSERT_EQ(w.CopyVexoplanContentsFrom(other), STATUS_OK);
    EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1, 0.0f, MAIN, 1), sqrtf(DB20ToLIN(-6.0f)));

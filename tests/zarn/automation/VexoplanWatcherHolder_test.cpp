@@ -22,11 +22,11 @@ TEST(VexoplanWatcherHolder, HoldersShareOneWatcherPerMap)
 {
    ScopedLogCapture log;   // their watchers talk to the dummy gateway and log their refused subscriptions
    VexoplanWatcherHolder::SharedWatcherTable table;
-   Holder a(NULL, &table), b(NULL, &table);
+   Holder a(nullptr, &table), b(nullptr, &table);
 
    a.SetVexoplanID(3);
    b.SetVexoplanID(3);
-   ASSERT_TRUE(a.Watcher() != NULL);
+   ASSERT_TRUE(a.Watcher() != nullptr);
    EXPECT_EQ(a.Watcher(), b.Watcher());
    EXPECT_EQ(table.GetNumItems(), 1u);
    EXPECT_EQ(table.GetWithDefault(3)(), a.Watcher());
@@ -44,7 +44,7 @@ TEST(VexoplanWatcherHolder, HoldersShareOneWatcherPerMap)
    EXPECT_EQ(map3()->GetVexoplanNodeItems().GetNumItems(), 3u);
 
    b.SetVexoplanID(-1);
-   EXPECT_TRUE(b.Watcher() == NULL);
+   EXPECT_TRUE(b.Watcher() == nullptr);
    EXPECT_FALSE(table.ContainsKey(3)) << "the last holder to leave a map takes it out of the table";
    EXPECT_FALSE(map3()->HasRegisteredHolders());
    map3.Reset();
@@ -57,9 +57,9 @@ TEST(VexoplanWatcherHolder, SettingTheSameMapChangesNothing)
 {
    ScopedLogCapture log;
    VexoplanWatcherHolder::SharedWatcherTable table;
-   Holder h(NULL, &table);
+   Holder h(nullptr, &table);
    h.SetVexoplanID(-1);
-   EXPECT_TRUE(h.Watcher() == NULL);
+   EXPECT_TRUE(h.Watcher() == nullptr);
    EXPECT_TRUE(table.IsEmpty());
 
    h.SetVexoplanID(8);
@@ -70,16 +70,16 @@ TEST(VexoplanWatcherHolder, SettingTheSameMapChangesNothing)
 
    // The ID 0xFFFFFFFF is "no map" for the comparison, and negative for the switch
    h.SetVexoplanID((int32) 0xFFFFFFFF);
-   EXPECT_TRUE(h.Watcher() == NULL);
+   EXPECT_TRUE(h.Watcher() == nullptr);
 }
 
 TEST(VexoplanWatcherHolder, WithoutSharedTableEveryHolderHasItsOwnWatcher)
 {
    ScopedLogCapture log;
-   Holder a(NULL, NULL), b(NULL, NULL);
+   Holder a(nullptr, nullptr), b(nullptr, nullptr);
    a.SetVexoplanID(1);
    b.SetVexoplanID(1);
-   ASSERT_TRUE((a.Watcher() != NULL)&&(b.Watcher() != NULL));
+   ASSERT_TRUE((a.Watcher() != nullptr)&&(b.Watcher() != nullptr));
    EXPECT_NE(a.Watcher(), b.Watcher());
 }
 
@@ -103,11 +103,11 @@ TEST(VexoplanWatcherHolder, LeavingRemovesOnlyItsOwnWatcherFromTheTable)
 {
    ScopedLogCapture log;
    VexoplanWatcherHolder::SharedWatcherTable table;
-   Holder a(NULL, &table), b(NULL, &table);
+   Holder a(nullptr, &table), b(nullptr, &table);
    a.SetVexoplanID(5);
 
    // The client put another watcher under the same map in the meantime; b takes that one
-   RefCountableVexoplanWatcherRef other(new RefCountableVexoplanWatcher(5, NULL));
+   RefCountableVexoplanWatcherRef other(new RefCountableVexoplanWatcher(5, nullptr));
    ASSERT_EQ(table.Put(5, other), STATUS_OK);
    b.SetVexoplanID(5);
    EXPECT_EQ(b.Watcher(), other());
@@ -121,7 +121,7 @@ TEST(VexoplanWatcherHolder, LeavingRemovesOnlyItsOwnWatcherFromTheTable)
 TEST(VexoplanWatcherHolder, TrisetNameForPosition)
 {
    ScopedLogCapture log;
-   Holder h(NULL, NULL);
+   Holder h(nullptr, nullptr);
    int32 id = 77;
    EXPECT_EQ(h.GetTrisetNameForPosition(Point(0.1f, 0.1f), 0, id), "none");
    EXPECT_EQ(id, 77) << "without a watcher the ID is left alone";
@@ -136,14 +136,14 @@ TEST(VexoplanWatcherHolder, AllocationFailureLeavesNoWatcher)
 {
    ScopedLogCapture log;
    VexoplanWatcherHolder::SharedWatcherTable table;
-   Holder h(NULL, &table);
+   Holder h(nullptr, &table);
    SetAllocationFailureCountdown(1);
    h.SetVexoplanID(5);
    SetAllocationFailureCountdown(0);
-   EXPECT_TRUE(h.Watcher() == NULL);
+   EXPECT_TRUE(h.Watcher() == nullptr);
    EXPECT_TRUE(table.IsEmpty());
    EXPECT_EQ(log->CountContaining("OUT OF MEMORY"), 1u);
 
    h.SetVexoplanID(5);
-   EXPECT_TRUE(h.Watcher() != NULL);
+   EXPECT_TRUE(h.Watcher() != nullptr);
 }

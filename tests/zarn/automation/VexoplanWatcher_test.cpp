@@ -11,7 +11,7 @@ namespace {
 class CountingHolder : public VexoplanWatcherHolder
 {
 public:
-   CountingHolder() : VexoplanWatcherHolder(NULL, NULL), changes(0) {}
+   CountingHolder() : VexoplanWatcherHolder(nullptr, nullptr), changes(0) {}
    virtual void VexoplanChanged() override {changes++;}
    int changes;
 };
@@ -59,7 +59,7 @@ TEST(VexoplanWatcher, RoutesRecordsByPath)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.path);
-      VexoplanWatcher w(0, NULL);
+      VexoplanWatcher w(0, nullptr);
       MessageRef rec = (c.table == LINK) ? LinkArchive(0, 1, 1.0f) : ((c.table == TRISET) ? TrisetArchive(1, 2, 3) : NodeArchive(1.0f, 2.0f, 1, 1));
       w.AutomationEntryUpdated(c.path, rec);
 
@@ -95,7 +95,7 @@ TEST(VexoplanWatcher, LinkKeyHalvesAreRawThirtyTwoBitPatterns)
 
 TEST(VexoplanWatcher, NegativeLinkIDsOfDifferentNodesStayApart)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, {
       {LinkPath(0, -1), LinkArchive(0, 10, 1.0f)},
       {LinkPath(1, -1), LinkArchive(0, 11, 2.0f)},
@@ -115,10 +115,10 @@ TEST(VexoplanWatcher, NegativeLinkIDsOfDifferentNodesStayApart)
 
 TEST(VexoplanWatcher, UpdatesInPlaceAndRemoves)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, {{NodePath(7), NodeArchive(1.0f, 2.0f, 1, 4)}, {NodePath(8), NodeArchive(0.0f, 0.0f, 2, -1)}});
    const ZarnSpaceNodeRef held = w.GetVexoplanNodeItems().GetWithDefault(7);
-   ASSERT_TRUE(held() != NULL);
+   ASSERT_TRUE(held() != nullptr);
 
    // The same ID again changes the stored object: holders of it see the new values
    Replay(w, {{NodePath(7), NodeArchive(5.0f, 6.0f, 3, 9)}});
@@ -141,7 +141,7 @@ TEST(VexoplanWatcher, UpdatesInPlaceAndRemoves)
 
 TEST(VexoplanWatcher, CountsAndLinkMetaDataAtBatchEnd)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    w.AutomationUpdateBatchBeginning();
    const int32 types[] = {0, 1, 1, 2, 3, 4, 4, 4, 7, -1};
    for (int32 i = 0; i < (int32) ARRAYITEMS(types); i++) w.AutomationEntryUpdated(NodePath(i), NodeArchive(0.0f, 0.0f, types[i], 1));
@@ -177,7 +177,7 @@ TEST(VexoplanWatcher, CountsAndLinkMetaDataAtBatchEnd)
 
 TEST(VexoplanWatcher, HoldersHearOfEveryChangedBatch)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    CountingHolder h1, h2;
    ASSERT_EQ(w.RegisterHolder(&h1), STATUS_OK);
    ASSERT_EQ(w.RegisterHolder(&h2), STATUS_OK);
@@ -214,7 +214,7 @@ TEST(VexoplanWatcher, HoldersHearOfEveryChangedBatch)
 
 TEST(VexoplanWatcher, SpeakerOutputs)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, {
       {NodePath(1), NodeArchive(0.0f, 0.0f, 1, 4)},
       {NodePath(2), NodeArchive(0.0f, 0.0f, 1, 4)},
@@ -235,7 +235,7 @@ TEST(VexoplanWatcher, ReplayingTheSameRecordsTwiceChangesNothing)
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({LinkPath(0, 1), LinkArchive(0, 2, 0.5f)});
 
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    EXPECT_EQ(w.CalculateChecksum(), 0u);
    Replay(w, map);
    const uint32 sum = w.CalculateChecksum();
@@ -255,11 +255,11 @@ TEST(VexoplanWatcher, ReplayingTheSameRecordsTwiceChangesNothing)
 
 TEST(VexoplanWatcher, CopiesContentsSharingRecords)
 {
-   VexoplanWatcher src(1, NULL);
+   VexoplanWatcher src(1, nullptr);
    Replay(src, ThreeSpeakerMap());
    Replay(src, {{LinkPath(0, 1), LinkArchive(1, 2, 0.5f)}});
 
-   VexoplanWatcher dst(2, NULL);
+   VexoplanWatcher dst(2, nullptr);
    CountingHolder h;
    ASSERT_EQ(dst.RegisterHolder(&h), STATUS_OK);
    Replay(dst, {{NodePath(50), NodeArchive(0.0f, 0.0f, 1, 1)}});
@@ -289,7 +289,7 @@ TEST(VexoplanWatcher, CopiesContentsSharingRecords)
 
 TEST(VexoplanWatcher, PrintsOneLinePerRecord)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, {{NodePath(7), NodeArchive(1.0f, 2.0f, 1, 4)}, {SetPath(2), TrisetArchive(7, 7, 7, "t")}, {LinkPath(7, -3), LinkArchive(0, 7, 1.0f)}});
 
    testing::internal::CaptureStdout();
@@ -317,7 +317,7 @@ TEST(VexoplanWatcher, SubscribesThroughItsGateway)
       EXPECT_EQ(g.calls, expected);
       EXPECT_EQ(g.lastSubscriber, &w);
       EXPECT_FALSE(g.lastFlag);
-      EXPECT_TRUE(g.lastFilter() == NULL);
+      EXPECT_TRUE(g.lastFilter() == nullptr);
    }
    EXPECT_TRUE(g.subscribers.empty());
    EXPECT_EQ(g.calls.back(), "UnregisterSubscriber") << "subscriptions are not removed, the watcher only leaves";
@@ -337,14 +337,14 @@ TEST(VexoplanWatcher, SubscribesThroughItsGateway)
 
    // Without a gateway nothing is asked for
    g.calls.clear();
-   VexoplanWatcher alone(1, NULL);
+   VexoplanWatcher alone(1, nullptr);
    EXPECT_FALSE(alone.IsAutomationGatewayValid());
    EXPECT_EQ(log->lines.size(), 3u);
 }
 
 TEST(VexoplanWatcher, StoreFailureIsLoggedAndLeavesTheTable)
 {
-   VexoplanWatcher w(0, NULL);
+   VexoplanWatcher w(0, nullptr);
    Replay(w, {{NodePath(1), NodeArchive(0.0f, 0.0f, 1, 1)}});
    CountingHolder h;
    ASSERT_EQ(w.RegisterHolder(&h), STATUS_OK);

@@ -154,7 +154,7 @@ public:
       for (IAutomationSubscriber* s : subs) s->AutomationGatewayShuttingDown();
    }
 
-   StatusCode Note(const char* call, const char* arg = NULL)
+   StatusCode Note(const char* call, const char* arg = nullptr)
    {
       calls.push_back(arg ? (std::string(call) + ":" + arg) : std::string(call));
       return result;
@@ -166,7 +166,7 @@ public:
    bool connected;
    MessageRef lastMessage;
    ConstQueryFilterRef lastFilter;
-   IUpdateGatewaySubscriber* lastSubscriber = NULL;
+   IUpdateGatewaySubscriber* lastSubscriber = nullptr;
    bool lastFlag = false;
    uint32 lastCount = 0;
 };

@@ -43,8 +43,8 @@ TEST(ZarnParseID, OverlongDigitRunsAreDefined)
       EXPECT_EQ(ParseInt32IDFromText(c.text), c.asID) << c.text;
       EXPECT_EQ(ParseInt32IDFromText(String(c.text)), c.asID) << c.text;
    }
-   EXPECT_EQ(ParseInt32IDFromText((const char*) NULL), 0);
-   EXPECT_EQ(ParseLongFromText(NULL), 0);
+   EXPECT_EQ(ParseInt32IDFromText((const char*) nullptr), 0);
+   EXPECT_EQ(ParseLongFromText(nullptr), 0);
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ StatusCode IUpdateGatewaySubscriber::MiscMessageReceivedFromGateway(const Messag
    return STATUS_ERROR;
 }
 
-IAutomationSubscriber::IAutomationSubscriber(IAutomationUpdateGateway* gateway) : _gateway(NULL)
+IAutomationSubscriber::IAutomationSubscriber(IAutomationUpdateGateway* gateway) : _gateway(nullptr)
 {
    SetAutomationGateway(gateway);
 }
 
 IAutomationSubscriber::~IAutomationSubscriber()
 {
-   SetAutomationGateway(NULL);
+   SetAutomationGateway(nullptr);
 }
 
 void IAutomationSubscriber::SetAutomationGateway(IAutomationUpdateGateway* gateway)
@@ -58,7 +58,7 @@ IAutomationUpdateGateway* GetDummyAutomationGateway()
 }
 
 ProxyAutomationUpdateGateway::ProxyAutomationUpdateGateway(int32 errorCode)
-   : IAutomationSubscriber(NULL)
+   : IAutomationSubscriber(nullptr)
    , _errorCode(errorCode)
 {
    // empty
@@ -74,7 +74,7 @@ ProxyAutomationUpdateGateway::ProxyAutomationUpdateGateway(IAutomationUpdateGate
 ProxyAutomationUpdateGateway::~ProxyAutomationUpdateGateway()
 {
    // Leave the target before the gateway side goes
-   SetAutomationGateway(NULL);
+   SetAutomationGateway(nullptr);
 }
 
 void ProxyAutomationUpdateGateway::BeginGatewayOperationBatch(const char* optBatchName)

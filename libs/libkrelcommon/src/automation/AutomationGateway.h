@@ -51,7 +51,7 @@ public:
    virtual void AutomationGatewayConnectionStateChanged() {/* empty */}
 
    // The gateway is going away: forget it without calling back into it.
-   virtual void AutomationGatewayShuttingDown() {_gateway = NULL;}
+   virtual void AutomationGatewayShuttingDown() {_gateway = nullptr;}
 
    virtual void NodeIndexCleared(const plovex::String& path) {(void) path;}
    virtual void NodeIndexEntryInserted(const plovex::String& path, uint32 index, const plovex::String& key) {(void) path; (void) index; (void) key;}

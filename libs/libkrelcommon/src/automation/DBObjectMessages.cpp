@@ -18,17 +18,17 @@ MessageRef MakeDBObjectMessage(const Hashtable<int32, ZarnDBObjectRef>& records)
    if (records.IsEmpty()) return MessageRef();
 
    MessageRef msg = plovex::GetMessageFromPool();
-   if (msg() == NULL) return MessageRef();
+   if (msg() == nullptr) return MessageRef();
 
    for (auto it = records.GetIterator(); it.HasData(); it++)
    {
       const ZarnDBObject* obj = it.GetValue()();
-      if (obj == NULL) return MessageRef();
+      if (obj == nullptr) return MessageRef();
       msg()->what = obj->TypeCode();
 
       if (msg()->AddInt32("drg_key", it.GetKey()) != STATUS_OK) return MessageRef();
       MessageRef archive = plovex::GetArchiveMessageFromPool(*obj);
-      if ((archive() == NULL)||(msg()->AddMessage("drg_obj", archive) != STATUS_OK)) return MessageRef();
+      if ((archive() == nullptr)||(msg()->AddMessage("drg_obj", archive) != STATUS_OK)) return MessageRef();
    }
    return msg;
 }
@@ -83,7 +83,7 @@ StatusCode ExpandLastGeneratedIDTokens(String& text, const Hashtable<String, uin
       String typeName = text.Substring(((uint32) i) + LGID_PREFIX_LENGTH, (uint32) j);
       (void) typeName.Replace('_', '/');
       const uint32* id = lastIDs.Get(typeName);
-      if (id == NULL) return STATUS_OK;
+      if (id == nullptr) return STATUS_OK;
 
       const String token = text.Substring((uint32) i, ((uint32) j) + 1);
       char buf[16];

@@ -81,14 +81,14 @@ static const char* SkipLeadingSlash(const char* path)
 template <class KeyType, class ObjectType>
 static StatusCode UpdateEntry(const KeyType& key, Hashtable<KeyType, Ref<ObjectType> >& table, const MessageRef& record, const char* typeName)
 {
-   if (record() == NULL) return table.Remove(key);
+   if (record() == nullptr) return table.Remove(key);
 
    // One lookup for both cases: a new object is put only once it took its archive
    bool wasPresent = false;
    bool madeOK = false;
    Ref<ObjectType>* slot = table.GetOrPutWith(key, [&](Ref<ObjectType>& value) {
       ObjectType* obj = plovex::PlovexNew<ObjectType>();
-      if (obj == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return false;}
+      if (obj == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return false;}
       value = Ref<ObjectType>(obj);
       madeOK = (obj->SetFromArchive(*record()) == STATUS_OK);
       return madeOK;
@@ -96,7 +96,7 @@ static StatusCode UpdateEntry(const KeyType& key, Hashtable<KeyType, Ref<ObjectT
 
    bool ok;
    if (wasPresent) ok = ((*slot)()->SetFromArchive(*record()) == STATUS_OK);  // changed in place: every holder sees it
-              else ok = ((slot != NULL)&&(madeOK));
+              else ok = ((slot != nullptr)&&(madeOK));
 
    if (ok) return STATUS_OK;
    plovex::LogTime(plovex::LOG_LEVEL_ERRORS, "VexoplanWatcher:  Error storing %s #%i\n", typeName, (int) (int32) (uint32) (plovex::uint64) key);
@@ -149,7 +149,7 @@ VexoplanWatcher::LookupResult::LookupResult(const Point& position, float diverge
 StatusCode VexoplanWatcher::LookupResult::AddLinearValueAux(Hashtable<int16, float>& table, int16 number, float value)
 {
    float* v = table.GetOrPut(number, 0.0f);
-   if (v == NULL) return STATUS_ERROR;
+   if (v == nullptr) return STATUS_ERROR;
    *v += value;
    return STATUS_OK;
 }
@@ -186,14 +186,14 @@ VexoplanWatcher::VexoplanWatcher(uint32 vexoplanID, IAutomationUpdateGateway* op
    {
       const String prefix = String("default/maps/%1/").Arg(vexoplanID, "%u");
       IAutomationUpdateGateway* gw = GetAutomationGateway();
-      gw->BeginGatewayOperationBatch(NULL);
+      gw->BeginGatewayOperationBatch(nullptr);
       if (gw->AddAutomationSubscription(prefix + "nodes/*", ConstQueryFilterRef(), this, false) != STATUS_OK)
          plovex::LogTime(plovex::LOG_LEVEL_ERRORS, "VexoplanWatcher could not subscribe to nodes of map #%i!\n", (int) vexoplanID);
       if (gw->AddAutomationSubscription(prefix + "nodes/*/*", ConstQueryFilterRef(), this, false) != STATUS_OK)
          plovex::LogTime(plovex::LOG_LEVEL_ERRORS, "VexoplanWatcher could not subscribe to links of map #%i!\n", (int) vexoplanID);
       if (gw->AddAutomationSubscription(prefix + "sets/*", ConstQueryFilterRef(), this, false) != STATUS_OK)
          plovex::LogTime(plovex::LOG_LEVEL_ERRORS, "VexoplanWatcher could not subscribe to trisets of map #%i!\n", (int) vexoplanID);
-      gw->EndGatewayOperationBatch(NULL);
+      gw->EndGatewayOperationBatch(nullptr);
    }
 }
 
@@ -208,7 +208,7 @@ VexoplanWatcher::~VexoplanWatcher()
 void VexoplanWatcher::AutomationEntryUpdated(const String& path, const MessageRef& record)
 {
    const char* p = path();
-   if (strstr(p, "nodes") != NULL)
+   if (strstr(p, "nodes") != nullptr)
    {
       const char* rel = SkipLeadingSlash(p);
       switch(plovex::GetPathDepth(p))
@@ -233,12 +233,12 @@ void VexoplanWatcher::AutomationEntryUpdated(const String& path, const MessageRe
          break;
       }
    }
-   else if (strstr(p, "sets") != NULL)
+   else if (strstr(p, "sets") != nullptr)
    {
       // A final "/" ends no clause (as for nodes): "sets/5/" is triset 5, not triset 0
       const char* end = p + strlen(p);
       if ((end > p)&&(end[-1] == '/')) end--;
-      const char* lastSlash = NULL;
+      const char* lastSlash = nullptr;
       for (const char* q = p; q < end; q++) if (*q == '/') lastSlash = q;
       const int32 trisetID = ParseInt32IDFromText(lastSlash ? (lastSlash + 1) : p);
       if (UpdateEntry(trisetID, _trisets, record, "triset") == STATUS_OK) _metaDataChanged = true;
@@ -298,9 +298,9 @@ void VexoplanWatcher::EnsureMetaDataUpdated() const
          {
             case ZARN_LINK_TYPE_FEED: table = &_feedLinkMetaData; break;
             case ZARN_LINK_TYPE_PULL: table = &_pullLinkMetaData; break;
-            default:                  table = NULL;               break;
+            default:                  table = nullptr;               break;
          }
-         if (table == NULL) return;
+         if (table == nullptr) return;
 
          LinkMetaData* md = table->GetOrPut(GetNodeIDFromLinkKey(key), plovex::GetDefaultObjectForType<LinkMetaData>());
          if (md) (void) md->AddLink(GetLinkIDFromLinkKey(key), link->GetWeight());
@@ -364,9 +364,9 @@ void VexoplanWatcher::PrintToStream() const
 
 bool VexoplanWatcher::TrisetContainsPoint(const ZarnTriset& triset, const Point& point, float* optCoordinates) const
 {
-   const ZarnSpaceNodeRef* n0 = _nodes.Get(triset.GetNodeID(0)); if (n0 == NULL) return false;
-   const ZarnSpaceNodeRef* n1 = _nodes.Get(triset.GetNodeID(1)); if (n1 == NULL) return false;
-   const ZarnSpaceNodeRef* n2 = _nodes.Get(triset.GetNodeID(2)); if (n2 == NULL) return false;
+   const ZarnSpaceNodeRef* n0 = _nodes.Get(triset.GetNodeID(0)); if (n0 == nullptr) return false;
+   const ZarnSpaceNodeRef* n1 = _nodes.Get(triset.GetNodeID(1)); if (n1 == nullptr) return false;
+   const ZarnSpaceNodeRef* n2 = _nodes.Get(triset.GetNodeID(2)); if (n2 == nullptr) return false;
    const Point& p0 = (*n0)()->GetPosition();
    const Point& p1 = (*n1)()->GetPosition();
    const Point& p2 = (*n2)()->GetPosition();
@@ -413,7 +413,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
 {
    result.ClearResults();
    const ZarnTrisetRef* tr = _trisets.Get(result.GetTrisetID());
-   if (tr == NULL) return;
+   if (tr == nullptr) return;
    const ZarnTriset& triset = *(*tr)();
 
    // An equal share of the divergence to every speaker (those without an output lose theirs)
@@ -439,7 +439,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
    for (uint32 i = 0; i < 3; i++)
    {
       const ZarnSpaceNodeRef* nr = _nodes.Get(triset.GetNodeID((int) i));
-      corners[i] = nr ? (*nr)() : NULL;
+      corners[i] = nr ? (*nr)() : nullptr;
       if (corners[i])
       {
          if (corners[i]->GetNodeType() == ZARN_NODE_TYPE_SILENT_CORNER) remaining -= result.GetBarycentricCoordinate(i);
@@ -453,7 +453,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       const float scale = (1.0f - result.GetDivergence()) * g;
       for (uint32 i = 0; i < 3; i++)
       {
-         if (corners[i] == NULL) continue;
+         if (corners[i] == nullptr) continue;
          const int32 cornerID = triset.GetNodeID((int) i);
          const float level = result.GetBarycentricCoordinate(i) * scale;
          switch(corners[i]->GetNodeType())
@@ -494,7 +494,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
       for (int32 j = ((int32) ids.GetNumItems()) - 1; j >= 0; j--)
       {
          const ZarnSpaceLinkRef* lr = _links.Get(MakeLinkKey(sourceID, ids[(uint32) j]));
-         if (lr == NULL) continue;
+         if (lr == nullptr) continue;
          const float* targetLevel = _scratchLevels.Get((*lr)()->GetTargetSpeakerID());
          if (targetLevel) AddLevelToScratchTable(sourceID, (*targetLevel) * (*lr)()->GetWeight());
       }
@@ -503,7 +503,7 @@ void VexoplanWatcher::CalculateMatrixRow(LookupResult& result) const
    for (auto it = _scratchLevels.GetIterator(); it.HasData(); it++)
    {
       const ZarnSpaceNodeRef* nr = _nodes.Get(it.GetKey());
-      if (nr == NULL) continue;
+      if (nr == nullptr) continue;
       const ZarnSpaceNode* n = (*nr)();
       if ((n->IsAssociatedWithSpeaker() == false)||(n->GetOutput() < 0)) continue;
 
@@ -548,16 +548,16 @@ const String& VexoplanWatcher::GetTrisetNameForPosition(const Point& position, i
 {
    const TrisetNameLookupResult* r = GetTrisetNameLookupResult(position, key, trisetID);
    trisetID = r ? r->GetTrisetID() : -1;
-   if ((r == NULL)||(r->GetTrisetID() < 0)) return _none;
+   if ((r == nullptr)||(r->GetTrisetID() < 0)) return _none;
    return r->GetTrisetName().IsEmpty() ? GetDefaultTrisetName() : r->GetTrisetName();
 }
 
 float VexoplanWatcher::GetMatrixLinearValueForPosition(const Point& position, float divergence, int16 outputCategory, int16 key, int16 output, int32& trisetID) const
 {
    LookupResult* entry = _matrixRowCache.Get(key);
-   if ((entry)&&((entry->GetPosition() == position) == false || (entry->GetDivergence() != divergence))) entry = NULL;
+   if ((entry)&&((entry->GetPosition() == position) == false || (entry->GetDivergence() != divergence))) entry = nullptr;
 
-   if (entry == NULL)
+   if (entry == nullptr)
    {
       // This may bring the metadata up to date and so empty both caches first
       const TrisetNameLookupResult* r = GetTrisetNameLookupResult(position, key, trisetID);
@@ -574,7 +574,7 @@ float VexoplanWatcher::GetMatrixLinearValueForPosition(const Point& position, fl
    }
 
    trisetID = entry ? entry->GetTrisetID() : -1;
-   if (entry == NULL) return 0.0f;
+   if (entry == nullptr) return 0.0f;
    return (outputCategory == ZARN_OUTPUT_CATEGORY_AUX) ? entry->GetLinearValueForAux(output) : entry->GetLinearValueForOutput(output);
 }
 

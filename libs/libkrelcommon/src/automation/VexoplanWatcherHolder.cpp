@@ -30,12 +30,12 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
    }
    if (vexoplanID < 0) return;
 
-   const RefCountableVexoplanWatcherRef* shared = _sharedTable ? _sharedTable->Get(newID) : NULL;
+   const RefCountableVexoplanWatcherRef* shared = _sharedTable ? _sharedTable->Get(newID) : nullptr;
    if (shared) _watcher = *shared;
    else
    {
       RefCountableVexoplanWatcher* w = plovex::PlovexNew<RefCountableVexoplanWatcher>(newID, GetAutomationGateway());
-      if (w == NULL) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+      if (w == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
       _watcher.SetRef(w);
       if ((_sharedTable)&&(_sharedTable->Put(newID, _watcher) != STATUS_OK)) PLOVEX_WARN_OUT_OF_MEMORY;  // goes on with a private watcher
    }

@@ -147,7 +147,7 @@ void ZarnDBObject::ClearPermissionBit(uint32 bit)
 static const char* GetPermissionBitWord(uint32 bit)
 {
    static const char* const words[NUM_ZARN_PERMISSION_WORDS] = {"NoRead", "Locked", "Disabled", "NoDelete", "NoUnlock", "Hidden"};
-   return (bit < NUM_ZARN_PERMISSION_WORDS) ? words[bit] : NULL;
+   return (bit < NUM_ZARN_PERMISSION_WORDS) ? words[bit] : nullptr;
 }
 
 String ZarnDBObject::GetPermissionsString() const

@@ -51,7 +51,7 @@ uint32 ZarnSpaceLink::CalculateChecksum() const
 bool ZarnSpaceLink::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnSpaceLink* l = dynamic_cast<const ZarnSpaceLink*>(&rhs);
-   return (l != NULL)&&(ZarnDBObject::IsEqualTo(rhs))&&(_linkType == l->_linkType)
+   return (l != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_linkType == l->_linkType)
         &&(_targetSpeakerID == l->_targetSpeakerID)&&(_weight == l->_weight);
 }
 

@@ -61,7 +61,7 @@ uint32 ZarnSpaceNode::CalculateChecksum() const
 bool ZarnSpaceNode::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnSpaceNode* n = dynamic_cast<const ZarnSpaceNode*>(&rhs);
-   if ((n == NULL)||(ZarnDBObject::IsEqualTo(rhs) == false)) return false;
+   if ((n == nullptr)||(ZarnDBObject::IsEqualTo(rhs) == false)) return false;
 
    // The attenuation is deliberately left out: nodes are the same speaker whatever their level
    return (_position.x() == n->_position.x())&&(_position.y() == n->_position.y())&&(_nodeType == n->_nodeType)

@@ -43,7 +43,7 @@ uint32 ZarnTriset::CalculateChecksum() const
 bool ZarnTriset::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnTriset* t = dynamic_cast<const ZarnTriset*>(&rhs);
-   return (t != NULL)&&(ZarnDBObject::IsEqualTo(rhs))&&(_nodeIDs == t->_nodeIDs);
+   return (t != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_nodeIDs == t->_nodeIDs);
 }
 
 String ZarnTriset::ToString() const

@@ -24,7 +24,7 @@ uint32 ZarnVexoplan::CalculateChecksum() const
 
 bool ZarnVexoplan::IsEqualTo(const ZarnDBObject& rhs) const
 {
-   return (dynamic_cast<const ZarnVexoplan*>(&rhs) != NULL) && ZarnDBObject::IsEqualTo(rhs);
+   return (dynamic_cast<const ZarnVexoplan*>(&rhs) != nullptr) && ZarnDBObject::IsEqualTo(rhs);
 }
 
 }  // namespace zarn

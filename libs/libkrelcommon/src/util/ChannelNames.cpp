@@ -12,7 +12,7 @@ using plovex::String;
 const char* GetFullyQualifiedChannelPathPrefix(uint32 clauseIndex)
 {
    static const char* const prefix[] = {"com", "zarnaudio", "kestrum"};
-   return (clauseIndex < (sizeof(prefix) / sizeof(prefix[0]))) ? prefix[clauseIndex] : NULL;
+   return (clauseIndex < (sizeof(prefix) / sizeof(prefix[0]))) ? prefix[clauseIndex] : nullptr;
 }
 
 // Indices of the first, second-to-last and last "." of the name; false when it has none.
@@ -102,7 +102,7 @@ String GetFullyQualifiedChannelPath(const String& defaultLeadingClause, const St
 {
    plovex::Queue<String> clauses;
    plovex::StringTokenizer tok(channelName(), ".");
-   for (const char* t; (t = tok()) != NULL;)
+   for (const char* t; (t = tok()) != nullptr;)
    {
       if (clauses.AddTail(String(t)) != STATUS_OK) return String();
       if (clauses.GetNumItems() > KESTRUM_NUM_FULLY_QUALIFIED_CLAUSES) (void) clauses.RemoveHead();
@@ -130,7 +130,7 @@ StatusCode ParseClauseFromFullyQualifiedChannelPath(const String& path, uint32 c
 {
    plovex::StringTokenizer tok(path(), ".");
    uint32 i = 0;
-   for (const char* t; (t = tok()) != NULL; i++)
+   for (const char* t; (t = tok()) != nullptr; i++)
    {
       if (i == clauseNumber) {retClause = t; return STATUS_OK;}
    }

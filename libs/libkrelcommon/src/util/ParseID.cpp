@@ -11,7 +11,7 @@ static bool IsBlankChar(char c) {return (c == ' ') || ((c >= '\t') && (c <= '\r'
 
 int64 ParseLongFromText(const char* text)
 {
-   if (text == NULL) return 0;
+   if (text == nullptr) return 0;
    while (IsBlankChar(*text)) text++;
 
    bool negative = false;

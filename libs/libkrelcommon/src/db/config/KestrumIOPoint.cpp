@@ -69,7 +69,7 @@ uint32 KestrumIOPoint::CalculateChecksum() const
 bool KestrumIOPoint::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const KestrumIOPoint* p = dynamic_cast<const KestrumIOPoint*>(&rhs);
-   return (p != NULL)&&(ZarnDBObject::IsEqualTo(rhs))&&(_channelName == p->_channelName)&&(_ioType == p->_ioType)
+   return (p != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_channelName == p->_channelName)&&(_ioType == p->_ioType)
         &&(_ioSide == p->_ioSide)&&(_logicalIndex == p->_logicalIndex)&&(_processingLocation == p->_processingLocation);
 }
 
