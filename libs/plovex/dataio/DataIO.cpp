@@ -4,13 +4,13 @@ namespace plovex {
 
 uint32 DataIO::ReadFully(void* buffer, uint32 size)
 {
-   uint8* b = static_cast<uint8*>(buffer);
+   uint8* b    = static_cast<uint8*>(buffer);
    uint32 done = 0;
    while (done < size)
    {
       const int32 got = Read(b + done, size - done);
       if (got < 1) break;
-      done += plovexMin((uint32)got, size - done);  // a misbehaving stream must not push us past the end
+      done += plovexMin((uint32) got, size - done);  // a misbehaving stream must not push us past the end
    }
    return done;
 }
@@ -18,12 +18,12 @@ uint32 DataIO::ReadFully(void* buffer, uint32 size)
 uint32 DataIO::WriteFully(const void* buffer, uint32 size)
 {
    const uint8* b = static_cast<const uint8*>(buffer);
-   uint32 done = 0;
+   uint32 done    = 0;
    while (done < size)
    {
       const int32 put = Write(b + done, size - done);
       if (put < 1) break;
-      done += plovexMin((uint32)put, size - done);
+      done += plovexMin((uint32) put, size - done);
    }
    return done;
 }

@@ -10,21 +10,20 @@
 namespace plovex {
 
 // Seek origins.
-enum {
-   IO_SEEK_SET = 0,
-   IO_SEEK_CUR,
-   IO_SEEK_END,
-   NUM_IO_SEEKS
-};
+enum { IO_SEEK_SET = 0, IO_SEEK_CUR, IO_SEEK_END, NUM_IO_SEEKS };
 
 class DataIO : public RefCountable, private CountedObject<DataIO>
 {
 public:
-   DataIO() {/* empty */}
-   virtual ~DataIO() {/* empty */}
+   DataIO()
+   { /* empty */
+   }
+   virtual ~DataIO()
+   { /* empty */
+   }
 
    // Bytes read or written, or -1 on error.
-   virtual int32 Read(void* buffer, uint32 size) = 0;
+   virtual int32 Read(void* buffer, uint32 size)        = 0;
    virtual int32 Write(const void* buffer, uint32 size) = 0;
 
    // whence is IO_SEEK_SET, IO_SEEK_CUR or IO_SEEK_END.
@@ -33,20 +32,22 @@ public:
    // -1 when the position is unknown.
    virtual int64 GetPosition() const = 0;
 
-   virtual uint64 GetOutputStallLimit() const {return TIME_NEVER;}
+   virtual uint64 GetOutputStallLimit() const { return TIME_NEVER; }
    virtual void FlushOutput() = 0;
-   virtual void Shutdown() = 0;
+   virtual void Shutdown()    = 0;
 
-   virtual const ConstSocketRef& GetReadSelectSocket() const = 0;
+   virtual const ConstSocketRef& GetReadSelectSocket() const  = 0;
    virtual const ConstSocketRef& GetWriteSelectSocket() const = 0;
 
-   virtual StatusCode GetReadByteTimeStamp(int32 /*whichByte*/, uint64& /*retStamp*/) const {return STATUS_ERROR;}
+   virtual StatusCode GetReadByteTimeStamp(int32 /*whichByte*/, uint64& /*retStamp*/) const { return STATUS_ERROR; }
 
-   virtual bool HasBufferedOutput() const {return false;}
-   virtual void WriteBufferedOutput() {/* empty */}
+   virtual bool HasBufferedOutput() const { return false; }
+   virtual void WriteBufferedOutput()
+   { /* empty */
+   }
 
    // 0 means "not a packet stream".
-   virtual uint32 GetPacketMaximumSize() const {return 0;}
+   virtual uint32 GetPacketMaximumSize() const { return 0; }
 
    // Total stream length, found by seeking to the end and back; -1 if unknown.
    // The position is left where it was.
@@ -58,7 +59,7 @@ public:
    uint32 WriteFully(const void* buffer, uint32 size);
 
 private:
-   DataIO(const DataIO&) = delete;
+   DataIO(const DataIO&)            = delete;
    DataIO& operator=(const DataIO&) = delete;
 };
 

@@ -12,7 +12,10 @@ class FileDataIO : public DataIO, private CountedObject<FileDataIO>
 {
 public:
    // (file) may be NULL; we take ownership of it.
-   explicit FileDataIO(FILE* file = nullptr) : _file(file) {/* empty */}
+   explicit FileDataIO(FILE* file = nullptr)
+      : _file(file)
+   { /* empty */
+   }
    virtual ~FileDataIO();
 
    int32 Read(void* buffer, uint32 size) override;
@@ -22,10 +25,10 @@ public:
    void FlushOutput() override;
    void Shutdown() override;
 
-   const ConstSocketRef& GetReadSelectSocket() const override {return GetNullSocket();}
-   const ConstSocketRef& GetWriteSelectSocket() const override {return GetNullSocket();}
+   const ConstSocketRef& GetReadSelectSocket() const override { return GetNullSocket(); }
+   const ConstSocketRef& GetWriteSelectSocket() const override { return GetNullSocket(); }
 
-   FILE* GetFile() const {return _file;}
+   FILE* GetFile() const { return _file; }
 
    // Closes the current file first.
    void SetFile(FILE* file);

@@ -21,12 +21,15 @@ public:
    {
       if (_bytes == nullptr) PLOVEX_WARN_OUT_OF_MEMORY;
    }
-   ~ScratchBytes() {if (_bytes != _local) PlovexFree(_bytes);}
+   ~ScratchBytes()
+   {
+      if (_bytes != _local) PlovexFree(_bytes);
+   }
 
-   uint8* GetBytes() const {return _bytes;}
+   uint8* GetBytes() const { return _bytes; }
 
 private:
-   ScratchBytes(const ScratchBytes&) = delete;
+   ScratchBytes(const ScratchBytes&)            = delete;
    ScratchBytes& operator=(const ScratchBytes&) = delete;
 
    uint8 _local[LOCAL_FLAT_BUFFER_SIZE];
@@ -38,10 +41,10 @@ private:
 StatusCode Flattenable::FlattenToDataIO(DataIO& outputStream, bool addSizeHeader) const
 {
    const uint32 flatSize = FlattenedSize();
-   const uint64 total = (uint64)flatSize + (addSizeHeader ? sizeof(uint32) : 0);
-   if (total > (uint64)MUINT32_MAX) return STATUS_ERROR;  // a header could not describe it
+   const uint64 total    = (uint64) flatSize + (addSizeHeader ? sizeof(uint32) : 0);
+   if (total > (uint64) MUINT32_MAX) return STATUS_ERROR;  // a header could not describe it
 
-   ScratchBytes scratch((uint32)total);
+   ScratchBytes scratch((uint32) total);
    uint8* bytes = scratch.GetBytes();
    if (bytes == nullptr) return STATUS_ERROR;
 
@@ -49,15 +52,15 @@ StatusCode Flattenable::FlattenToDataIO(DataIO& outputStream, bool addSizeHeader
    if (addSizeHeader)
    {
       // The header is always little-endian.
-      bytes[0] = (uint8)(flatSize);
-      bytes[1] = (uint8)(flatSize >> 8);
-      bytes[2] = (uint8)(flatSize >> 16);
-      bytes[3] = (uint8)(flatSize >> 24);
+      bytes[0] = (uint8) (flatSize);
+      bytes[1] = (uint8) (flatSize >> 8);
+      bytes[2] = (uint8) (flatSize >> 16);
+      bytes[3] = (uint8) (flatSize >> 24);
       flatStart += sizeof(uint32);
    }
    Flatten(flatStart);
 
-   return (outputStream.WriteFully(bytes, (uint32)total) == (uint32)total) ? STATUS_OK : STATUS_ERROR;
+   return (outputStream.WriteFully(bytes, (uint32) total) == (uint32) total) ? STATUS_OK : STATUS_ERROR;
 }
 
 StatusCode Flattenable::UnflattenFromDataIO(DataIO& inputStream, int32 optReadSize, uint32 optMaxReadSize)
@@ -67,7 +70,8 @@ StatusCode Flattenable::UnflattenFromDataIO(DataIO& inputStream, int32 optReadSi
    {
       uint8 header[sizeof(uint32)];
       if (inputStream.ReadFully(header, sizeof(header)) != sizeof(header)) return STATUS_ERROR;
-      readSize = ((uint32)header[0]) | (((uint32)header[1]) << 8) | (((uint32)header[2]) << 16) | (((uint32)header[3]) << 24);
+      readSize = ((uint32) header[0]) | (((uint32) header[1]) << 8) | (((uint32) header[2]) << 16) |
+                 (((uint32) header[3]) << 24);
       if (readSize > optMaxReadSize) return STATUS_ERROR;  // refused before we allocate anything for it
    }
    else readSize = (uint32) optReadSize;
@@ -94,7 +98,7 @@ StatusCode Flattenable::CopyFromImplementation(const Flattenable& copyFrom)
 Ref<ByteBuffer> Flattenable::FlattenToByteBuffer() const
 {
    Ref<ByteBuffer> ret = GetByteBufferFromPool(FlattenedSize());
-   if ((ret())&&(ret()->GetNumBytes() > 0)) Flatten(ret()->GetBuffer());
+   if ((ret()) && (ret()->GetNumBytes() > 0)) Flatten(ret()->GetBuffer());
    return ret;
 }
 
@@ -119,15 +123,16 @@ StatusCode Flattenable::UnflattenFromByteBuffer(const ConstRef<ByteBuffer>& buf)
 
 void Flattenable::WriteData(uint8* outBuf, uint32* writeOffset, const void* copyFrom, uint32 numBytes)
 {
-   if (numBytes > 0) memcpy(outBuf+(*writeOffset), copyFrom, numBytes);
+   if (numBytes > 0) memcpy(outBuf + (*writeOffset), copyFrom, numBytes);
    *writeOffset += numBytes;
 }
 
-StatusCode Flattenable::ReadData(const uint8* inBuf, uint32 inputBufferBytes, uint32* readOffset, void* copyTo, uint32 numBytes)
+StatusCode Flattenable::ReadData(const uint8* inBuf, uint32 inputBufferBytes, uint32* readOffset, void* copyTo,
+                                 uint32 numBytes)
 {
    // Compared against what remains, so a huge offset or count cannot wrap past the check.
-   if ((*readOffset > inputBufferBytes)||(numBytes > inputBufferBytes-(*readOffset))) return STATUS_ERROR;
-   if (numBytes > 0) memcpy(copyTo, inBuf+(*readOffset), numBytes);
+   if ((*readOffset > inputBufferBytes) || (numBytes > inputBufferBytes - (*readOffset))) return STATUS_ERROR;
+   if (numBytes > 0) memcpy(copyTo, inBuf + (*readOffset), numBytes);
    *readOffset += numBytes;
    return STATUS_OK;
 }

@@ -16,18 +16,22 @@ static const uint32 B_RAW_TYPE = 0x52415754;  // 'RAWT': untyped bytes
 class Flattenable
 {
 public:
-   Flattenable() {/* empty */}
-   virtual ~Flattenable() {/* empty */}
+   Flattenable()
+   { /* empty */
+   }
+   virtual ~Flattenable()
+   { /* empty */
+   }
 
    // True when every object of the class flattens to the same size.
-   virtual bool IsFixedSize() const = 0;
-   virtual uint32 TypeCode() const = 0;
+   virtual bool IsFixedSize() const     = 0;
+   virtual uint32 TypeCode() const      = 0;
    virtual uint32 FlattenedSize() const = 0;
 
    // Writes exactly FlattenedSize() bytes.
    virtual void Flatten(uint8* buffer) const = 0;
 
-   virtual bool AllowsTypeCode(uint32 code) const {return ((code == B_RAW_TYPE) || (code == TypeCode()));}
+   virtual bool AllowsTypeCode(uint32 code) const { return ((code == B_RAW_TYPE) || (code == TypeCode())); }
 
    virtual StatusCode Unflatten(const uint8* buffer, uint32 size) = 0;
 
@@ -56,7 +60,8 @@ public:
 
    // Copies (numBytes) from (*readOffset) and advances it; STATUS_ERROR,
    // with the offset unchanged, when fewer than (numBytes) remain.
-   static StatusCode ReadData(const uint8* inBuf, uint32 inputBufferBytes, uint32* readOffset, void* copyTo, uint32 numBytes);
+   static StatusCode ReadData(const uint8* inBuf, uint32 inputBufferBytes, uint32* readOffset, void* copyTo,
+                              uint32 numBytes);
 };
 
 // A Flattenable that can travel inside messages as a counted reference.
@@ -66,8 +71,12 @@ public:
 class FlatCountable : public RefCountable, public Flattenable
 {
 public:
-   FlatCountable() {/* empty */}
-   virtual ~FlatCountable() {/* empty */}
+   FlatCountable()
+   { /* empty */
+   }
+   virtual ~FlatCountable()
+   { /* empty */
+   }
 };
 
 typedef Ref<FlatCountable> FlatCountableRef;

@@ -13,7 +13,7 @@ void Socket::SetFileDescriptor(int fd, bool okayToClose)
 {
    if (fd != _fd)
    {
-      if ((_okayToClose)&&(_fd >= 0)) (void) close(_fd);
+      if ((_okayToClose) && (_fd >= 0)) (void) close(_fd);
       _fd = fd;
    }
    _okayToClose = okayToClose;
@@ -33,13 +33,13 @@ ObjectPool<Socket>& GetSocketPool()
 
 ConstSocketRef GetConstSocketRefFromPool(int fd, bool okayToClose, bool retNULLIfInvalidSocket)
 {
-   if ((fd < 0)&&(retNULLIfInvalidSocket)) return ConstSocketRef();
+   if ((fd < 0) && (retNULLIfInvalidSocket)) return ConstSocketRef();
 
    Socket* s = GetSocketPool().ObtainObject();
    if (s == nullptr)
    {
       // The caller handed us the descriptor to own; nobody else will close it.
-      if ((okayToClose)&&(fd >= 0)) (void) close(fd);
+      if ((okayToClose) && (fd >= 0)) (void) close(fd);
       return ConstSocketRef();
    }
    s->SetFileDescriptor(fd, okayToClose);

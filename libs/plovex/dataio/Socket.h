@@ -12,19 +12,27 @@ namespace plovex {
 class Socket : public RefCountable, private CountedObject<Socket>
 {
 public:
-   Socket() : _fd(-1), _okayToClose(false) {/* empty */}
+   Socket()
+      : _fd(-1)
+      , _okayToClose(false)
+   { /* empty */
+   }
    virtual ~Socket();
 
    // Assignment copies nothing: it only lets go of our descriptor, which is
    // how a recycled pooled Socket drops the descriptor it held.
-   Socket& operator=(const Socket&) {Clear(); return *this;}
+   Socket& operator=(const Socket&)
+   {
+      Clear();
+      return *this;
+   }
 
-   int GetFileDescriptor() const {return _fd;}
+   int GetFileDescriptor() const { return _fd; }
 
    // Closes the held descriptor first (when we own it and it differs from fd).
    void SetFileDescriptor(int fd, bool okayToClose);
 
-   void Clear() {SetFileDescriptor(-1, false);}
+   void Clear() { SetFileDescriptor(-1, false); }
 
 private:
    Socket(const Socket&) = delete;  // a descriptor has one owner
@@ -36,9 +44,17 @@ private:
 class ConstSocketRef : public ConstRef<Socket>
 {
 public:
-   ConstSocketRef() {/* empty */}
-   explicit ConstSocketRef(const Socket* s, bool doRefCount = true) : ConstRef<Socket>(s, doRefCount) {/* empty */}
-   ConstSocketRef(const ConstRef<Socket>& rhs) : ConstRef<Socket>(rhs) {/* empty */}
+   ConstSocketRef()
+   { /* empty */
+   }
+   explicit ConstSocketRef(const Socket* s, bool doRefCount = true)
+      : ConstRef<Socket>(s, doRefCount)
+   { /* empty */
+   }
+   ConstSocketRef(const ConstRef<Socket>& rhs)
+      : ConstRef<Socket>(rhs)
+   { /* empty */
+   }
 
    // -1 when we hold no Socket.
    int GetFileDescriptor() const

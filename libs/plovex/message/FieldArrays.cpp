@@ -19,12 +19,20 @@ void AppendFormatted(String& s, const char* fmt, ...)
    const int n = vsnprintf(local, sizeof(local), fmt, args);
    va_end(args);
    if (n < 0) return;
-   if ((size_t)n < sizeof(local)) {s += local; return;}
+   if ((size_t) n < sizeof(local))
+   {
+      s += local;
+      return;
+   }
 
-   char* big = static_cast<char*>(PlovexMalloc((size_t)n + 1));
-   if (big == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   char* big = static_cast<char*>(PlovexMalloc((size_t) n + 1));
+   if (big == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return;
+   }
    va_start(args, fmt);
-   (void) vsnprintf(big, (size_t)n + 1, fmt, args);
+   (void) vsnprintf(big, (size_t) n + 1, fmt, args);
    va_end(args);
    s += big;
    PlovexFree(big);
@@ -32,39 +40,87 @@ void AppendFormatted(String& s, const char* fmt, ...)
 
 void DoIndents(int count, String& s)
 {
-   for (int i=0; i<count; i++) s += ' ';
+   for (int i = 0; i < count; i++) s += ' ';
 }
 
 // Four bytes of the code, most significant first; unprintable bytes become '?'.
 void MakePrettyTypeCodeString(uint32 code, char* buf)
 {
-   for (int i=0; i<4; i++)
+   for (int i = 0; i < 4; i++)
    {
-      const uint8 c = (uint8)(code >> (24-(8*i)));
-      buf[i] = ((c >= 32)&&(c <= 126)) ? (char)c : '?';
+      const uint8 c = (uint8) (code >> (24 - (8 * i)));
+      buf[i]        = ((c >= 32) && (c <= 126)) ? (char) c : '?';
    }
    buf[4] = '\0';
 }
 
 // Per-value checksums of the numeric arrays.
-inline uint32 ItemChecksum(int8 v)   {return (uint32)(int32)v;}
-inline uint32 ItemChecksum(int16 v)  {return (uint32)(int32)v;}
-inline uint32 ItemChecksum(int32 v)  {return (uint32)v;}
-inline uint32 ItemChecksum(bool v)   {return v ? 1 : 0;}
-inline uint32 ItemChecksum(int64 v)  {return CalculateChecksumForUint64((uint64)v);}
-inline uint32 ItemChecksum(float v)  {return CalculateChecksumForFloat(v);}
-inline uint32 ItemChecksum(double v) {return CalculateChecksumForDouble(v);}
-inline uint32 ItemChecksum(const void*) {return 0;}  // pointers add nothing
+inline uint32 ItemChecksum(int8 v)
+{
+   return (uint32) (int32) v;
+}
+inline uint32 ItemChecksum(int16 v)
+{
+   return (uint32) (int32) v;
+}
+inline uint32 ItemChecksum(int32 v)
+{
+   return (uint32) v;
+}
+inline uint32 ItemChecksum(bool v)
+{
+   return v ? 1 : 0;
+}
+inline uint32 ItemChecksum(int64 v)
+{
+   return CalculateChecksumForUint64((uint64) v);
+}
+inline uint32 ItemChecksum(float v)
+{
+   return CalculateChecksumForFloat(v);
+}
+inline uint32 ItemChecksum(double v)
+{
+   return CalculateChecksumForDouble(v);
+}
+inline uint32 ItemChecksum(const void*)
+{
+   return 0;
+}  // pointers add nothing
 
 // One value as its array's format string prints it.
-inline void FormatItem(char* b, size_t n, int8 v)   {snprintf(b, n, "%i", (int)v);}
-inline void FormatItem(char* b, size_t n, bool v)   {snprintf(b, n, "%i", v ? 1 : 0);}
-inline void FormatItem(char* b, size_t n, int16 v)  {snprintf(b, n, "%i", (int)v);}
-inline void FormatItem(char* b, size_t n, int32 v)  {snprintf(b, n, "%i", (int)v);}
-inline void FormatItem(char* b, size_t n, int64 v)  {snprintf(b, n, "%lli", (long long)v);}
-inline void FormatItem(char* b, size_t n, float v)  {snprintf(b, n, "%f", (double)v);}
-inline void FormatItem(char* b, size_t n, double v) {snprintf(b, n, "%lf", v);}
-inline void FormatItem(char* b, size_t n, const void* v) {snprintf(b, n, "%p", v);}
+inline void FormatItem(char* b, size_t n, int8 v)
+{
+   snprintf(b, n, "%i", (int) v);
+}
+inline void FormatItem(char* b, size_t n, bool v)
+{
+   snprintf(b, n, "%i", v ? 1 : 0);
+}
+inline void FormatItem(char* b, size_t n, int16 v)
+{
+   snprintf(b, n, "%i", (int) v);
+}
+inline void FormatItem(char* b, size_t n, int32 v)
+{
+   snprintf(b, n, "%i", (int) v);
+}
+inline void FormatItem(char* b, size_t n, int64 v)
+{
+   snprintf(b, n, "%lli", (long long) v);
+}
+inline void FormatItem(char* b, size_t n, float v)
+{
+   snprintf(b, n, "%f", (double) v);
+}
+inline void FormatItem(char* b, size_t n, double v)
+{
+   snprintf(b, n, "%lf", v);
+}
+inline void FormatItem(char* b, size_t n, const void* v)
+{
+   snprintf(b, n, "%p", v);
+}
 
 void AppendBytesSummary(String& s, const uint8* bytes, uint32 numBytes)
 {
@@ -72,7 +128,7 @@ void AppendBytesSummary(String& s, const uint8* bytes, uint32 numBytes)
    if (numBytes == 0) return;
    s += "[";
    const uint32 shown = (numBytes < 10) ? numBytes : 10;
-   for (uint32 i=0; i<shown; i++) AppendFormatted(s, (i > 0) ? " %02x" : "%02x", bytes[i]);
+   for (uint32 i = 0; i < shown; i++) AppendFormatted(s, (i > 0) ? " %02x" : "%02x", bytes[i]);
    if (numBytes > 10) s += " ...";
    s += "]";
 }
@@ -83,19 +139,25 @@ void AppendBytesSummary(String& s, const uint8* bytes, uint32 numBytes)
 
 bool AbstractDataArray::IsEqualTo(const AbstractDataArray* rhs, bool compareContents) const
 {
-   if ((rhs == nullptr)||(TypeCode() != rhs->TypeCode())||(GetNumItems() != rhs->GetNumItems())) return false;
+   if ((rhs == nullptr) || (TypeCode() != rhs->TypeCode()) || (GetNumItems() != rhs->GetNumItems())) return false;
    return compareContents ? AreContentsEqual(rhs) : true;
 }
 
 // ---- TagDataArray ----
 
-uint32 TagDataArray::CalculateChecksum(bool) const {return TypeCode() + GetNumItems();}
+uint32 TagDataArray::CalculateChecksum(bool) const
+{
+   return TypeCode() + GetNumItems();
+}
 
-AbstractDataArrayRef TagDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<TagDataArray>());}
+AbstractDataArrayRef TagDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<TagDataArray>());
+}
 
 void TagDataArray::AddToString(String& s, uint32, int indentLevel) const
 {
-   for (uint32 i=0; i<GetNumItems(); i++)
+   for (uint32 i = 0; i < GetNumItems(); i++)
    {
       DoIndents(indentLevel, s);
       AppendFormatted(s, "    %u. %p\n", i, static_cast<const void*>(ItemAt(i)()));
@@ -119,15 +181,16 @@ StatusCode TagDataArray::Unflatten(const uint8*, uint32)
 template <typename DataType> uint32 PrimitiveTypeDataArray<DataType>::CalculateChecksum(bool) const
 {
    const uint32 n = this->GetNumItems();
-   uint32 ret = this->TypeCode() + n;
-   for (uint32 i=0; i<n; i++) ret += (i+1)*ItemChecksum(this->ItemAt(i));
+   uint32 ret     = this->TypeCode() + n;
+   for (uint32 i = 0; i < n; i++) ret += (i + 1) * ItemChecksum(this->ItemAt(i));
    return ret;
 }
 
-template <typename DataType> void PrimitiveTypeDataArray<DataType>::AddToString(String& s, uint32, int indentLevel) const
+template <typename DataType>
+void PrimitiveTypeDataArray<DataType>::AddToString(String& s, uint32, int indentLevel) const
 {
    const uint32 n = this->GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       char buf[128];
       FormatItem(buf, sizeof(buf), this->ItemAt(i));
@@ -139,35 +202,37 @@ template <typename DataType> void PrimitiveTypeDataArray<DataType>::AddToString(
 template <typename DataType> void PrimitiveTypeDataArray<DataType>::Flatten(uint8* buffer) const
 {
    uint32 offset = 0;
-   for (uint32 which=0; which<2; which++)
+   for (uint32 which = 0; which < 2; which++)
    {
       uint32 len;
       const DataType* run = this->_data.GetArrayPointer(which, len);
       if (run == nullptr) continue;
-      ConvertToNetworkByteOrder(buffer+offset, run, len);
-      offset += len*(uint32)sizeof(DataType);
+      ConvertToNetworkByteOrder(buffer + offset, run, len);
+      offset += len * (uint32) sizeof(DataType);
    }
 }
 
-template <typename DataType> StatusCode PrimitiveTypeDataArray<DataType>::Unflatten(const uint8* buffer, uint32 numBytes)
+template <typename DataType>
+StatusCode PrimitiveTypeDataArray<DataType>::Unflatten(const uint8* buffer, uint32 numBytes)
 {
    this->Clear(false);
-   const uint32 itemSize = (uint32)sizeof(DataType);
+   const uint32 itemSize = (uint32) sizeof(DataType);
    if ((numBytes % itemSize) != 0)
    {
-      LogTime(LOG_LEVEL_DEBUG, "PrimitiveTypeDataArray %p:  Unexpected numBytes %u/%u\n", static_cast<const void*>(this), numBytes, itemSize);
+      LogTime(LOG_LEVEL_DEBUG, "PrimitiveTypeDataArray %p:  Unexpected numBytes %u/%u\n",
+              static_cast<const void*>(this), numBytes, itemSize);
       return STATUS_ERROR;
    }
-   if (this->_data.EnsureSize(numBytes/itemSize, true) != STATUS_OK) return STATUS_ERROR;
+   if (this->_data.EnsureSize(numBytes / itemSize, true) != STATUS_OK) return STATUS_ERROR;
 
    uint32 offset = 0;
-   for (uint32 which=0; which<2; which++)
+   for (uint32 which = 0; which < 2; which++)
    {
       uint32 len;
       DataType* run = this->_data.GetArrayPointer(which, len);
       if (run == nullptr) continue;
-      ConvertFromNetworkByteOrder(run, buffer+offset, len);
-      offset += len*itemSize;
+      ConvertFromNetworkByteOrder(run, buffer + offset, len);
+      offset += len * itemSize;
    }
    return STATUS_OK;
 }
@@ -181,26 +246,50 @@ template class PrimitiveTypeDataArray<float>;
 template class PrimitiveTypeDataArray<double>;
 template class PrimitiveTypeDataArray<const void*>;
 
-AbstractDataArrayRef Int8DataArray::Clone() const    {return CloneFromPool(GetFieldArrayPool<Int8DataArray>());}
-AbstractDataArrayRef BoolDataArray::Clone() const    {return CloneFromPool(GetFieldArrayPool<BoolDataArray>());}
-AbstractDataArrayRef Int16DataArray::Clone() const   {return CloneFromPool(GetFieldArrayPool<Int16DataArray>());}
-AbstractDataArrayRef Int32DataArray::Clone() const   {return CloneFromPool(GetFieldArrayPool<Int32DataArray>());}
-AbstractDataArrayRef Int64DataArray::Clone() const   {return CloneFromPool(GetFieldArrayPool<Int64DataArray>());}
-AbstractDataArrayRef FloatDataArray::Clone() const   {return CloneFromPool(GetFieldArrayPool<FloatDataArray>());}
-AbstractDataArrayRef DoubleDataArray::Clone() const  {return CloneFromPool(GetFieldArrayPool<DoubleDataArray>());}
-AbstractDataArrayRef PointerDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<PointerDataArray>());}
+AbstractDataArrayRef Int8DataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<Int8DataArray>());
+}
+AbstractDataArrayRef BoolDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<BoolDataArray>());
+}
+AbstractDataArrayRef Int16DataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<Int16DataArray>());
+}
+AbstractDataArrayRef Int32DataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<Int32DataArray>());
+}
+AbstractDataArrayRef Int64DataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<Int64DataArray>());
+}
+AbstractDataArrayRef FloatDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<FloatDataArray>());
+}
+AbstractDataArrayRef DoubleDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<DoubleDataArray>());
+}
+AbstractDataArrayRef PointerDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<PointerDataArray>());
+}
 
 void BoolDataArray::Flatten(uint8* buffer) const
 {
    const uint32 n = GetNumItems();
-   for (uint32 i=0; i<n; i++) buffer[i] = ItemAt(i) ? 1 : 0;
+   for (uint32 i = 0; i < n; i++) buffer[i] = ItemAt(i) ? 1 : 0;
 }
 
 StatusCode BoolDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
 {
    Clear(false);
    if (_data.EnsureSize(numBytes, true) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<numBytes; i++) ItemAt(i) = (buffer[i] != 0);
+   for (uint32 i = 0; i < numBytes; i++) ItemAt(i) = (buffer[i] != 0);
    return STATUS_OK;
 }
 
@@ -218,7 +307,8 @@ StatusCode PointerDataArray::Unflatten(const uint8*, uint32)
 {
    // Bytes from outside must never become pointers.
    Clear(false);
-   LogTime(LOG_LEVEL_DEBUG, "PointerDataArray %p:  Pointer fields cannot be unflattened\n", static_cast<const void*>(this));
+   LogTime(LOG_LEVEL_DEBUG, "PointerDataArray %p:  Pointer fields cannot be unflattened\n",
+           static_cast<const void*>(this));
    return STATUS_ERROR;
 }
 
@@ -238,16 +328,17 @@ template <typename DataType, uint32 FLAT_ITEM_SIZE, uint32 TYPE_CODE>
 uint32 FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::CalculateChecksum(bool) const
 {
    const uint32 n = this->GetNumItems();
-   uint32 ret = TypeCode() + n;
-   for (uint32 i=0; i<n; i++) ret += (i+1)*this->ItemAt(i).CalculateChecksum();
+   uint32 ret     = TypeCode() + n;
+   for (uint32 i = 0; i < n; i++) ret += (i + 1) * this->ItemAt(i).CalculateChecksum();
    return ret;
 }
 
 template <typename DataType, uint32 FLAT_ITEM_SIZE, uint32 TYPE_CODE>
-void FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::AddToString(String& s, uint32, int indentLevel) const
+void FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::AddToString(String& s, uint32,
+                                                                                int indentLevel) const
 {
    const uint32 n = this->GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       DoIndents(indentLevel, s);
       AppendFormatted(s, "    %u. ", i);
@@ -259,26 +350,30 @@ template <typename DataType, uint32 FLAT_ITEM_SIZE, uint32 TYPE_CODE>
 void FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::Flatten(uint8* buffer) const
 {
    const uint32 n = this->GetNumItems();
-   for (uint32 i=0; i<n; i++) this->ItemAt(i).Flatten(buffer+(i*FLAT_ITEM_SIZE));
+   for (uint32 i = 0; i < n; i++) this->ItemAt(i).Flatten(buffer + (i * FLAT_ITEM_SIZE));
 }
 
 template <typename DataType, uint32 FLAT_ITEM_SIZE, uint32 TYPE_CODE>
-StatusCode FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::Unflatten(const uint8* buffer, uint32 numBytes)
+StatusCode FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::Unflatten(const uint8* buffer,
+                                                                                    uint32 numBytes)
 {
    this->Clear(false);
    if ((numBytes % FLAT_ITEM_SIZE) != 0)
    {
-      LogTime(LOG_LEVEL_DEBUG, "FixedSizeDataArray %p:  Unexpected numBytes %u/%u\n", static_cast<const void*>(this), numBytes, FLAT_ITEM_SIZE);
+      LogTime(LOG_LEVEL_DEBUG, "FixedSizeDataArray %p:  Unexpected numBytes %u/%u\n", static_cast<const void*>(this),
+              numBytes, FLAT_ITEM_SIZE);
       return STATUS_ERROR;
    }
    const uint32 n = numBytes / FLAT_ITEM_SIZE;
    if (this->_data.EnsureSize(n) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       DataType v;
-      if ((v.Unflatten(buffer+(i*FLAT_ITEM_SIZE), FLAT_ITEM_SIZE) != STATUS_OK)||(this->_data.AddTail(v) != STATUS_OK))
+      if ((v.Unflatten(buffer + (i * FLAT_ITEM_SIZE), FLAT_ITEM_SIZE) != STATUS_OK) ||
+          (this->_data.AddTail(v) != STATUS_OK))
       {
-         LogTime(LOG_LEVEL_DEBUG, "FixedSizeDataArray %p:  Error unflattened item %u/%u\n", static_cast<const void*>(this), i, n);
+         LogTime(LOG_LEVEL_DEBUG, "FixedSizeDataArray %p:  Error unflattened item %u/%u\n",
+                 static_cast<const void*>(this), i, n);
          return STATUS_ERROR;
       }
    }
@@ -288,17 +383,24 @@ StatusCode FixedSizeFlatObjectArray<DataType, FLAT_ITEM_SIZE, TYPE_CODE>::Unflat
 template class FixedSizeFlatObjectArray<Point, 8, B_POINT_TYPE>;
 template class FixedSizeFlatObjectArray<Rect, 16, B_RECT_TYPE>;
 
-AbstractDataArrayRef PointDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<PointDataArray>());}
-AbstractDataArrayRef RectDataArray::Clone() const  {return CloneFromPool(GetFieldArrayPool<RectDataArray>());}
+AbstractDataArrayRef PointDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<PointDataArray>());
+}
+AbstractDataArrayRef RectDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<RectDataArray>());
+}
 
 void PointDataArray::AddItemToString(String& s, const Point& p) const
 {
-   AppendFormatted(s, "Point: %f %f\n", (double)p.x(), (double)p.y());
+   AppendFormatted(s, "Point: %f %f\n", (double) p.x(), (double) p.y());
 }
 
 void RectDataArray::AddItemToString(String& s, const Rect& r) const
 {
-   AppendFormatted(s, "Rect: leftTop=(%f,%f) rightBottom=(%f,%f)\n", (double)r.left(), (double)r.top(), (double)r.right(), (double)r.bottom());
+   AppendFormatted(s, "Rect: leftTop=(%f,%f) rightBottom=(%f,%f)\n", (double) r.left(), (double) r.top(),
+                   (double) r.right(), (double) r.bottom());
 }
 
 // ---- ByteBufferDataArray ----
@@ -306,26 +408,29 @@ void RectDataArray::AddItemToString(String& s, const Rect& r) const
 uint32 ByteBufferDataArray::CalculateChecksum(bool) const
 {
    const uint32 n = GetNumItems();
-   uint32 ret = TypeCode() + n;
-   for (uint32 i=0; i<n; i++)
+   uint32 ret     = TypeCode() + n;
+   for (uint32 i = 0; i < n; i++)
    {
       const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>(ItemAt(i)());
-      if (bb) ret += (i+1)*bb->CalculateChecksum();
+      if (bb) ret += (i + 1) * bb->CalculateChecksum();
    }
    return ret;
 }
 
-AbstractDataArrayRef ByteBufferDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<ByteBufferDataArray>());}
+AbstractDataArrayRef ByteBufferDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<ByteBufferDataArray>());
+}
 
 void ByteBufferDataArray::AddToString(String& s, uint32, int indentLevel) const
 {
    const uint32 n = GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       DoIndents(indentLevel, s);
       AppendFormatted(s, "    %u. ", i);
       const FlatCountable* fc = ItemAt(i)();
-      const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>(fc);
+      const ByteBuffer* bb    = dynamic_cast<const ByteBuffer*>(fc);
       if (bb) AppendBytesSummary(s, bb->GetBuffer(), bb->GetNumBytes());
       else if (fc)
       {
@@ -347,20 +452,25 @@ StatusCode ByteBufferDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
    Clear(false);
    LEReader in(buffer, numBytes);
    uint32 numItems;
-   PLOVEX_READ_LE32_OR_FAIL(in, numItems, "ByteBufferDataArray %p:  Error reading numItems (numBytes=%u)\n", static_cast<const void*>(this), numBytes);
-   for (uint32 i=0; i<numItems; i++)
+   PLOVEX_READ_LE32_OR_FAIL(in, numItems, "ByteBufferDataArray %p:  Error reading numItems (numBytes=%u)\n",
+                            static_cast<const void*>(this), numBytes);
+   for (uint32 i = 0; i < numItems; i++)
    {
       uint32 itemSize;
-      PLOVEX_READ_LE32_OR_FAIL(in, itemSize, "ByteBufferDataArray %p:  Error reading item size (i=%u/%u, readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), i, numItems, in.GetOffset(), numBytes);
+      PLOVEX_READ_LE32_OR_FAIL(
+         in, itemSize, "ByteBufferDataArray %p:  Error reading item size (i=%u/%u, readOffset=%u, numBytes=%u)\n",
+         static_cast<const void*>(this), i, numItems, in.GetOffset(), numBytes);
       const uint32 readOffset = in.GetOffset();
-      const uint8* item = in.Take(itemSize);
+      const uint8* item       = in.Take(itemSize);
       if (item == nullptr)
       {
-         LogTime(LOG_LEVEL_DEBUG, "ByteBufferDataArray %p:  Item size too large (i=%u/%u, readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), i, numItems, readOffset, numBytes, itemSize);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "ByteBufferDataArray %p:  Item size too large (i=%u/%u, readOffset=%u, numBytes=%u, readFs=%u)\n",
+                 static_cast<const void*>(this), i, numItems, readOffset, numBytes, itemSize);
          return STATUS_ERROR;
       }
       ByteBufferRef bb = GetByteBufferFromPool(itemSize, item);
-      if ((bb() == nullptr)||(_data.AddTail(FlatCountableRef(bb)) != STATUS_OK)) return STATUS_ERROR;
+      if ((bb() == nullptr) || (_data.AddTail(FlatCountableRef(bb)) != STATUS_OK)) return STATUS_ERROR;
    }
    return STATUS_OK;
 }
@@ -368,10 +478,10 @@ StatusCode ByteBufferDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
 bool ByteBufferDataArray::ItemsDiffer(const FlatCountableRef& a, const FlatCountableRef& b) const
 {
    if (a() == b()) return false;
-   if ((a() == nullptr)||(b() == nullptr)) return true;
+   if ((a() == nullptr) || (b() == nullptr)) return true;
    const ByteBuffer* ba = dynamic_cast<const ByteBuffer*>(a());
    const ByteBuffer* bb = dynamic_cast<const ByteBuffer*>(b());
-   return ((ba)&&(bb)) ? (*ba != *bb) : true;
+   return ((ba) && (bb)) ? (*ba != *bb) : true;
 }
 
 // ---- MessageDataArray ----
@@ -379,38 +489,50 @@ bool ByteBufferDataArray::ItemsDiffer(const FlatCountableRef& a, const FlatCount
 namespace {
 // Nested messages being read right now on this thread (see MESSAGE_MAX_NESTING_DEPTH).
 thread_local uint32 _messageNestingDepth = 0;
-}
+}  // namespace
 
 uint32 MessageDataArray::CalculateChecksum(bool countNonFlattenableFields) const
 {
    const uint32 n = GetNumItems();
-   uint32 ret = TypeCode() + n;
-   for (uint32 i=0; i<n; i++)
+   uint32 ret     = TypeCode() + n;
+   for (uint32 i = 0; i < n; i++)
    {
       const Message* m = ItemAt(i)();
-      if (m) ret += (i+1)*m->CalculateChecksum(countNonFlattenableFields);
+      if (m) ret += (i + 1) * m->CalculateChecksum(countNonFlattenableFields);
    }
    return ret;
 }
 
-AbstractDataArrayRef MessageDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<MessageDataArray>());}
+AbstractDataArrayRef MessageDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<MessageDataArray>());
+}
 
 void MessageDataArray::AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) const
 {
    const uint32 n = GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       DoIndents(indentLevel, s);
       AppendFormatted(s, "    %u. ", i);
       const void* loc;
-      if (FindDataItem(i, &loc) != STATUS_OK) {s += "[<Error!>]\n"; continue;}
+      if (FindDataItem(i, &loc) != STATUS_OK)
+      {
+         s += "[<Error!>]\n";
+         continue;
+      }
       const Message* m = static_cast<const MessageRef*>(loc)->GetItemPointer();
-      if (m == nullptr) {s += "[NULL]\n"; continue;}
+      if (m == nullptr)
+      {
+         s += "[NULL]\n";
+         continue;
+      }
 
       char pretty[5];
       MakePrettyTypeCodeString(m->what, pretty);
-      AppendFormatted(s, "[what='%s' (%i/0x%x), flattenedSize=%u, numFields=%u]\n", pretty, (int)m->what, m->what, m->FlattenedSize(), m->GetNumNames());
-      if (maxRecurseLevel > 0) m->AddToString(s, maxRecurseLevel-1, indentLevel+3);
+      AppendFormatted(s, "[what='%s' (%i/0x%x), flattenedSize=%u, numFields=%u]\n", pretty, (int) m->what, m->what,
+                      m->FlattenedSize(), m->GetNumNames());
+      if (maxRecurseLevel > 0) m->AddToString(s, maxRecurseLevel - 1, indentLevel + 3);
    }
 }
 
@@ -419,20 +541,25 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
    Clear(false);
    if (_messageNestingDepth >= MESSAGE_MAX_NESTING_DEPTH)
    {
-      LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-messages nested too deeply (depth=%u, numBytes=%u)\n", static_cast<const void*>(this), _messageNestingDepth, numBytes);
+      LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-messages nested too deeply (depth=%u, numBytes=%u)\n",
+              static_cast<const void*>(this), _messageNestingDepth, numBytes);
       return STATUS_ERROR;
    }
 
    LEReader in(buffer, numBytes);
-   while(in.HasBytesRemaining())
+   while (in.HasBytesRemaining())
    {
       uint32 subSize;
-      PLOVEX_READ_LE32_OR_FAIL(in, subSize, "MessageDataArray %p:  Read of sub-message size failed (readOffset=%u, numBytes=%u)\n", static_cast<const void*>(this), in.GetOffset(), numBytes);
+      PLOVEX_READ_LE32_OR_FAIL(in, subSize,
+                               "MessageDataArray %p:  Read of sub-message size failed (readOffset=%u, numBytes=%u)\n",
+                               static_cast<const void*>(this), in.GetOffset(), numBytes);
       const uint32 readOffset = in.GetOffset();
-      const uint8* subBytes = in.Take(subSize);
+      const uint8* subBytes   = in.Take(subSize);
       if (subBytes == nullptr)
       {
-         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message size too large (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), readOffset, numBytes, subSize);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "MessageDataArray %p:  Sub-message size too large (readOffset=%u, numBytes=%u, readFs=%u)\n",
+                 static_cast<const void*>(this), readOffset, numBytes, subSize);
          return STATUS_ERROR;
       }
       MessageRef sub = GetMessageFromPool();
@@ -443,7 +570,9 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
       _messageNestingDepth--;
       if (ret != STATUS_OK)
       {
-         LogTime(LOG_LEVEL_DEBUG, "MessageDataArray %p:  Sub-message unflatten failed (readOffset=%u, numBytes=%u, readFs=%u)\n", static_cast<const void*>(this), readOffset, numBytes, subSize);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "MessageDataArray %p:  Sub-message unflatten failed (readOffset=%u, numBytes=%u, readFs=%u)\n",
+                 static_cast<const void*>(this), readOffset, numBytes, subSize);
          return STATUS_ERROR;
       }
       MessageRef* slot = _data.AddTailAndGet();  // an empty reference, which takes ours over
@@ -456,12 +585,12 @@ StatusCode MessageDataArray::Unflatten(const uint8* buffer, uint32 numBytes)
 namespace {
 // Nested messages being compared right now on this thread.
 thread_local uint32 _messageCompareDepth = 0;
-}
+}  // namespace
 
 bool MessageDataArray::ItemsDiffer(const MessageRef& a, const MessageRef& b) const
 {
    if (a() == b()) return false;
-   if ((a() == nullptr)||(b() == nullptr)) return true;
+   if ((a() == nullptr) || (b() == nullptr)) return true;
 
    // Past the nesting any reader accepts (or round a message that holds itself) equality
    // cannot be shown: call them different rather than recurse on.
@@ -476,54 +605,66 @@ bool MessageDataArray::ItemsDiffer(const MessageRef& a, const MessageRef& b) con
 
 template <typename DataType> void VariableSizeFlatObjectArray<DataType>::Flatten(uint8* buffer) const
 {
-   uint32 offset = 0;
+   uint32 offset  = 0;
    const uint32 n = this->GetNumItems();
    WriteLE32(buffer, offset, n);
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       const DataType& item = this->ItemAt(i);
-      const uint32 s = item.FlattenedSize();
+      const uint32 s       = item.FlattenedSize();
       WriteLE32(buffer, offset, s);
-      item.Flatten(buffer+offset);
+      item.Flatten(buffer + offset);
       offset += s;
    }
 }
 
 template <typename DataType> uint32 VariableSizeFlatObjectArray<DataType>::FlattenedSize() const
 {
-   uint32 total = (uint32)sizeof(uint32);
+   uint32 total   = (uint32) sizeof(uint32);
    const uint32 n = this->GetNumItems();
-   for (uint32 i=0; i<n; i++) total += (uint32)sizeof(uint32) + this->ItemAt(i).FlattenedSize();
+   for (uint32 i = 0; i < n; i++) total += (uint32) sizeof(uint32) + this->ItemAt(i).FlattenedSize();
    return total;
 }
 
-template <typename DataType> StatusCode VariableSizeFlatObjectArray<DataType>::Unflatten(const uint8* buffer, uint32 numBytes)
+template <typename DataType>
+StatusCode VariableSizeFlatObjectArray<DataType>::Unflatten(const uint8* buffer, uint32 numBytes)
 {
    this->Clear(false);
    LEReader in(buffer, numBytes);
    uint32 numElements;
-   PLOVEX_READ_LE32_OR_FAIL(in, numElements, "VariableSizeFlatObjectArray %p:  Read of numElements failed (inputBufferBytes=%u)\n", static_cast<const void*>(this), numBytes);
+   PLOVEX_READ_LE32_OR_FAIL(in, numElements,
+                            "VariableSizeFlatObjectArray %p:  Read of numElements failed (inputBufferBytes=%u)\n",
+                            static_cast<const void*>(this), numBytes);
 
    // The count comes from outside: every element needs at least its 4-byte size and one byte,
    // so never reserve more than the remaining bytes could hold.
-   const uint32 maxPossible = in.GetNumBytesRemaining()/5;
-   if (this->_data.EnsureSize((numElements < maxPossible) ? numElements : maxPossible) != STATUS_OK) return STATUS_ERROR;
+   const uint32 maxPossible = in.GetNumBytesRemaining() / 5;
+   if (this->_data.EnsureSize((numElements < maxPossible) ? numElements : maxPossible) != STATUS_OK)
+      return STATUS_ERROR;
 
-   for (uint32 i=0; i<numElements; i++)
+   for (uint32 i = 0; i < numElements; i++)
    {
       uint32 elementSize;
-      PLOVEX_READ_LE32_OR_FAIL(in, elementSize, "VariableSizeFlatObjectArray %p:  Read of element size failed (inputBufferBytes=%u, i=%u/%u)\n", static_cast<const void*>(this), numBytes, i, numElements);
+      PLOVEX_READ_LE32_OR_FAIL(
+         in, elementSize,
+         "VariableSizeFlatObjectArray %p:  Read of element size failed (inputBufferBytes=%u, i=%u/%u)\n",
+         static_cast<const void*>(this), numBytes, i, numElements);
       if (elementSize == 0)
       {
-         LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was zero! (inputBufferBytes=%u, i=%u/%u)\n", static_cast<const void*>(this), numBytes, i, numElements);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "VariableSizeFlatObjectArray %p:  Element size was zero! (inputBufferBytes=%u, i=%u/%u)\n",
+                 static_cast<const void*>(this), numBytes, i, numElements);
          return STATUS_ERROR;
       }
       const uint32 readOffset = in.GetOffset();
-      const uint8* element = in.Take(elementSize);
-      DataType* slot = element ? this->_data.AddTailAndGet() : nullptr;
-      if ((slot == nullptr)||(slot->Unflatten(element, elementSize) != STATUS_OK))
+      const uint8* element    = in.Take(elementSize);
+      DataType* slot          = element ? this->_data.AddTailAndGet() : nullptr;
+      if ((slot == nullptr) || (slot->Unflatten(element, elementSize) != STATUS_OK))
       {
-         LogTime(LOG_LEVEL_DEBUG, "VariableSizeFlatObjectArray %p:  Element size was too large! (inputBufferBytes=%u, i=%u/%u, readOffset=%u, elementSize=%u)\n", static_cast<const void*>(this), numBytes, i, numElements, readOffset, elementSize);
+         LogTime(
+            LOG_LEVEL_DEBUG,
+            "VariableSizeFlatObjectArray %p:  Element size was too large! (inputBufferBytes=%u, i=%u/%u, readOffset=%u, elementSize=%u)\n",
+            static_cast<const void*>(this), numBytes, i, numElements, readOffset, elementSize);
          return STATUS_ERROR;
       }
    }
@@ -535,17 +676,20 @@ template class VariableSizeFlatObjectArray<String>;
 uint32 StringDataArray::CalculateChecksum(bool) const
 {
    const uint32 n = GetNumItems();
-   uint32 ret = TypeCode() + n;
-   for (uint32 i=0; i<n; i++) ret += (i+1)*ItemAt(i).CalculateChecksum();
+   uint32 ret     = TypeCode() + n;
+   for (uint32 i = 0; i < n; i++) ret += (i + 1) * ItemAt(i).CalculateChecksum();
    return ret;
 }
 
-AbstractDataArrayRef StringDataArray::Clone() const {return CloneFromPool(GetFieldArrayPool<StringDataArray>());}
+AbstractDataArrayRef StringDataArray::Clone() const
+{
+   return CloneFromPool(GetFieldArrayPool<StringDataArray>());
+}
 
 void StringDataArray::AddToString(String& s, uint32, int indentLevel) const
 {
    const uint32 n = GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       DoIndents(indentLevel, s);
       AppendFormatted(s, "    %u. [", i);
@@ -557,32 +701,34 @@ void StringDataArray::AddToString(String& s, uint32, int indentLevel) const
 // ---- creation by type code ----
 
 namespace {
-template <class ArrayType> AbstractDataArray* ObtainFieldArray() {return GetFieldArrayPool<ArrayType>().ObtainObject();}
+template <class ArrayType> AbstractDataArray* ObtainFieldArray()
+{
+   return GetFieldArrayPool<ArrayType>().ObtainObject();
 }
+}  // namespace
 
 AbstractDataArray* ObtainFieldArrayForTypeCode(uint32 typeCode)
 {
-   switch(typeCode)
+   switch (typeCode)
    {
-      case B_BOOL_TYPE:    return ObtainFieldArray<BoolDataArray>();
-      case B_INT8_TYPE:    return ObtainFieldArray<Int8DataArray>();
-      case B_INT16_TYPE:   return ObtainFieldArray<Int16DataArray>();
-      case B_INT32_TYPE:   return ObtainFieldArray<Int32DataArray>();
-      case B_INT64_TYPE:   return ObtainFieldArray<Int64DataArray>();
-      case B_FLOAT_TYPE:   return ObtainFieldArray<FloatDataArray>();
-      case B_DOUBLE_TYPE:  return ObtainFieldArray<DoubleDataArray>();
-      case B_POINTER_TYPE: return ObtainFieldArray<PointerDataArray>();
-      case B_POINT_TYPE:   return ObtainFieldArray<PointDataArray>();
-      case B_RECT_TYPE:    return ObtainFieldArray<RectDataArray>();
-      case B_STRING_TYPE:  return ObtainFieldArray<StringDataArray>();
-      case B_MESSAGE_TYPE: return ObtainFieldArray<MessageDataArray>();
-      case B_TAG_TYPE:     return ObtainFieldArray<TagDataArray>();
-      default:
-      {
-         ByteBufferDataArray* a = GetFieldArrayPool<ByteBufferDataArray>().ObtainObject();
-         if (a) a->SetTypeCode(typeCode);
-         return a;
-      }
+   case B_BOOL_TYPE: return ObtainFieldArray<BoolDataArray>();
+   case B_INT8_TYPE: return ObtainFieldArray<Int8DataArray>();
+   case B_INT16_TYPE: return ObtainFieldArray<Int16DataArray>();
+   case B_INT32_TYPE: return ObtainFieldArray<Int32DataArray>();
+   case B_INT64_TYPE: return ObtainFieldArray<Int64DataArray>();
+   case B_FLOAT_TYPE: return ObtainFieldArray<FloatDataArray>();
+   case B_DOUBLE_TYPE: return ObtainFieldArray<DoubleDataArray>();
+   case B_POINTER_TYPE: return ObtainFieldArray<PointerDataArray>();
+   case B_POINT_TYPE: return ObtainFieldArray<PointDataArray>();
+   case B_RECT_TYPE: return ObtainFieldArray<RectDataArray>();
+   case B_STRING_TYPE: return ObtainFieldArray<StringDataArray>();
+   case B_MESSAGE_TYPE: return ObtainFieldArray<MessageDataArray>();
+   case B_TAG_TYPE: return ObtainFieldArray<TagDataArray>();
+   default: {
+      ByteBufferDataArray* a = GetFieldArrayPool<ByteBufferDataArray>().ObtainObject();
+      if (a) a->SetTypeCode(typeCode);
+      return a;
+   }
    }
 }
 

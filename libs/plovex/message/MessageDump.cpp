@@ -19,14 +19,18 @@ thread_local uint32 _checksumDepth = 0;
 class DepthGuard
 {
 public:
-   explicit DepthGuard(uint32& depth) : _depth(depth) {_depth++;}
-   ~DepthGuard() {_depth--;}
+   explicit DepthGuard(uint32& depth)
+      : _depth(depth)
+   {
+      _depth++;
+   }
+   ~DepthGuard() { _depth--; }
 
-   DepthGuard(const DepthGuard&) = delete;
+   DepthGuard(const DepthGuard&)            = delete;
    DepthGuard& operator=(const DepthGuard&) = delete;
 
    // The top message is level 0; the reader accepts MESSAGE_MAX_NESTING_DEPTH levels below it.
-   bool IsTooDeep() const {return (_depth > MESSAGE_MAX_NESTING_DEPTH+1);}
+   bool IsTooDeep() const { return (_depth > MESSAGE_MAX_NESTING_DEPTH + 1); }
 
 private:
    uint32& _depth;
@@ -45,17 +49,17 @@ void AppendFormatted(String& s, const char* fmt, ...)
 
 void MakePrettyTypeCodeString(uint32 code, char* buf)
 {
-   for (int i=0; i<4; i++)
+   for (int i = 0; i < 4; i++)
    {
-      const uint8 c = (uint8)(code >> (24-(8*i)));
-      buf[i] = ((c >= 32)&&(c <= 126)) ? (char)c : '?';
+      const uint8 c = (uint8) (code >> (24 - (8 * i)));
+      buf[i]        = ((c >= 32) && (c <= 126)) ? (char) c : '?';
    }
    buf[4] = '\0';
 }
 
 void DoIndents(int count, String& s)
 {
-   for (int i=0; i<count; i++) s += ' ';
+   for (int i = 0; i < count; i++) s += ' ';
 }
 
 }  // namespace
@@ -68,11 +72,10 @@ void Message::AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) co
    char pretty[5];
    MakePrettyTypeCodeString(what, pretty);
    DoIndents(indentLevel, s);
-   AppendFormatted(s, "Message:  what='%s' (%i/0x%x), entryCount=%i, flatSize=%u checksum=%u\n",
-                   pretty, (int32)what, what, (int32)_entries.GetNumItems(), FlattenedSize(), CalculateChecksum(false));
+   AppendFormatted(s, "Message:  what='%s' (%i/0x%x), entryCount=%i, flatSize=%u checksum=%u\n", pretty, (int32) what,
+                   what, (int32) _entries.GetNumItems(), FlattenedSize(), CalculateChecksum(false));
 
-   _entries.ForEachPair([&s, &pretty, maxRecurseLevel, indentLevel](const String& name, const RefCountableRef& field)
-   {
+   _entries.ForEachPair([&s, &pretty, maxRecurseLevel, indentLevel](const String& name, const RefCountableRef& field) {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
       if (a == nullptr) return;
 
@@ -81,7 +84,8 @@ void Message::AddToString(String& s, uint32 maxRecurseLevel, int indentLevel) co
       s += name;
       MakePrettyTypeCodeString(a->TypeCode(), pretty);
       AppendFormatted(s, "], GetNumItems()=%i, TypeCode()='%s' (%i) flatSize=%u checksum=%u\n",
-                      (int32)a->GetNumItems(), pretty, (int32)a->TypeCode(), a->FlattenedSize(), a->CalculateChecksum(false));
+                      (int32) a->GetNumItems(), pretty, (int32) a->TypeCode(), a->FlattenedSize(),
+                      a->CalculateChecksum(false));
       a->AddToString(s, maxRecurseLevel, indentLevel);
    });
 }
@@ -106,15 +110,14 @@ uint32 Message::CalculateChecksum(bool countNonFlattenableFields) const
    if (dg.IsTooDeep()) return ret;
 
    // A sum of per-field terms, so the order of the fields does not matter.
-   _entries.ForEachPair([&ret, countNonFlattenableFields](const String& name, const RefCountableRef& field)
-   {
+   _entries.ForEachPair([&ret, countNonFlattenableFields](const String& name, const RefCountableRef& field) {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
-      if ((a == nullptr)||((countNonFlattenableFields == false)&&(a->IsFlattenable() == false))) return;
+      if ((a == nullptr) || ((countNonFlattenableFields == false) && (a->IsFlattenable() == false))) return;
 
       const uint32 nameSum = name.CalculateChecksum();
       ret += nameSum;
       if (nameSum == 0) ret++;
-      ret += nameSum*a->CalculateChecksum(countNonFlattenableFields);
+      ret += nameSum * a->CalculateChecksum(countNonFlattenableFields);
    });
    return ret;
 }

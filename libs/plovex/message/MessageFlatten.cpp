@@ -11,22 +11,35 @@ namespace plovex {
 
 namespace {
 
-static const uint32 MESSAGE_HEADER_SIZE = 3*sizeof(uint32);  // protocol code, what code, entry count
-static const uint32 ENTRY_HEADER_SIZE   = 3*sizeof(uint32);  // name length, type code, payload length
+static const uint32 MESSAGE_HEADER_SIZE = 3 * sizeof(uint32);  // protocol code, what code, entry count
+static const uint32 ENTRY_HEADER_SIZE   = 3 * sizeof(uint32);  // name length, type code, payload length
 
 // Walks that start afresh from a message held in a raw-data field nest through the call stack
 // without adding format levels; this bounds them.
-static const uint32 MAX_SIZE_WALK_FRAMES = 2*MESSAGE_MAX_NESTING_DEPTH+2;
+static const uint32 MAX_SIZE_WALK_FRAMES = 2 * MESSAGE_MAX_NESTING_DEPTH + 2;
 
-inline const AbstractDataArray* ArrayOf(const RefCountableRef& ref) {return static_cast<const AbstractDataArray*>(ref());}
+inline const AbstractDataArray* ArrayOf(const RefCountableRef& ref)
+{
+   return static_cast<const AbstractDataArray*>(ref());
+}
 
 // What one sizing walk learned about one message of the tree.
 struct SizeInfo
 {
-   enum {IN_PROGRESS = 0, DONE, FAILED};
+   enum { IN_PROGRESS = 0, DONE, FAILED };
 
-   SizeInfo() : size(0), height(0), state(IN_PROGRESS) {/* empty */}
-   SizeInfo(uint64 s, uint32 h, uint32 st) : size(s), height(h), state(st) {/* empty */}
+   SizeInfo()
+      : size(0)
+      , height(0)
+      , state(IN_PROGRESS)
+   { /* empty */
+   }
+   SizeInfo(uint64 s, uint32 h, uint32 st)
+      : size(s)
+      , height(h)
+      , state(st)
+   { /* empty */
+   }
 
    uint64 size;    // flattened size, in 64 bits
    uint32 height;  // levels of nested messages below this one
@@ -38,10 +51,16 @@ struct SizeInfo
 class SizeTable
 {
 public:
-   SizeTable() : _slots(nullptr), _capacity(0), _count(0), _generation(1) {/* empty */}
-   ~SizeTable() {PlovexFree(_slots);}
+   SizeTable()
+      : _slots(nullptr)
+      , _capacity(0)
+      , _count(0)
+      , _generation(1)
+   { /* empty */
+   }
+   ~SizeTable() { PlovexFree(_slots); }
 
-   SizeTable(const SizeTable&) = delete;
+   SizeTable(const SizeTable&)            = delete;
    SizeTable& operator=(const SizeTable&) = delete;
 
    void Clear()
@@ -49,7 +68,7 @@ public:
       _count = 0;
       if (++_generation == 0)  // wrapped: stale stamps could come back to life
       {
-         if (_slots) memset(static_cast<void*>(_slots), 0, _capacity*sizeof(Slot));
+         if (_slots) memset(static_cast<void*>(_slots), 0, _capacity * sizeof(Slot));
          _generation = 1;
       }
    }
@@ -57,19 +76,20 @@ public:
    SizeInfo* Get(const Message* key) const
    {
       if (_count == 0) return nullptr;
-      const uint32 mask = _capacity-1;
-      for (uint32 i=Hash(key)&mask; _slots[i].generation == _generation; i=(i+1)&mask) if (_slots[i].key == key) return &_slots[i].info;
+      const uint32 mask = _capacity - 1;
+      for (uint32 i = Hash(key) & mask; _slots[i].generation == _generation; i = (i + 1) & mask)
+         if (_slots[i].key == key) return &_slots[i].info;
       return nullptr;
    }
 
    // A new key only; NULL when no memory could be had.
    SizeInfo* Insert(const Message* key, const SizeInfo& info)
    {
-      if ((((uint64)_count+1)*2 > _capacity)&&(Grow() != STATUS_OK)) return nullptr;
-      Slot* slot = FreeSlotFor(key);
-      slot->key = key;
+      if ((((uint64) _count + 1) * 2 > _capacity) && (Grow() != STATUS_OK)) return nullptr;
+      Slot* slot       = FreeSlotFor(key);
+      slot->key        = key;
       slot->generation = _generation;
-      slot->info = info;
+      slot->info       = info;
       _count++;
       return &slot->info;
    }
@@ -84,37 +104,37 @@ private:
 
    static uint32 Hash(const Message* key)
    {
-      const uint64 k = (uint64)(uintptr_t)key;
-      return (uint32)((k * 0x9E3779B97F4A7C15ULL) >> 32);
+      const uint64 k = (uint64) (uintptr_t) key;
+      return (uint32) ((k * 0x9E3779B97F4A7C15ULL) >> 32);
    }
 
    Slot* FreeSlotFor(const Message* key)
    {
-      const uint32 mask = _capacity-1;
-      uint32 i = Hash(key)&mask;
-      while (_slots[i].generation == _generation) i = (i+1)&mask;
+      const uint32 mask = _capacity - 1;
+      uint32 i          = Hash(key) & mask;
+      while (_slots[i].generation == _generation) i = (i + 1) & mask;
       return &_slots[i];
    }
 
    StatusCode Grow()
    {
-      const uint32 newCapacity = (_capacity == 0) ? 64 : _capacity*2;
+      const uint32 newCapacity = (_capacity == 0) ? 64 : _capacity * 2;
       if (newCapacity < _capacity) return STATUS_ERROR;
-      Slot* newSlots = static_cast<Slot*>(PlovexMalloc(newCapacity*sizeof(Slot)));
+      Slot* newSlots = static_cast<Slot*>(PlovexMalloc(newCapacity * sizeof(Slot)));
       if (newSlots == nullptr) return STATUS_ERROR;
-      memset(static_cast<void*>(newSlots), 0, newCapacity*sizeof(Slot));
+      memset(static_cast<void*>(newSlots), 0, newCapacity * sizeof(Slot));
 
-      Slot* oldSlots = _slots;
-      const uint32 oldCapacity = _capacity;
+      Slot* oldSlots             = _slots;
+      const uint32 oldCapacity   = _capacity;
       const uint32 oldGeneration = _generation;
-      _slots = newSlots;
-      _capacity = newCapacity;
-      _generation = 1;
-      for (uint32 i=0; i<oldCapacity; i++)
+      _slots                     = newSlots;
+      _capacity                  = newCapacity;
+      _generation                = 1;
+      for (uint32 i = 0; i < oldCapacity; i++)
       {
          if (oldSlots[i].generation != oldGeneration) continue;
-         Slot* s = FreeSlotFor(oldSlots[i].key);
-         *s = oldSlots[i];
+         Slot* s       = FreeSlotFor(oldSlots[i].key);
+         *s            = oldSlots[i];
          s->generation = _generation;
       }
       PlovexFree(oldSlots);
@@ -134,30 +154,42 @@ private:
 class SizeCache
 {
 public:
-   SizeCache() : _users(0), _frames(0), _holdsItself(false) {/* empty */}
+   SizeCache()
+      : _users(0)
+      , _frames(0)
+      , _holdsItself(false)
+   { /* empty */
+   }
 
-   void Begin() {if (_users++ == 0) {_sizes.Clear(); _holdsItself = false;}}
-   void End() {--_users;}
+   void Begin()
+   {
+      if (_users++ == 0)
+      {
+         _sizes.Clear();
+         _holdsItself = false;
+      }
+   }
+   void End() { --_users; }
 
    // The size this message writes as the outermost message: false when it cannot be written
    // faithfully (nested past the reader's limit, holding itself, or over 4 GB).  A tree that
    // holds itself anywhere is refused whole, whichever way the walk came upon the loop.
    bool GetWritableSize(const Message& msg, uint32& retSize)
    {
-      uint64 size = 0;
+      uint64 size   = 0;
       uint32 height = 0;
       bool ok;
       const SizeInfo* si = _sizes.Get(&msg);
       if (si)
       {
          if (si->state == SizeInfo::IN_PROGRESS) _holdsItself = true;  // asked about an ancestor
-         ok = (si->state == SizeInfo::DONE);
-         size = si->size;
+         ok     = (si->state == SizeInfo::DONE);
+         size   = si->size;
          height = si->height;
       }
       else ok = Walk(msg, 0, size, height);
 
-      if ((_holdsItself)||(ok == false)||(height > MESSAGE_MAX_NESTING_DEPTH)||(size > MUINT32_MAX)) return false;
+      if ((_holdsItself) || (ok == false) || (height > MESSAGE_MAX_NESTING_DEPTH) || (size > MUINT32_MAX)) return false;
       retSize = (uint32) size;
       return true;
    }
@@ -169,13 +201,17 @@ private:
       if (known)
       {
          if (known->state == SizeInfo::IN_PROGRESS) _holdsItself = true;
-         if ((known->state != SizeInfo::DONE)||(level+known->height > MESSAGE_MAX_NESTING_DEPTH)) return false;
-         retSize = known->size;
+         if ((known->state != SizeInfo::DONE) || (level + known->height > MESSAGE_MAX_NESTING_DEPTH)) return false;
+         retSize   = known->size;
          retHeight = known->height;
          return true;
       }
       if (level > MESSAGE_MAX_NESTING_DEPTH) return false;
-      if (_frames >= MAX_SIZE_WALK_FRAMES) {_holdsItself = true; return false;}  // only a loop gets here
+      if (_frames >= MAX_SIZE_WALK_FRAMES)
+      {
+         _holdsItself = true;
+         return false;
+      }  // only a loop gets here
 
       // Without room in the table we walk on untracked: slower, but the same sizes and the same
       // verdicts (a loop is then caught by the depth or frame limit), so that a FlattenedSize()
@@ -183,13 +219,14 @@ private:
       (void) _sizes.Insert(&msg, SizeInfo());
 
       _frames++;
-      uint64 total = MESSAGE_HEADER_SIZE;
+      uint64 total  = MESSAGE_HEADER_SIZE;
       uint32 height = 0;
-      bool ok = true;
-      for (HashtableIterator<String, RefCountableRef> it(msg.GetFieldTable(), HTIT_FLAG_NOREGISTER); (ok)&&(it.HasData()); it++)
+      bool ok       = true;
+      for (HashtableIterator<String, RefCountableRef> it(msg.GetFieldTable(), HTIT_FLAG_NOREGISTER);
+           (ok) && (it.HasData()); it++)
       {
          const AbstractDataArray* a = ArrayOf(it.GetValue());
-         if ((a == nullptr)||(a->IsFlattenable() == false)) continue;
+         if ((a == nullptr) || (a->IsFlattenable() == false)) continue;
 
          const uint32 n = a->GetNumItems();
          uint64 payload = 0;
@@ -197,24 +234,26 @@ private:
          {
             // The reader counts a level for every message field it reads, even an empty one.
             if (height < 1) height = 1;
-            for (uint32 i=0; (ok)&&(i<n); i++)
+            for (uint32 i = 0; (ok) && (i < n); i++)
             {
                const void* loc;
-               const Message* sub = (a->FindDataItem(i, &loc) == STATUS_OK) ? static_cast<const MessageRef*>(loc)->GetItemPointer() : nullptr;
-               uint64 subSize = 0;
-               uint32 subHeight = 0;
-               if ((sub)&&(Walk(*sub, level+1, subSize, subHeight) == false)) ok = false;
+               const Message* sub = (a->FindDataItem(i, &loc) == STATUS_OK)
+                                       ? static_cast<const MessageRef*>(loc)->GetItemPointer()
+                                       : nullptr;
+               uint64 subSize     = 0;
+               uint32 subHeight   = 0;
+               if ((sub) && (Walk(*sub, level + 1, subSize, subHeight) == false)) ok = false;
                payload += sizeof(uint32) + subSize;  // an empty reference is a size of 0
-               if ((sub)&&(subHeight+1 > height)) height = subHeight+1;
+               if ((sub) && (subHeight + 1 > height)) height = subHeight + 1;
             }
          }
-         else if (a->ElementsAreFixedSize()) payload = (n > 0) ? ((uint64)n)*a->GetItemSize(0) : 0;
+         else if (a->ElementsAreFixedSize()) payload = (n > 0) ? ((uint64) n) * a->GetItemSize(0) : 0;
          else
          {
             // Strings and raw data write their count.  A message held as raw data is sized
             // through its own FlattenedSize(), as a message of its own.
             payload = sizeof(uint32);
-            for (uint32 i=0; i<n; i++) payload += sizeof(uint32) + (uint64) a->GetItemSize(i);
+            for (uint32 i = 0; i < n; i++) payload += sizeof(uint32) + (uint64) a->GetItemSize(i);
          }
          total += ENTRY_HEADER_SIZE + it.GetKey().FlattenedSize() + payload;
       }
@@ -223,7 +262,7 @@ private:
       SizeInfo* si = _sizes.Get(&msg);  // the table may have grown meanwhile
       if (si) *si = ok ? SizeInfo(total, height, SizeInfo::DONE) : SizeInfo(0, 0, SizeInfo::FAILED);
       if (ok == false) return false;
-      retSize = total;
+      retSize   = total;
       retHeight = height;
       return true;
    }
@@ -243,10 +282,10 @@ SizeCache& GetSizeCache()
 class SizeCacheUser
 {
 public:
-   SizeCacheUser() {GetSizeCache().Begin();}
-   ~SizeCacheUser() {GetSizeCache().End();}
+   SizeCacheUser() { GetSizeCache().Begin(); }
+   ~SizeCacheUser() { GetSizeCache().End(); }
 
-   SizeCacheUser(const SizeCacheUser&) = delete;
+   SizeCacheUser(const SizeCacheUser&)            = delete;
    SizeCacheUser& operator=(const SizeCacheUser&) = delete;
 };
 
@@ -255,10 +294,11 @@ public:
 bool HasEmptyReference(const AbstractDataArray* a)
 {
    const uint32 n = a->GetNumItems();
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
       const void* loc;
-      if ((a->FindDataItem(i, &loc) == STATUS_OK)&&(static_cast<const MessageRef*>(loc)->GetItemPointer() == nullptr)) return true;
+      if ((a->FindDataItem(i, &loc) == STATUS_OK) && (static_cast<const MessageRef*>(loc)->GetItemPointer() == nullptr))
+         return true;
    }
    return false;
 }
@@ -283,10 +323,10 @@ static const uint32 MAX_RESERVED_FIELDS = 1024;
 void ReserveFieldTable(Message::FieldTable& table, uint32 numEntries, uint32 bytesRemaining)
 {
    if (table.HasItems()) return;
-   const uint32 maxEntries = plovexMin(plovexMin(numEntries, bytesRemaining/ENTRY_HEADER_SIZE), MAX_RESERVED_FIELDS);
-   uint32 slots = table.GetNumAllocatedItemSlots();
-   if ((slots == 0)||(slots >= maxEntries)) return;
-   while(slots < maxEntries) slots *= 2;
+   const uint32 maxEntries = plovexMin(plovexMin(numEntries, bytesRemaining / ENTRY_HEADER_SIZE), MAX_RESERVED_FIELDS);
+   uint32 slots            = table.GetNumAllocatedItemSlots();
+   if ((slots == 0) || (slots >= maxEntries)) return;
+   while (slots < maxEntries) slots *= 2;
    (void) table.EnsureSize(slots);  // on failure the insertions grow it as usual
 }
 
@@ -305,7 +345,10 @@ void Message::Flatten(uint8* buffer) const
    uint32 size;
    if (GetSizeCache().GetWritableSize(*this, size) == false)
    {
-      LogTime(LOG_LEVEL_ERRORS, "Message %p:  Nested more than %u levels deep, holding itself, or larger than 4 GB flattened: written in a form no reader accepts!\n", (const void*)this, MESSAGE_MAX_NESTING_DEPTH);
+      LogTime(
+         LOG_LEVEL_ERRORS,
+         "Message %p:  Nested more than %u levels deep, holding itself, or larger than 4 GB flattened: written in a form no reader accepts!\n",
+         (const void*) this, MESSAGE_MAX_NESTING_DEPTH);
       WriteRefusedForm(*this, buffer);
       return;
    }
@@ -317,23 +360,25 @@ void Message::Flatten(uint8* buffer) const
    offset += sizeof(uint32);
 
    uint32 numWritten = 0;
-   _entries.ForEachPair([this, buffer, &offset, &numWritten](const String& name, const RefCountableRef& field)
-   {
+   _entries.ForEachPair([this, buffer, &offset, &numWritten](const String& name, const RefCountableRef& field) {
       const AbstractDataArray* a = ArrayOf(field);
-      if ((a == nullptr)||(a->IsFlattenable() == false)) return;
+      if ((a == nullptr) || (a->IsFlattenable() == false)) return;
 
-      if ((a->TypeCode() == B_MESSAGE_TYPE)&&(HasEmptyReference(a)))
+      if ((a->TypeCode() == B_MESSAGE_TYPE) && (HasEmptyReference(a)))
       {
-         LogTime(LOG_LEVEL_ERRORS, "Message %p:  Field [%s] holds an empty message reference; it is written with size 0, which no reader accepts!\n", (const void*)this, name.Cstr());
+         LogTime(
+            LOG_LEVEL_ERRORS,
+            "Message %p:  Field [%s] holds an empty message reference; it is written with size 0, which no reader accepts!\n",
+            (const void*) this, name.Cstr());
       }
       const uint32 nameSize = name.FlattenedSize();
       WriteLE32(buffer, offset, nameSize);
-      memcpy(buffer+offset, name.Cstr(), nameSize);  // the name's characters and its zero byte
+      memcpy(buffer + offset, name.Cstr(), nameSize);  // the name's characters and its zero byte
       offset += nameSize;
       WriteLE32(buffer, offset, a->TypeCode());
       const uint32 payloadSize = a->FlattenedSize();
       WriteLE32(buffer, offset, payloadSize);
-      a->Flatten(buffer+offset);
+      a->Flatten(buffer + offset);
       offset += payloadSize;
       numWritten++;
    });
@@ -349,47 +394,67 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
    LEReader in(buffer, inputBufferBytes);
 
    uint32 protocol;
-   PLOVEX_READ_LE32_OR_FAIL(in, protocol, "Message %p:  Couldn't read message protocol version! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
+   PLOVEX_READ_LE32_OR_FAIL(in, protocol,
+                            "Message %p:  Couldn't read message protocol version! (inputBufferBytes=%u)\n",
+                            (const void*) this, inputBufferBytes);
    if (protocol != CURRENT_PROTOCOL_VERSION)
    {
-      LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unexpected message protocol version %u (inputBufferBytes=%u)\n", (const void*)this, protocol, inputBufferBytes);
+      LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unexpected message protocol version %u (inputBufferBytes=%u)\n",
+              (const void*) this, protocol, inputBufferBytes);
       return STATUS_ERROR;
    }
-   PLOVEX_READ_LE32_OR_FAIL(in, what, "Message %p:  Couldn't read what-code! (inputBufferBytes=%u)\n", (const void*)this, inputBufferBytes);
+   PLOVEX_READ_LE32_OR_FAIL(in, what, "Message %p:  Couldn't read what-code! (inputBufferBytes=%u)\n",
+                            (const void*) this, inputBufferBytes);
 
    uint32 numEntries;
-   PLOVEX_READ_LE32_OR_FAIL(in, numEntries, "Message %p:  Couldn't read number-of-entries! (inputBufferBytes=%u, what=%u)\n", (const void*)this, inputBufferBytes, what);
+   PLOVEX_READ_LE32_OR_FAIL(in, numEntries,
+                            "Message %p:  Couldn't read number-of-entries! (inputBufferBytes=%u, what=%u)\n",
+                            (const void*) this, inputBufferBytes, what);
 
    ReserveFieldTable(_entries, numEntries, in.GetNumBytesRemaining());
 
    String entryName;
-   for (uint32 i=0; i<numEntries; i++)
+   for (uint32 i = 0; i < numEntries; i++)
    {
       uint32 nameLength;
-      PLOVEX_READ_LE32_OR_FAIL(in, nameLength, "Message %p:  Error reading entry name length! (inputBufferBytes=%u, what=%u i=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries);
+      PLOVEX_READ_LE32_OR_FAIL(in, nameLength,
+                               "Message %p:  Error reading entry name length! (inputBufferBytes=%u, what=%u i=%u/%u)\n",
+                               (const void*) this, inputBufferBytes, what, i, numEntries);
 
       const uint32 nameRemaining = in.GetNumBytesRemaining();
-      const uint8* nameBytes = in.Take(nameLength);
+      const uint8* nameBytes     = in.Take(nameLength);
       if (nameBytes == nullptr)
       {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Entry name length too long! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u/%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries, nameLength, nameRemaining);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "Message %p:  Entry name length too long! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u/%u)\n",
+                 (const void*) this, inputBufferBytes, what, i, numEntries, nameLength, nameRemaining);
          return STATUS_ERROR;
       }
       if (entryName.Unflatten(nameBytes, nameLength) != STATUS_OK)
       {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to unflatten entry name! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u)\n", (const void*)this, inputBufferBytes, what, i, numEntries, nameLength);
+         LogTime(LOG_LEVEL_DEBUG,
+                 "Message %p:  Unable to unflatten entry name! (inputBufferBytes=%u, what=%u i=%u/%u nameLength=%u)\n",
+                 (const void*) this, inputBufferBytes, what, i, numEntries, nameLength);
          return STATUS_ERROR;
       }
 
       uint32 tc, eLength;
-      PLOVEX_READ_LE32_OR_FAIL(in, tc, "Message %p:  Unable to read entry type code! (inputBufferBytes=%u, what=%u i=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, entryName.Cstr());
-      PLOVEX_READ_LE32_OR_FAIL(in, eLength, "Message %p:  Unable to read data length! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
+      PLOVEX_READ_LE32_OR_FAIL(
+         in, tc, "Message %p:  Unable to read entry type code! (inputBufferBytes=%u, what=%u i=%u/%u entryName=[%s])\n",
+         (const void*) this, inputBufferBytes, what, i, numEntries, entryName.Cstr());
+      PLOVEX_READ_LE32_OR_FAIL(
+         in, eLength,
+         "Message %p:  Unable to read data length! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n",
+         (const void*) this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
 
       const uint32 dataRemaining = in.GetNumBytesRemaining();
-      const uint8* payload = in.Take(eLength);
+      const uint8* payload       = in.Take(eLength);
       if (payload == nullptr)
       {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Data length is too long! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u eLength=%u/%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, eLength, dataRemaining, entryName.Cstr());
+         LogTime(
+            LOG_LEVEL_DEBUG,
+            "Message %p:  Data length is too long! (inputBufferBytes=%u, what=%u i=%u/%u tc=%u eLength=%u/%u entryName=[%s])\n",
+            (const void*) this, inputBufferBytes, what, i, numEntries, tc, eLength, dataRemaining, entryName.Cstr());
          return STATUS_ERROR;
       }
 
@@ -398,15 +463,21 @@ StatusCode Message::Unflatten(const uint8* buffer, uint32 inputBufferBytes)
       AbstractDataArray* a = (tc == B_ANY_TYPE) ? nullptr : GetOrCreateArray(entryName, tc);
       if (a == nullptr)
       {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to create data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
+         LogTime(
+            LOG_LEVEL_DEBUG,
+            "Message %p:  Unable to create data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n",
+            (const void*) this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
          return STATUS_ERROR;
       }
 
       // Pointers and tags mean nothing outside the process that held them: such entries are
       // refused here and never reach their arrays.
-      if ((a->IsFlattenable() == false)||(a->Unflatten(payload, eLength) != STATUS_OK))
+      if ((a->IsFlattenable() == false) || (a->Unflatten(payload, eLength) != STATUS_OK))
       {
-         LogTime(LOG_LEVEL_DEBUG, "Message %p:  Unable to unflatten data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n", (const void*)this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
+         LogTime(
+            LOG_LEVEL_DEBUG,
+            "Message %p:  Unable to unflatten data array object!  (inputBufferBytes=%u, what=%u i=%u/%u tc=%u entryName=[%s])\n",
+            (const void*) this, inputBufferBytes, what, i, numEntries, tc, entryName.Cstr());
          Clear(false);
          return STATUS_ERROR;
       }

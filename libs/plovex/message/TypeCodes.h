@@ -4,7 +4,7 @@
 #define PLOVEX_MESSAGE_TYPECODES_H
 
 #include "support/PlovexSupport.h"
-#include "dataio/Flattenable.h"   // B_RAW_TYPE
+#include "dataio/Flattenable.h"  // B_RAW_TYPE
 
 namespace plovex {
 

@@ -13,16 +13,17 @@ uint32 GetPathDepth(const char* path)
    if (*path == '/') path++;
    if (*path == '\0') return 0;
 
-   uint32 depth = 1;
+   uint32 depth  = 1;
    const char* p = path;
-   for (; *p; p++) if (*p == '/') depth++;
+   for (; *p; p++)
+      if (*p == '/') depth++;
    if (p[-1] == '/') depth--;  // a final empty segment does not count
    return depth;
 }
 
 const char* GetPathClause(int depth, const char* path)
 {
-   for (int i=0; i<depth; i++)
+   for (int i = 0; i < depth; i++)
    {
       path = strchr(path, '/');
       if (path == nullptr) return nullptr;
@@ -37,13 +38,13 @@ String GetPathClauseString(int depth, const char* path)
    if (clause == nullptr) return String();
 
    const char* slash = strchr(clause, '/');
-   return slash ? String(clause, (uint32)(slash-clause)) : String(clause);
+   return slash ? String(clause, (uint32) (slash - clause)) : String(clause);
 }
 
 String StringMatcherQueue::ToString() const
 {
    String ret;
-   for (uint32 i=0; i<GetNumItems(); i++)
+   for (uint32 i = 0; i < GetNumItems(); i++)
    {
       const StringMatcher* m = (*this)[i]();
       if (ret.HasChars()) ret += ' ';
@@ -99,13 +100,13 @@ StatusCode PathMatcher::PutPathString(const String& pattern, const ConstQueryFil
    if (q() == nullptr) return STATUS_ERROR;
 
    const char* clause = pattern();
-   while(true)
+   while (true)
    {
       const char* slash = strchr(clause, '/');
-      const uint32 len = slash ? (uint32)(slash-clause) : (uint32)strlen(clause);
+      const uint32 len  = slash ? (uint32) (slash - clause) : (uint32) strlen(clause);
 
       StringMatcherRef m;
-      if ((len != 1)||(clause[0] != '*'))
+      if ((len != 1) || (clause[0] != '*'))
       {
          m = GetStringMatcherFromPool(String(clause, len), true);
          if (m() == nullptr) return STATUS_ERROR;
@@ -113,7 +114,7 @@ StatusCode PathMatcher::PutPathString(const String& pattern, const ConstQueryFil
       if (q()->AddTail(m) != STATUS_OK) return STATUS_ERROR;
 
       if (slash == nullptr) break;
-      clause = slash+1;
+      clause = slash + 1;
    }
 
    return _entries.Put(pattern, PathMatcherEntry(q, filter));
@@ -126,18 +127,19 @@ StatusCode PathMatcher::PutPathFromString(const String& pattern, const ConstQuer
    return PutPathString(s, filter);
 }
 
-StatusCode PathMatcher::PutPathsFromMessage(const char* pathsField, const char* optFiltersField, const Message& msg, const char* prefix)
+StatusCode PathMatcher::PutPathsFromMessage(const char* pathsField, const char* optFiltersField, const Message& msg,
+                                            const char* prefix)
 {
    StatusCode ret = STATUS_OK;
    ConstQueryFilterRef filter;  // kept from path to path
    const String* path;
-   for (uint32 i=0; msg.FindString(pathsField, i, path) == STATUS_OK; i++)
+   for (uint32 i = 0; msg.FindString(pathsField, i, path) == STATUS_OK; i++)
    {
       MessageRef filterMsg;
-      if ((optFiltersField)&&(msg.FindMessage(optFiltersField, i, filterMsg) == STATUS_OK))
+      if ((optFiltersField) && (msg.FindMessage(optFiltersField, i, filterMsg) == STATUS_OK))
       {
          if (filterMsg()) filter = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*filterMsg());
-                     else filter.Reset();
+         else filter.Reset();
       }
       if (PutPathFromString(*path, filter, prefix) != STATUS_OK) ret = STATUS_ERROR;
    }
@@ -164,23 +166,23 @@ StatusCode PathMatcher::SetFilterForEntry(const String& pattern, const ConstQuer
 
 bool PathMatcher::MatchesPath(const char* path, const Message* optMessage, const DataNode* optNode) const
 {
-   const uint32 depth = GetPathDepth(path);
-   const char* segments = (path[0] == '/') ? (path+1) : path;
+   const uint32 depth   = GetPathDepth(path);
+   const char* segments = (path[0] == '/') ? (path + 1) : path;
 
    for (HashtableIterator<String, PathMatcherEntry> it(_entries); it.HasData(); it++)
    {
-      const PathMatcherEntry& e = it.GetValue();
+      const PathMatcherEntry& e          = it.GetValue();
       const StringMatcherQueueRef parser = e.GetParser();
-      const StringMatcherQueue* q = parser();
-      if ((q == nullptr)||(q->GetNumItems() != depth)) continue;
+      const StringMatcherQueue* q        = parser();
+      if ((q == nullptr) || (q->GetNumItems() != depth)) continue;
 
       StringTokenizer tok(segments, "/");
       bool clausesMatch = true;
-      for (uint32 i=0; i<depth; i++)
+      for (uint32 i = 0; i < depth; i++)
       {
-         const char* seg = tok();
+         const char* seg        = tok();
          const StringMatcher* m = (*q)[i]();
-         if ((seg == nullptr)||((m)&&(m->Match(seg) == false)))
+         if ((seg == nullptr) || ((m) && (m->Match(seg) == false)))
          {
             clausesMatch = false;
             break;
@@ -189,7 +191,7 @@ bool PathMatcher::MatchesPath(const char* path, const Message* optMessage, const
       if (clausesMatch == false) continue;
 
       const ConstQueryFilterRef filter = e.GetFilter();
-      if ((filter())&&(optMessage))
+      if ((filter()) && (optMessage))
       {
          ConstMessageRef msgRef(optMessage, false);
          if (filter()->Matches(msgRef, optNode) == false) continue;

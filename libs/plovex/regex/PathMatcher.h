@@ -29,12 +29,24 @@ String GetPathClauseString(int depth, const char* path);
 class StringMatcherQueue : public Queue<StringMatcherRef>, public RefCountable
 {
 public:
-   StringMatcherQueue() {/* empty */}
-   StringMatcherQueue(const StringMatcherQueue& rhs) : Queue<StringMatcherRef>(rhs), RefCountable() {/* empty */}
-   virtual ~StringMatcherQueue() {/* empty */}
+   StringMatcherQueue()
+   { /* empty */
+   }
+   StringMatcherQueue(const StringMatcherQueue& rhs)
+      : Queue<StringMatcherRef>(rhs)
+      , RefCountable()
+   { /* empty */
+   }
+   virtual ~StringMatcherQueue()
+   { /* empty */
+   }
 
    // Copies the references; the reference count stays as it is.
-   StringMatcherQueue& operator=(const StringMatcherQueue& rhs) {Queue<StringMatcherRef>::operator=(rhs); return *this;}
+   StringMatcherQueue& operator=(const StringMatcherQueue& rhs)
+   {
+      Queue<StringMatcherRef>::operator=(rhs);
+      return *this;
+   }
 
    String ToString() const;
 };
@@ -47,12 +59,18 @@ ObjectPool<StringMatcherQueue>& GetStringMatcherQueuePool();
 class PathMatcherEntry
 {
 public:
-   PathMatcherEntry() {/* empty */}
-   PathMatcherEntry(const StringMatcherQueueRef& parser, const ConstQueryFilterRef& filter) : _parser(parser), _filter(filter) {/* empty */}
+   PathMatcherEntry()
+   { /* empty */
+   }
+   PathMatcherEntry(const StringMatcherQueueRef& parser, const ConstQueryFilterRef& filter)
+      : _parser(parser)
+      , _filter(filter)
+   { /* empty */
+   }
 
-   StringMatcherQueueRef GetParser() const {return _parser;}
-   ConstQueryFilterRef GetFilter() const {return _filter;}
-   void SetFilter(const ConstQueryFilterRef& filter) {_filter = filter;}
+   StringMatcherQueueRef GetParser() const { return _parser; }
+   ConstQueryFilterRef GetFilter() const { return _filter; }
+   void SetFilter(const ConstQueryFilterRef& filter) { _filter = filter; }
 
    String ToString() const;
 
@@ -64,9 +82,11 @@ private:
 class PathMatcher : public RefCountable
 {
 public:
-   PathMatcher() {/* empty */}
+   PathMatcher()
+   { /* empty */
+   }
 
-   const Hashtable<String, PathMatcherEntry>& GetEntries() const {return _entries;}
+   const Hashtable<String, PathMatcherEntry>& GetEntries() const { return _entries; }
 
    // Stores (pattern), replacing an entry of the same text; adds nothing on failure.
    StatusCode PutPathString(const String& pattern, const ConstQueryFilterRef& filter);
@@ -76,12 +96,13 @@ public:
 
    // Stores every string of (pathsField); item i of (optFiltersField) gives path i its filter
    // (a path without one keeps the last filter found).  Goes on after a failed path.
-   StatusCode PutPathsFromMessage(const char* pathsField, const char* optFiltersField, const Message& msg, const char* prefix);
+   StatusCode PutPathsFromMessage(const char* pathsField, const char* optFiltersField, const Message& msg,
+                                  const char* prefix);
 
    // Shares every entry of (matcher); stops at the first failure.
    StatusCode PutPathsFromMatcher(const PathMatcher& matcher);
 
-   StatusCode RemovePathString(const String& pattern) {return _entries.Remove(pattern);}
+   StatusCode RemovePathString(const String& pattern) { return _entries.Remove(pattern); }
 
    StatusCode SetFilterForEntry(const String& pattern, const ConstQueryFilterRef& filter);
 

@@ -43,8 +43,12 @@ enum : uint32 {
 class QueryFilter : public RefCountable
 {
 public:
-   QueryFilter() {/* empty */}
-   virtual ~QueryFilter() {/* empty */}
+   QueryFilter()
+   { /* empty */
+   }
+   virtual ~QueryFilter()
+   { /* empty */
+   }
 
    // Sets the archive's what code to TypeCode().
    virtual StatusCode SaveToArchive(Message& archive) const;
@@ -57,7 +61,7 @@ public:
    // (msg) may be an empty reference, which no filter matches.
    virtual bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const = 0;
 
-   virtual bool AcceptsTypeCode(uint32 tc) const {return (tc == TypeCode());}
+   virtual bool AcceptsTypeCode(uint32 tc) const { return (tc == TypeCode()); }
 };
 
 typedef Ref<QueryFilter> QueryFilterRef;
@@ -67,11 +71,15 @@ typedef ConstRef<QueryFilter> ConstQueryFilterRef;
 class WhatCodeQueryFilter : public QueryFilter
 {
 public:
-   explicit WhatCodeQueryFilter(uint32 what = 0) : _lowWhat(what), _highWhat(what) {/* empty */}
+   explicit WhatCodeQueryFilter(uint32 what = 0)
+      : _lowWhat(what)
+      , _highWhat(what)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_WHATCODE;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_WHATCODE; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -83,13 +91,16 @@ private:
 class ValueQueryFilter : public QueryFilter
 {
 public:
-   ValueQueryFilter() : _index(0) {/* empty */}
+   ValueQueryFilter()
+      : _index(0)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
 
-   const String& GetFieldName() const {return _fieldName;}
-   uint32 GetIndex() const {return _index;}
+   const String& GetFieldName() const { return _fieldName; }
+   uint32 GetIndex() const { return _index; }
 
 private:
    String _fieldName;
@@ -100,11 +111,14 @@ private:
 class ValueExistsQueryFilter : public ValueQueryFilter
 {
 public:
-   explicit ValueExistsQueryFilter(uint32 requiredType = B_ANY_TYPE) : _requiredType(requiredType) {/* empty */}
+   explicit ValueExistsQueryFilter(uint32 requiredType = B_ANY_TYPE)
+      : _requiredType(requiredType)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_VALUEEXISTS;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_VALUEEXISTS; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -113,11 +127,12 @@ private:
 
 // Reads item (index) of the field (name) of type (typeCode) as a T; STATUS_ERROR when the field
 // is missing, has another type, or its items are not T's.
-template <typename T> StatusCode FindQueryFilterValue(const Message& msg, const String& name, uint32 typeCode, uint32 index, T& ret)
+template <typename T>
+StatusCode FindQueryFilterValue(const Message& msg, const String& name, uint32 typeCode, uint32 index, T& ret)
 {
    const FixedSizeDataArray<T>* a = dynamic_cast<const FixedSizeDataArray<T>*>(msg.GetArray(name, typeCode));
    const void* p;
-   if ((a == nullptr)||(a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
+   if ((a == nullptr) || (a->FindDataItem(index, &p) != STATUS_OK)) return STATUS_ERROR;
    ReadFieldItemRaw(ret, p);
    return STATUS_OK;
 }
@@ -125,48 +140,73 @@ template <typename T> StatusCode FindQueryFilterValue(const Message& msg, const 
 // The mask operations: 1 AND, 2 OR, 3 XOR, 4 NAND, 5 NOR, 6 XNOR; other codes leave the value.
 template <typename T> inline T ApplyQueryFilterMask(T v, T mask, uint8 op)
 {
-   switch(op)
+   switch (op)
    {
-      case 1: return (T)(v & mask);
-      case 2: return (T)(v | mask);
-      case 3: return (T)(v ^ mask);
-      case 4: return (T)(~(v & mask));
-      case 5: return (T)(~(v | mask));
-      case 6: return (T)(~(v ^ mask));
-      default: return v;
+   case 1: return (T) (v & mask);
+   case 2: return (T) (v | mask);
+   case 3: return (T) (v ^ mask);
+   case 4: return (T) (~(v & mask));
+   case 5: return (T) (~(v | mask));
+   case 6: return (T) (~(v ^ mask));
+   default: return v;
    }
 }
 template <> inline bool ApplyQueryFilterMask<bool>(bool v, bool mask, uint8 op)
 {
-   switch(op)
+   switch (op)
    {
-      case 1: return (v && mask);
-      case 2: return (v || mask);
-      case 3: return (v != mask);
-      case 4: case 5: case 6: return true;
-      default: return v;
+   case 1: return (v && mask);
+   case 2: return (v || mask);
+   case 3: return (v != mask);
+   case 4:
+   case 5:
+   case 6: return true;
+   default: return v;
    }
 }
 // No mask operation combines floating-point or geometric values: every code gives the default.
-template <> inline double ApplyQueryFilterMask<double>(double, double, uint8) {return 0.0;}
-template <> inline float  ApplyQueryFilterMask<float>(float, float, uint8)    {return 0.0f;}
-template <> inline Point  ApplyQueryFilterMask<Point>(Point, Point, uint8)    {return Point();}
-template <> inline Rect   ApplyQueryFilterMask<Rect>(Rect, Rect, uint8)       {return Rect();}
+template <> inline double ApplyQueryFilterMask<double>(double, double, uint8)
+{
+   return 0.0;
+}
+template <> inline float ApplyQueryFilterMask<float>(float, float, uint8)
+{
+   return 0.0f;
+}
+template <> inline Point ApplyQueryFilterMask<Point>(Point, Point, uint8)
+{
+   return Point();
+}
+template <> inline Rect ApplyQueryFilterMask<Rect>(Rect, Rect, uint8)
+{
+   return Rect();
+}
 
 // Compares one field item (or the default) with the operand after an optional mask operation.
-template <typename DataType, uint32 DataTypeCode, uint32 ClassTypeCode> class NumericQueryFilter : public ValueQueryFilter
+template <typename DataType, uint32 DataTypeCode, uint32 ClassTypeCode>
+class NumericQueryFilter : public ValueQueryFilter
 {
 public:
-   NumericQueryFilter() : _operand(), _maskOperand(), _compareOp(0), _maskOperation(0), _useDefault(false), _defaultOperand() {/* empty */}
+   NumericQueryFilter()
+      : _operand()
+      , _maskOperand()
+      , _compareOp(0)
+      , _maskOperation(0)
+      , _useDefault(false)
+      , _defaultOperand()
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override
    {
-      if ((ValueQueryFilter::SaveToArchive(archive) != STATUS_OK)
-        ||(archive.CAddInt8("op",  (int8)_compareOp)     != STATUS_OK)
-        ||(archive.CAddInt8("mop", (int8)_maskOperation) != STATUS_OK)
-        ||(archive.AddData("val", DataTypeCode, &_operand, sizeof(_operand)) != STATUS_OK)
-        ||((_useDefault)&&(archive.AddData("val", DataTypeCode, &_defaultOperand, sizeof(_defaultOperand)) != STATUS_OK))
-        ||(archive.AddData("msk", DataTypeCode, &_maskOperand, sizeof(_maskOperand)) != STATUS_OK)) return STATUS_ERROR;
+      if ((ValueQueryFilter::SaveToArchive(archive) != STATUS_OK) ||
+          (archive.CAddInt8("op", (int8) _compareOp) != STATUS_OK) ||
+          (archive.CAddInt8("mop", (int8) _maskOperation) != STATUS_OK) ||
+          (archive.AddData("val", DataTypeCode, &_operand, sizeof(_operand)) != STATUS_OK) ||
+          ((_useDefault) &&
+           (archive.AddData("val", DataTypeCode, &_defaultOperand, sizeof(_defaultOperand)) != STATUS_OK)) ||
+          (archive.AddData("msk", DataTypeCode, &_maskOperand, sizeof(_maskOperand)) != STATUS_OK))
+         return STATUS_ERROR;
       return STATUS_OK;
    }
 
@@ -182,7 +222,7 @@ public:
       return STATUS_OK;
    }
 
-   uint32 TypeCode() const override {return ClassTypeCode;}
+   uint32 TypeCode() const override { return ClassTypeCode; }
 
    bool Matches(ConstRef<Message>& msg, const DataNode*) const override
    {
@@ -196,15 +236,15 @@ public:
       }
       if (_maskOperation != 0) v = ApplyQueryFilterMask<DataType>(v, _maskOperand, _maskOperation);
 
-      switch(_compareOp)
+      switch (_compareOp)
       {
-         case 0:  return (v == _operand);
-         case 1:  return (v <  _operand);
-         case 2:  return (v >  _operand);
-         case 3:  return (v <= _operand);
-         case 4:  return (v >= _operand);
-         case 5:  return (v != _operand);
-         default: return false;
+      case 0: return (v == _operand);
+      case 1: return (v < _operand);
+      case 2: return (v > _operand);
+      case 3: return (v <= _operand);
+      case 4: return (v >= _operand);
+      case 5: return (v != _operand);
+      default: return false;
       }
    }
 
@@ -217,31 +257,36 @@ private:
    DataType _defaultOperand;
 };
 
-typedef NumericQueryFilter<bool,   B_BOOL_TYPE,   QUERY_FILTER_TYPE_BOOL>   BoolQueryFilter;
+typedef NumericQueryFilter<bool, B_BOOL_TYPE, QUERY_FILTER_TYPE_BOOL> BoolQueryFilter;
 typedef NumericQueryFilter<double, B_DOUBLE_TYPE, QUERY_FILTER_TYPE_DOUBLE> DoubleQueryFilter;
-typedef NumericQueryFilter<float,  B_FLOAT_TYPE,  QUERY_FILTER_TYPE_FLOAT>  FloatQueryFilter;
-typedef NumericQueryFilter<int64,  B_INT64_TYPE,  QUERY_FILTER_TYPE_INT64>  Int64QueryFilter;
-typedef NumericQueryFilter<int32,  B_INT32_TYPE,  QUERY_FILTER_TYPE_INT32>  Int32QueryFilter;
-typedef NumericQueryFilter<int16,  B_INT16_TYPE,  QUERY_FILTER_TYPE_INT16>  Int16QueryFilter;
-typedef NumericQueryFilter<int8,   B_INT8_TYPE,   QUERY_FILTER_TYPE_INT8>   Int8QueryFilter;
-typedef NumericQueryFilter<Point,  B_POINT_TYPE,  QUERY_FILTER_TYPE_POINT>  PointQueryFilter;
-typedef NumericQueryFilter<Rect,   B_RECT_TYPE,   QUERY_FILTER_TYPE_RECT>   RectQueryFilter;
+typedef NumericQueryFilter<float, B_FLOAT_TYPE, QUERY_FILTER_TYPE_FLOAT> FloatQueryFilter;
+typedef NumericQueryFilter<int64, B_INT64_TYPE, QUERY_FILTER_TYPE_INT64> Int64QueryFilter;
+typedef NumericQueryFilter<int32, B_INT32_TYPE, QUERY_FILTER_TYPE_INT32> Int32QueryFilter;
+typedef NumericQueryFilter<int16, B_INT16_TYPE, QUERY_FILTER_TYPE_INT16> Int16QueryFilter;
+typedef NumericQueryFilter<int8, B_INT8_TYPE, QUERY_FILTER_TYPE_INT8> Int8QueryFilter;
+typedef NumericQueryFilter<Point, B_POINT_TYPE, QUERY_FILTER_TYPE_POINT> PointQueryFilter;
+typedef NumericQueryFilter<Rect, B_RECT_TYPE, QUERY_FILTER_TYPE_RECT> RectQueryFilter;
 
 // Compares one string item (or the default) with the operand: 26 operators, the last two by
 // wildcard and by regular expression.
 class StringQueryFilter : public ValueQueryFilter
 {
 public:
-   StringQueryFilter() : _compareOp(0), _useDefault(false), _cachedMatcher(nullptr) {/* empty */}
-   virtual ~StringQueryFilter() {FreeMatcher();}
+   StringQueryFilter()
+      : _compareOp(0)
+      , _useDefault(false)
+      , _cachedMatcher(nullptr)
+   { /* empty */
+   }
+   virtual ~StringQueryFilter() { FreeMatcher(); }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_STRING;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_STRING; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
-   StringQueryFilter(const StringQueryFilter&) = delete;
+   StringQueryFilter(const StringQueryFilter&)            = delete;
    StringQueryFilter& operator=(const StringQueryFilter&) = delete;
 
    void FreeMatcher() const;
@@ -257,11 +302,13 @@ private:
 class MessageQueryFilter : public ValueQueryFilter
 {
 public:
-   MessageQueryFilter() {/* empty */}
+   MessageQueryFilter()
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_MESSAGE;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_MESSAGE; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -272,11 +319,15 @@ private:
 class RawDataQueryFilter : public ValueQueryFilter
 {
 public:
-   RawDataQueryFilter() : _compareOp(0), _requiredType(B_ANY_TYPE) {/* empty */}
+   RawDataQueryFilter()
+      : _compareOp(0)
+      , _requiredType(B_ANY_TYPE)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_RAWDATA;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_RAWDATA; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -290,12 +341,14 @@ private:
 class MultiQueryFilter : public QueryFilter
 {
 public:
-   MultiQueryFilter() {/* empty */}
+   MultiQueryFilter()
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
 
-   const Queue<ConstQueryFilterRef>& GetChildren() const {return _children;}
+   const Queue<ConstQueryFilterRef>& GetChildren() const { return _children; }
 
 private:
    Queue<ConstQueryFilterRef> _children;
@@ -305,11 +358,14 @@ private:
 class AndOrQueryFilter : public MultiQueryFilter
 {
 public:
-   explicit AndOrQueryFilter(uint32 atLeast = MUINT32_MAX) : _atLeast(atLeast) {/* empty */}
+   explicit AndOrQueryFilter(uint32 atLeast = MUINT32_MAX)
+      : _atLeast(atLeast)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_ANDOR;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_ANDOR; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -320,11 +376,14 @@ private:
 class NandNotQueryFilter : public MultiQueryFilter
 {
 public:
-   explicit NandNotQueryFilter(uint32 atMost = 0) : _atMost(atMost) {/* empty */}
+   explicit NandNotQueryFilter(uint32 atMost = 0)
+      : _atMost(atMost)
+   { /* empty */
+   }
 
    StatusCode SaveToArchive(Message& archive) const override;
    StatusCode SetFromArchive(const Message& archive) override;
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_NANDNOT;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_NANDNOT; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 
 private:
@@ -335,9 +394,11 @@ private:
 class XorQueryFilter : public MultiQueryFilter
 {
 public:
-   XorQueryFilter() {/* empty */}
+   XorQueryFilter()
+   { /* empty */
+   }
 
-   uint32 TypeCode() const override {return QUERY_FILTER_TYPE_XOR;}
+   uint32 TypeCode() const override { return QUERY_FILTER_TYPE_XOR; }
    bool Matches(ConstRef<Message>& msg, const DataNode* optNode) const override;
 };
 

@@ -10,8 +10,12 @@ namespace plovex {
 class QueryFilterFactory : public RefCountable
 {
 public:
-   QueryFilterFactory() {/* empty */}
-   virtual ~QueryFilterFactory() {/* empty */}
+   QueryFilterFactory()
+   { /* empty */
+   }
+   virtual ~QueryFilterFactory()
+   { /* empty */
+   }
 
    // A new filter of that type in its constructed state; null for an unknown code.
    virtual QueryFilterRef CreateQueryFilter(uint32 typeCode) const = 0;
@@ -26,7 +30,9 @@ typedef Ref<QueryFilterFactory> QueryFilterFactoryRef;
 class PlovexQueryFilterFactory : public QueryFilterFactory
 {
 public:
-   PlovexQueryFilterFactory() {/* empty */}
+   PlovexQueryFilterFactory()
+   { /* empty */
+   }
 
    using QueryFilterFactory::CreateQueryFilter;
    QueryFilterRef CreateQueryFilter(uint32 typeCode) const override;

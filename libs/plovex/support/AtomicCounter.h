@@ -9,7 +9,9 @@ namespace plovex {
 class AtomicCounter
 {
 public:
-   constexpr AtomicCounter() : _count(0) {}
+   constexpr AtomicCounter()
+      : _count(0)
+   {}
 
    // True when the count became 1.
    bool AtomicIncrement() { return (++_count == 1); }

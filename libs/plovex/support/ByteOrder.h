@@ -9,7 +9,10 @@
 
 namespace plovex {
 
-inline uint16 PlovexX86SwapInt16(uint16 v) { return static_cast<uint16>((v >> 8) | (v << 8)); }
+inline uint16 PlovexX86SwapInt16(uint16 v)
+{
+   return static_cast<uint16>((v >> 8) | (v << 8));
+}
 
 inline uint32 PlovexX86SwapInt32(uint32 v)
 {
@@ -18,13 +21,34 @@ inline uint32 PlovexX86SwapInt32(uint32 v)
 
 inline uint64 PlovexX86SwapInt64(uint64 v)
 {
-   return (static_cast<uint64>(PlovexX86SwapInt32(static_cast<uint32>(v))) << 32) | PlovexX86SwapInt32(static_cast<uint32>(v >> 32));
+   return (static_cast<uint64>(PlovexX86SwapInt32(static_cast<uint32>(v))) << 32) |
+          PlovexX86SwapInt32(static_cast<uint32>(v >> 32));
 }
 
-inline uint32 B_REINTERPRET_FLOAT_AS_INT32(float f)   { uint32 r; memcpy(&r, &f, sizeof(r)); return r; }
-inline float  B_REINTERPRET_INT32_AS_FLOAT(uint32 i)  { float r;  memcpy(&r, &i, sizeof(r)); return r; }
-inline uint64 B_REINTERPRET_DOUBLE_AS_INT64(double d) { uint64 r; memcpy(&r, &d, sizeof(r)); return r; }
-inline double B_REINTERPRET_INT64_AS_DOUBLE(uint64 i) { double r; memcpy(&r, &i, sizeof(r)); return r; }
+inline uint32 B_REINTERPRET_FLOAT_AS_INT32(float f)
+{
+   uint32 r;
+   memcpy(&r, &f, sizeof(r));
+   return r;
+}
+inline float B_REINTERPRET_INT32_AS_FLOAT(uint32 i)
+{
+   float r;
+   memcpy(&r, &i, sizeof(r));
+   return r;
+}
+inline uint64 B_REINTERPRET_DOUBLE_AS_INT64(double d)
+{
+   uint64 r;
+   memcpy(&r, &d, sizeof(r));
+   return r;
+}
+inline double B_REINTERPRET_INT64_AS_DOUBLE(uint64 i)
+{
+   double r;
+   memcpy(&r, &i, sizeof(r));
+   return r;
+}
 
 }  // namespace plovex
 

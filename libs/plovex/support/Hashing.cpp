@@ -9,7 +9,7 @@
 namespace plovex {
 
 static const uint32 MURMUR2_M = 0x5bd1e995u;
-static const int    MURMUR2_R = 24;
+static const int MURMUR2_R    = 24;
 
 static inline void MixBlock32(uint32& h, uint32 k)
 {
@@ -25,10 +25,10 @@ static inline uint32 MixTailAndFinish32(uint32 h, uint32 tail, uint32 numTailByt
 {
    switch (numTailBytes)
    {
-      case 3: h ^= ((tail >> 16) & 0xFF) << 16; /* fall through */
-      case 2: h ^= ((tail >>  8) & 0xFF) <<  8; /* fall through */
-      case 1: h ^= (tail & 0xFF); h *= MURMUR2_M;
-      default: break;
+   case 3: h ^= ((tail >> 16) & 0xFF) << 16; /* fall through */
+   case 2: h ^= ((tail >> 8) & 0xFF) << 8;   /* fall through */
+   case 1: h ^= (tail & 0xFF); h *= MURMUR2_M;
+   default: break;
    }
    h ^= h >> 13;
    h *= MURMUR2_M;
@@ -40,27 +40,27 @@ static inline uint32 LoadAlignedWord(const uint8* p)
 {
    uint32 w;
    memcpy(&w, p, sizeof(w));  // p is 4-byte aligned here, so this is one aligned load
-   return w;  // little-endian host
+   return w;                  // little-endian host
 }
 
 uint32 CalculateHashCode(const void* key, uint32 numBytes, uint32 seed)
 {
    const uint8* data = static_cast<const uint8*>(key);
-   uint32 h = seed ^ numBytes;
-   uint32 len = numBytes;
+   uint32 h          = seed ^ numBytes;
+   uint32 len        = numBytes;
 
    const uint32 align = static_cast<uint32>(reinterpret_cast<uintptr_t>(data) & 3);
    if ((align != 0) && (len >= 4))
    {
       // Unaligned input: (carry) holds the not yet mixed bytes of the last aligned word in its
       // high end, so every block is reassembled from two aligned words.
-      const uint32 lead   = 4 - align;        // bytes before the first aligned address
-      const uint32 sr     = 8 * align;        // 8..24, never 0 or 32
-      const uint32 sl     = 8 * lead;         // 8..24
-      uint32 carry = 0;
+      const uint32 lead = 4 - align;  // bytes before the first aligned address
+      const uint32 sr   = 8 * align;  // 8..24, never 0 or 32
+      const uint32 sl   = 8 * lead;   // 8..24
+      uint32 carry      = 0;
       for (uint32 i = 0; i < lead; i++) carry |= static_cast<uint32>(data[i]) << (sr + (8 * i));
       data += lead;
-      len  -= lead;
+      len -= lead;
 
       while (len >= 4)
       {
@@ -68,7 +68,7 @@ uint32 CalculateHashCode(const void* key, uint32 numBytes, uint32 seed)
          MixBlock32(h, (carry >> sr) | (d << sl));
          carry = d;
          data += 4;
-         len  -= 4;
+         len -= 4;
       }
 
       // Left over: (lead) bytes of the carry and (len) bytes still unread, at most 6 in all.
@@ -90,7 +90,7 @@ uint32 CalculateHashCode(const void* key, uint32 numBytes, uint32 seed)
       {
          MixBlock32(h, LoadAlignedWord(data));
          data += 4;
-         len  -= 4;
+         len -= 4;
       }
    }
 
@@ -101,10 +101,10 @@ uint32 CalculateHashCode(const void* key, uint32 numBytes, uint32 seed)
 
 uint64 CalculateHashCode64(const void* key, uint32 numBytes, uint32 seed)
 {
-   const uint64 m = 0xc6a4a7935bd1e995ull;
-   const int r = 47;
+   const uint64 m    = 0xc6a4a7935bd1e995ull;
+   const int r       = 47;
    const uint8* data = static_cast<const uint8*>(key);
-   uint64 h = static_cast<uint64>(seed) ^ (static_cast<uint64>(numBytes) * m);
+   uint64 h          = static_cast<uint64>(seed) ^ (static_cast<uint64>(numBytes) * m);
 
    uint32 len = numBytes;
    while (len >= 8)
@@ -117,12 +117,12 @@ uint64 CalculateHashCode64(const void* key, uint32 numBytes, uint32 seed)
       h ^= k;
       h *= m;
       data += 8;
-      len  -= 8;
+      len -= 8;
    }
 
    if (len > 0)
    {
-      for (uint32 i = len; i > 0; i--) h ^= static_cast<uint64>(data[i-1]) << (8 * (i-1));
+      for (uint32 i = len; i > 0; i--) h ^= static_cast<uint64>(data[i - 1]) << (8 * (i - 1));
       h *= m;
    }
 
@@ -140,7 +140,8 @@ static uint32 ChooseProcessSeed()
    // No entropy yet (very early boot): the clock and our pid still differ from run to run.
    struct timespec ts;
    (void) clock_gettime(CLOCK_MONOTONIC, &ts);
-   const uint64 mix[2] = {static_cast<uint64>(ts.tv_sec) ^ (static_cast<uint64>(getpid()) << 32), static_cast<uint64>(ts.tv_nsec)};
+   const uint64 mix[2] = {static_cast<uint64>(ts.tv_sec) ^ (static_cast<uint64>(getpid()) << 32),
+                          static_cast<uint64>(ts.tv_nsec)};
    return CalculateHashCode(mix, sizeof(mix), 0);
 }
 

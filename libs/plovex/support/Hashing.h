@@ -17,7 +17,10 @@ template <typename T> inline uint32 CalculateHashCode(const T& value)
    return CalculateHashCode(&value, static_cast<uint32>(sizeof(value)), 0);
 }
 
-inline uint32 CalculateChecksum(const void* data, uint32 numBytes) { return CalculateHashCode(data, numBytes, 0); }
+inline uint32 CalculateChecksum(const void* data, uint32 numBytes)
+{
+   return CalculateHashCode(data, numBytes, 0);
+}
 
 // The seed that hash tables mix into their keys' hashes: chosen at random once per process, so
 // keys read from outside cannot be picked to pile up in one bucket.  Hashes that are stored,

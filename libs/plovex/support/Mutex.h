@@ -12,7 +12,7 @@ class Mutex
 public:
    // constexpr so that global mutexes are ready before any dynamic initialisation runs.
    constexpr Mutex() {}
-   Mutex(const Mutex&) = delete;
+   Mutex(const Mutex&)            = delete;
    Mutex& operator=(const Mutex&) = delete;
 
    StatusCode Lock() const { return STATUS_OK; }
@@ -25,7 +25,7 @@ class MutexGuard
 public:
    explicit MutexGuard(const Mutex& m);
    ~MutexGuard();
-   MutexGuard(const MutexGuard&) = delete;
+   MutexGuard(const MutexGuard&)            = delete;
    MutexGuard& operator=(const MutexGuard&) = delete;
 
    bool IsMutexLocked() const { return _isMutexLocked; }

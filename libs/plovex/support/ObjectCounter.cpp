@@ -5,7 +5,9 @@ namespace plovex {
 ObjectCounterBase* _firstObjectCounter = nullptr;
 Mutex _counterListMutex;
 
-ObjectCounterBase::ObjectCounterBase() : _prevCounter(nullptr), _nextCounter(nullptr)
+ObjectCounterBase::ObjectCounterBase()
+   : _prevCounter(nullptr)
+   , _nextCounter(nullptr)
 {
    MutexGuard mg(_counterListMutex);
    _nextCounter = _firstObjectCounter;

@@ -22,8 +22,8 @@ public:
    virtual const char* GetCounterTypeName() const = 0;
    virtual ~ObjectCounterBase();
 
-   void IncrementCounter() { (void)_counter.AtomicIncrement(); }
-   void DecrementCounter() { (void)_counter.AtomicDecrement(); }
+   void IncrementCounter() { (void) _counter.AtomicIncrement(); }
+   void DecrementCounter() { (void) _counter.AtomicDecrement(); }
    uint32 GetCount() const { return _counter.GetCount(); }
    const ObjectCounterBase* GetNextCounter() const { return _nextCounter; }
 
@@ -31,7 +31,7 @@ protected:
    ObjectCounterBase();
 
 private:
-   ObjectCounterBase(const ObjectCounterBase&) = delete;
+   ObjectCounterBase(const ObjectCounterBase&)            = delete;
    ObjectCounterBase& operator=(const ObjectCounterBase&) = delete;
 
    ObjectCounterBase* _prevCounter;
@@ -56,7 +56,7 @@ protected:
    CountedObject& operator=(const CountedObject&) { return *this; }
 
 private:
-   static ObjectCounter<T>& GetCounter() { return GetGlobalObjectForType<ObjectCounter<T> >(); }
+   static ObjectCounter<T>& GetCounter() { return GetGlobalObjectForType<ObjectCounter<T>>(); }
 };
 
 }  // namespace plovex

@@ -8,7 +8,10 @@ namespace plovex {
 
 static uint32 _allocFailureCountdown = 0;
 
-void SetAllocationFailureCountdown(uint32 n) { _allocFailureCountdown = n; }
+void SetAllocationFailureCountdown(uint32 n)
+{
+   _allocFailureCountdown = n;
+}
 
 bool IsAllocationFailureInjected()
 {
@@ -26,7 +29,10 @@ void* PlovexRealloc(void* oldBuffer, size_t numBytes)
    return IsAllocationFailureInjected() ? nullptr : realloc(oldBuffer, numBytes);
 }
 
-void PlovexFree(void* buffer) { free(buffer); }
+void PlovexFree(void* buffer)
+{
+   free(buffer);
+}
 
 }  // namespace plovex
 
@@ -45,7 +51,11 @@ int64 Atoll(const char* text)
 {
    if (text == nullptr) return 0;
    bool negative = false;
-   while (*text == '-') {negative = !negative; text++;}
+   while (*text == '-')
+   {
+      negative = !negative;
+      text++;
+   }
    const uint64 v = Atoull(text);
    return static_cast<int64>(negative ? (0 - v) : v);  // wraps in unsigned arithmetic, never overflows signed
 }

@@ -10,16 +10,16 @@
 
 namespace plovex {
 
-typedef int8_t   int8;
-typedef uint8_t  uint8;
-typedef int16_t  int16;
+typedef int8_t int8;
+typedef uint8_t uint8;
+typedef int16_t int16;
 typedef uint16_t uint16;
-typedef int32_t  int32;
+typedef int32_t int32;
 typedef uint32_t uint32;
-typedef int64_t  int64;
+typedef int64_t int64;
 typedef uint64_t uint64;
-typedef float    float32;
-typedef double   float64;
+typedef float float32;
+typedef double float64;
 
 typedef int32 StatusCode;
 static const StatusCode STATUS_OK    = 0;
@@ -41,7 +41,7 @@ bool IsAllocationFailureInjected();
 // The allocation point of the library: returns NULL on failure, never throws.
 void* PlovexMalloc(size_t numBytes);
 void* PlovexRealloc(void* oldBuffer, size_t numBytes);
-void  PlovexFree(void* buffer);
+void PlovexFree(void* buffer);
 
 template <typename T, typename... Args> T* PlovexNew(Args&&... args)
 {
@@ -58,8 +58,10 @@ template <typename T> T* PlovexNewArray(size_t count)
 }  // namespace plovex
 
 #define PLOVEX_WARN_OUT_OF_MEMORY ::plovex::WarnOutOfMemory(__FILE__, __LINE__)
-#define PLOVEX_ASSERT(cond, message) \
-   do { if (!(cond)) ::plovex::PlovexAssertionFailed(__FILE__, __LINE__, (message)); } while (0)
+#define PLOVEX_ASSERT(cond, message)                                               \
+   do {                                                                            \
+      if (!(cond)) ::plovex::PlovexAssertionFailed(__FILE__, __LINE__, (message)); \
+   } while (0)
 
 namespace plovex {
 

@@ -11,14 +11,32 @@
 namespace plovex {
 
 // Ties go to the second argument, so a stable caller can rely on which object it gets back.
-template <typename T> inline const T& plovexMin(const T& a, const T& b) { return (a < b) ? a : b; }
-template <typename T> inline T& plovexMin(T& a, T& b) { return (a < b) ? a : b; }
+template <typename T> inline const T& plovexMin(const T& a, const T& b)
+{
+   return (a < b) ? a : b;
+}
+template <typename T> inline T& plovexMin(T& a, T& b)
+{
+   return (a < b) ? a : b;
+}
 // Ties go to the first argument.
-template <typename T> inline const T& plovexMax(const T& a, const T& b) { return (a < b) ? b : a; }
-template <typename T> inline T& plovexMax(T& a, T& b) { return (a < b) ? b : a; }
+template <typename T> inline const T& plovexMax(const T& a, const T& b)
+{
+   return (a < b) ? b : a;
+}
+template <typename T> inline T& plovexMax(T& a, T& b)
+{
+   return (a < b) ? b : a;
+}
 
-template <typename T> inline const T& plovexMin(const T& a, const T& b, const T& c) { return plovexMin(c, plovexMin(a, b)); }
-template <typename T> inline const T& plovexMax(const T& a, const T& b, const T& c) { return plovexMax(c, plovexMax(a, b)); }
+template <typename T> inline const T& plovexMin(const T& a, const T& b, const T& c)
+{
+   return plovexMin(c, plovexMin(a, b));
+}
+template <typename T> inline const T& plovexMax(const T& a, const T& b, const T& c)
+{
+   return plovexMax(c, plovexMax(a, b));
+}
 
 template <typename T> inline const T& plovexClamp(const T& v, const T& low, const T& high)
 {
@@ -47,15 +65,32 @@ public:
    }
 };
 
-template <typename T> inline void plovexSwap(T& a, T& b) { PODSwapper<T>::Swap(a, b); }
+template <typename T> inline void plovexSwap(T& a, T& b)
+{
+   PODSwapper<T>::Swap(a, b);
+}
 
 // Copies from/to memory of any alignment, in host byte order.
-template <typename T> inline void plovexCopyIn(T& dest, const void* source) { memcpy(static_cast<void*>(&dest), source, sizeof(T)); }
-template <typename T> inline T plovexCopyIn(const void* source) { T ret; plovexCopyIn(ret, source); return ret; }
-template <typename T> inline void plovexCopyOut(void* dest, const T& source) { memcpy(dest, static_cast<const void*>(&source), sizeof(T)); }
+template <typename T> inline void plovexCopyIn(T& dest, const void* source)
+{
+   memcpy(static_cast<void*>(&dest), source, sizeof(T));
+}
+template <typename T> inline T plovexCopyIn(const void* source)
+{
+   T ret;
+   plovexCopyIn(ret, source);
+   return ret;
+}
+template <typename T> inline void plovexCopyOut(void* dest, const T& source)
+{
+   memcpy(dest, static_cast<const void*>(&source), sizeof(T));
+}
 
 // Number of elements of a fixed-size array (refuses pointers at compile time).
-template <typename T, size_t N> constexpr uint32 ARRAYITEMS(const T (&)[N]) { return static_cast<uint32>(N); }
+template <typename T, size_t N> constexpr uint32 ARRAYITEMS(const T (&)[N])
+{
+   return static_cast<uint32>(N);
+}
 
 // An empty value type: a Hashtable with Void values is a set.
 class Void
@@ -97,25 +132,36 @@ template <typename T> inline T& GetGlobalObjectForType()
 template <typename T> class DemandConstructedObject
 {
 public:
-   DemandConstructedObject() : _object(nullptr) {}
-   DemandConstructedObject(const DemandConstructedObject& rhs) : _object(nullptr)
+   DemandConstructedObject()
+      : _object(nullptr)
+   {}
+   DemandConstructedObject(const DemandConstructedObject& rhs)
+      : _object(nullptr)
    {
       if (rhs._object) _object = new (_storage) T(*rhs._object);
    }
-   ~DemandConstructedObject() { (void)EnsureObjectDestructed(); }
+   ~DemandConstructedObject() { (void) EnsureObjectDestructed(); }
 
    DemandConstructedObject& operator=(const DemandConstructedObject& rhs)
    {
       if (this != &rhs)
       {
          if (rhs._object) GetObject() = *rhs._object;
-                     else (void)EnsureObjectDestructed();
+         else (void) EnsureObjectDestructed();
       }
       return *this;
    }
 
-   T& GetObject() { EnsureObjectConstructed(); return *_object; }
-   const T& GetObject() const { const_cast<DemandConstructedObject*>(this)->EnsureObjectConstructed(); return *_object; }
+   T& GetObject()
+   {
+      EnsureObjectConstructed();
+      return *_object;
+   }
+   const T& GetObject() const
+   {
+      const_cast<DemandConstructedObject*>(this)->EnsureObjectConstructed();
+      return *_object;
+   }
 
    // Only valid when the object exists.
    T& GetObjectUnchecked() { return *_object; }
@@ -123,7 +169,10 @@ public:
 
    bool IsObjectConstructed() const { return (_object != nullptr); }
 
-   void EnsureObjectConstructed() { if (_object == nullptr) _object = new (_storage) T(); }
+   void EnsureObjectConstructed()
+   {
+      if (_object == nullptr) _object = new (_storage) T();
+   }
 
    bool EnsureObjectDestructed()
    {

@@ -12,7 +12,11 @@ public:
    Point() {}
    Point(float ax, float ay) { Set(ax, ay); }
 
-   void Set(float ax, float ay) { x() = ax; y() = ay; }
+   void Set(float ax, float ay)
+   {
+      x() = ax;
+      y() = ay;
+   }
 
    float& x() { return (*this)[0]; }
    float x() const { return (*this)[0]; }
@@ -23,8 +27,8 @@ public:
 
    void Flatten(uint8* buffer) const
    {
-      plovexCopyOut(buffer,   B_REINTERPRET_FLOAT_AS_INT32(x()));
-      plovexCopyOut(buffer+4, B_REINTERPRET_FLOAT_AS_INT32(y()));
+      plovexCopyOut(buffer, B_REINTERPRET_FLOAT_AS_INT32(x()));
+      plovexCopyOut(buffer + 4, B_REINTERPRET_FLOAT_AS_INT32(y()));
    }
 
    // Refuses fewer than 8 bytes and then leaves the point as it was.
@@ -32,7 +36,7 @@ public:
    {
       if (size < FlattenedSize()) return STATUS_ERROR;
       x() = B_REINTERPRET_INT32_AS_FLOAT(plovexCopyIn<uint32>(buffer));
-      y() = B_REINTERPRET_INT32_AS_FLOAT(plovexCopyIn<uint32>(buffer+4));
+      y() = B_REINTERPRET_INT32_AS_FLOAT(plovexCopyIn<uint32>(buffer + 4));
       return STATUS_OK;
    }
 

@@ -14,9 +14,9 @@ static const uint32 _maxKey      = 456975;  // 26^4 - 1
 uint32 GenerateSourceCodeLocationKey(const char* fileName, uint32 line)
 {
    if (fileName == nullptr) fileName = "";
-   const char* slash = strrchr(fileName, '/');
+   const char* slash    = strrchr(fileName, '/');
    const char* baseName = slash ? (slash + 1) : fileName;
-   const uint32 hash = CalculateHashCode(baseName, static_cast<uint32>(strlen(baseName)), 0);
+   const uint32 hash    = CalculateHashCode(baseName, static_cast<uint32>(strlen(baseName)), 0);
    return ((hash + line) % _maxKey) + 1;
 }
 
@@ -38,8 +38,12 @@ String SourceCodeLocationKeyToString(uint32 key)
 uint32 SourceCodeLocationKeyFromString(const String& text)
 {
    const char* s = text.Cstr();
-   uint32 len = text.Length();
-   while ((len > 0) && (isspace(static_cast<unsigned char>(*s)))) {s++; len--;}
+   uint32 len    = text.Length();
+   while ((len > 0) && (isspace(static_cast<unsigned char>(*s))))
+   {
+      s++;
+      len--;
+   }
    while ((len > 0) && (isspace(static_cast<unsigned char>(s[len - 1])))) len--;
    if (len != _numKeyChars) return 0;
 
@@ -49,11 +53,11 @@ uint32 SourceCodeLocationKeyFromString(const String& text)
       char c = static_cast<char>(toupper(static_cast<unsigned char>(s[i])));
       switch (c)
       {
-         // Digits that a reader may type for the letters they resemble.
-         case '0': c = 'O'; break;
-         case '1': c = 'I'; break;
-         case '5': c = 'S'; break;
-         default:  break;
+      // Digits that a reader may type for the letters they resemble.
+      case '0': c = 'O'; break;
+      case '1': c = 'I'; break;
+      case '5': c = 'S'; break;
+      default: break;
       }
       const char* p = (c != '\0') ? strchr(_keyAlphabet, c) : nullptr;
       if (p == nullptr) return 0;

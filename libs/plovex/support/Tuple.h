@@ -10,12 +10,16 @@ namespace plovex {
 template <int N, typename ItemType> class Tuple
 {
 public:
-   Tuple() { for (int i = 0; i < N; i++) _items[i] = ItemType(); }
+   Tuple()
+   {
+      for (int i = 0; i < N; i++) _items[i] = ItemType();
+   }
    Tuple(const Tuple& rhs) { *this = rhs; }
 
    Tuple& operator=(const Tuple& rhs)
    {
-      if (this != &rhs) for (int i = 0; i < N; i++) _items[i] = rhs._items[i];
+      if (this != &rhs)
+         for (int i = 0; i < N; i++) _items[i] = rhs._items[i];
       return *this;
    }
 
@@ -29,7 +33,8 @@ public:
    bool operator==(const Tuple& rhs) const
    {
       if (this == &rhs) return true;
-      for (int i = 0; i < N; i++) if (!(_items[i] == rhs._items[i])) return false;
+      for (int i = 0; i < N; i++)
+         if (!(_items[i] == rhs._items[i])) return false;
       return true;
    }
    bool operator!=(const Tuple& rhs) const { return !(*this == rhs); }
@@ -61,7 +66,8 @@ public:
    // Index of the first element equal to (value), or 0xFFFFFFFF.
    uint32 IndexOf(const ItemType& value) const
    {
-      for (int i = 0; i < N; i++) if (_items[i] == value) return static_cast<uint32>(i);
+      for (int i = 0; i < N; i++)
+         if (_items[i] == value) return static_cast<uint32>(i);
       return MUINT32_MAX;
    }
 

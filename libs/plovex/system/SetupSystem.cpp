@@ -8,8 +8,8 @@ namespace plovex {
 
 // Plain values, constant-initialised: usable by set-up objects made during any
 // static initialisation and destroyed during any static destruction.
-static uint32 _networkSetupCount = 0;
-static uint32 _threadSetupCount = 0;
+static uint32 _networkSetupCount                        = 0;
+static uint32 _threadSetupCount                         = 0;
 static CompleteSetupSystem* _currentCompleteSetupSystem = nullptr;
 
 NetworkSetupSystem::NetworkSetupSystem()
@@ -46,7 +46,8 @@ static bool SwapMemcmp(const void* a, const void* b, uint32 numBytes)
 {
    const uint8* pa = static_cast<const uint8*>(a);
    const uint8* pb = static_cast<const uint8*>(b);
-   for (uint32 i=0; i<numBytes; i++) if (pa[i] != pb[numBytes-1-i]) return false;
+   for (uint32 i = 0; i < numBytes; i++)
+      if (pa[i] != pb[numBytes - 1 - i]) return false;
    return true;
 }
 
@@ -54,16 +55,18 @@ static bool SameBytes(const void* a, const void* b, uint32 numBytes)
 {
    const uint8* pa = static_cast<const uint8*>(a);
    const uint8* pb = static_cast<const uint8*>(b);
-   for (uint32 i=0; i<numBytes; i++) if (pa[i] != pb[i]) return false;
+   for (uint32 i = 0; i < numBytes; i++)
+      if (pa[i] != pb[i]) return false;
    return true;
 }
 
-void SanitySetupSystem::CheckOp(uint32 numBytes, const void* orig, const void* swapOne, const void* swapTwo, const void* origOne, const void* origTwo, const char* errorString)
+void SanitySetupSystem::CheckOp(uint32 numBytes, const void* orig, const void* swapOne, const void* swapTwo,
+                                const void* origOne, const void* origTwo, const char* errorString)
 {
-   if ((swapOne)&&(SwapMemcmp(orig, swapOne, numBytes) == false)) GoInsane(errorString, "(swapOne)");
-   if ((swapTwo)&&(SwapMemcmp(orig, swapTwo, numBytes) == false)) GoInsane(errorString, "(swapTwo)");
-   if ((origOne)&&(SameBytes( orig, origOne, numBytes) == false)) GoInsane(errorString, "(origOne)");
-   if ((origTwo)&&(SameBytes( orig, origTwo, numBytes) == false)) GoInsane(errorString, "(origTwo)");
+   if ((swapOne) && (SwapMemcmp(orig, swapOne, numBytes) == false)) GoInsane(errorString, "(swapOne)");
+   if ((swapTwo) && (SwapMemcmp(orig, swapTwo, numBytes) == false)) GoInsane(errorString, "(swapTwo)");
+   if ((origOne) && (SameBytes(orig, origOne, numBytes) == false)) GoInsane(errorString, "(origOne)");
+   if ((origTwo) && (SameBytes(orig, origTwo, numBytes) == false)) GoInsane(errorString, "(origTwo)");
 }
 
 // Kept in constant data on purpose: the check looks at how the build laid it out.
@@ -80,37 +83,37 @@ SanitySetupSystem::SanitySetupSystem()
    // fold the checks away and must run the helpers as built.
    {
       const volatile uint16 orig = 0x1234;
-      const uint16 o = orig;
-      const uint16 swapOne = PlovexX86SwapInt16(o);
-      const uint16 swapTwo = PlovexX86SwapInt16(orig);
-      const uint16 origOne = o;
-      const uint16 origTwo = orig;
+      const uint16 o             = orig;
+      const uint16 swapOne       = PlovexX86SwapInt16(o);
+      const uint16 swapTwo       = PlovexX86SwapInt16(orig);
+      const uint16 origOne       = o;
+      const uint16 origTwo       = orig;
       CheckOp(sizeof(o), &o, &swapOne, &swapTwo, &origOne, &origTwo, "16-bit swap macro does not work!");
    }
    {
       const volatile uint32 orig = 0x12345678;
-      const uint32 o = orig;
-      const uint32 swapOne = PlovexX86SwapInt32(o);
-      const uint32 swapTwo = PlovexX86SwapInt32(orig);
-      const uint32 origOne = o;
-      const uint32 origTwo = orig;
+      const uint32 o             = orig;
+      const uint32 swapOne       = PlovexX86SwapInt32(o);
+      const uint32 swapTwo       = PlovexX86SwapInt32(orig);
+      const uint32 origOne       = o;
+      const uint32 origTwo       = orig;
       CheckOp(sizeof(o), &o, &swapOne, &swapTwo, &origOne, &origTwo, "32-bit swap macro does not work!");
    }
    {
       const volatile uint64 orig = 0x1234567812312312ULL;
-      const uint64 o = orig;
-      const uint64 swapOne = PlovexX86SwapInt64(o);
-      const uint64 swapTwo = PlovexX86SwapInt64(orig);
-      const uint64 origOne = o;
-      const uint64 origTwo = orig;
+      const uint64 o             = orig;
+      const uint64 swapOne       = PlovexX86SwapInt64(o);
+      const uint64 swapTwo       = PlovexX86SwapInt64(orig);
+      const uint64 origOne       = o;
+      const uint64 origTwo       = orig;
       CheckOp(sizeof(o), &o, &swapOne, &swapTwo, &origOne, &origTwo, "64-bit swap macro does not work!");
    }
    {
       const volatile uint32 bits = 0xC996B43F;  // -1234567.875f
-      const float f = B_REINTERPRET_INT32_AS_FLOAT(bits);
-      const uint32 swapOne = PlovexX86SwapInt32(B_REINTERPRET_FLOAT_AS_INT32(f));
-      const uint32 origOne = B_REINTERPRET_FLOAT_AS_INT32(f);
-      const float  origTwo = B_REINTERPRET_INT32_AS_FLOAT(origOne);
+      const float f              = B_REINTERPRET_INT32_AS_FLOAT(bits);
+      const uint32 swapOne       = PlovexX86SwapInt32(B_REINTERPRET_FLOAT_AS_INT32(f));
+      const uint32 origOne       = B_REINTERPRET_FLOAT_AS_INT32(f);
+      const float origTwo        = B_REINTERPRET_INT32_AS_FLOAT(origOne);
       CheckOp(sizeof(f), &f, &swapOne, nullptr, &origOne, &origTwo, "float swap macro does not work!");
 
       const float twiceSwapped = B_REINTERPRET_INT32_AS_FLOAT(PlovexX86SwapInt32(swapOne));
@@ -118,10 +121,10 @@ SanitySetupSystem::SanitySetupSystem()
    }
    {
       const volatile uint64 bits = 0xC31153E21E9E378DULL;  // about -1219326311370211.2
-      const double d = B_REINTERPRET_INT64_AS_DOUBLE(bits);
-      const uint64 swapOne = PlovexX86SwapInt64(B_REINTERPRET_DOUBLE_AS_INT64(d));
-      const uint64 origOne = B_REINTERPRET_DOUBLE_AS_INT64(d);
-      const double origTwo = B_REINTERPRET_INT64_AS_DOUBLE(origOne);
+      const double d             = B_REINTERPRET_INT64_AS_DOUBLE(bits);
+      const uint64 swapOne       = PlovexX86SwapInt64(B_REINTERPRET_DOUBLE_AS_INT64(d));
+      const uint64 origOne       = B_REINTERPRET_DOUBLE_AS_INT64(d);
+      const double origTwo       = B_REINTERPRET_INT64_AS_DOUBLE(origOne);
       CheckOp(sizeof(d), &d, &swapOne, nullptr, &origOne, &origTwo, "double swap macro does not work!");
 
       const double twiceSwapped = B_REINTERPRET_INT64_AS_DOUBLE(PlovexX86SwapInt64(swapOne));
@@ -150,7 +153,7 @@ CompleteSetupSystem::~CompleteSetupSystem()
 {
    // Last added first; each one leaves the queue before it runs, so a callback may add another.
    Ref<GenericCallback> cb;
-   while(_cleanupCallbacks.RemoveTail(cb) == STATUS_OK)
+   while (_cleanupCallbacks.RemoveTail(cb) == STATUS_OK)
    {
       if (cb()) (void) cb()->Callback(nullptr);
       cb.Reset();

@@ -14,11 +14,15 @@ namespace plovex {
 class SetupSystem
 {
 public:
-   SetupSystem() {/* empty */}
-   virtual ~SetupSystem() {/* empty */}
+   SetupSystem()
+   { /* empty */
+   }
+   virtual ~SetupSystem()
+   { /* empty */
+   }
 
 private:
-   SetupSystem(const SetupSystem&) = delete;
+   SetupSystem(const SetupSystem&)            = delete;
    SetupSystem& operator=(const SetupSystem&) = delete;
 };
 
@@ -34,7 +38,7 @@ public:
 class ThreadSetupSystem : public SetupSystem
 {
 public:
-   explicit ThreadSetupSystem(bool threadFlag = false);   // the flag means nothing in this build
+   explicit ThreadSetupSystem(bool threadFlag = false);  // the flag means nothing in this build
    virtual ~ThreadSetupSystem();
 
 private:
@@ -44,23 +48,30 @@ private:
 class MathSetupSystem : public SetupSystem
 {
 public:
-   MathSetupSystem() {/* empty */}
-   virtual ~MathSetupSystem() {/* empty */}
+   MathSetupSystem()
+   { /* empty */
+   }
+   virtual ~MathSetupSystem()
+   { /* empty */
+   }
 };
 
 /** Checks at start-up that byte order and byte swapping work as this build assumes;
-  * the first failure prints three lines and ends the process with exit code 10.
-  */
+ * the first failure prints three lines and ends the process with exit code 10.
+ */
 class SanitySetupSystem : public SetupSystem
 {
 public:
    SanitySetupSystem();
-   virtual ~SanitySetupSystem() {/* empty */}
+   virtual ~SanitySetupSystem()
+   { /* empty */
+   }
 
    /** Compares (numBytes) bytes of (orig) with the swapped and the unswapped
-     * candidates (any of which may be NULL) and goes insane at the first mismatch.
-     */
-   static void CheckOp(uint32 numBytes, const void* orig, const void* swapOne, const void* swapTwo, const void* origOne, const void* origTwo, const char* errorString);
+    * candidates (any of which may be NULL) and goes insane at the first mismatch.
+    */
+   static void CheckOp(uint32 numBytes, const void* orig, const void* swapOne, const void* swapTwo, const void* origOne,
+                       const void* origTwo, const char* errorString);
 
    /** Prints the failure and ends the process at once with exit code 10. */
    [[noreturn]] static void GoInsane(const char* reason, const char* optLabel = nullptr);
@@ -70,8 +81,12 @@ public:
 class GenericCallback : public RefCountable
 {
 public:
-   GenericCallback() {/* empty */}
-   virtual ~GenericCallback() {/* empty */}
+   GenericCallback()
+   { /* empty */
+   }
+   virtual ~GenericCallback()
+   { /* empty */
+   }
 
    virtual StatusCode Callback(void* arg) = 0;
 };
@@ -83,8 +98,18 @@ public:
    typedef void (*VoidFunc)();
    typedef StatusCode (*ArgFunc)(void* arg);
 
-   explicit FunctionCallback(VoidFunc func) : _func(func), _argFunc(nullptr), _arg(nullptr) {/* empty */}
-   FunctionCallback(ArgFunc func, void* arg) : _func(nullptr), _argFunc(func), _arg(arg) {/* empty */}
+   explicit FunctionCallback(VoidFunc func)
+      : _func(func)
+      , _argFunc(nullptr)
+      , _arg(nullptr)
+   { /* empty */
+   }
+   FunctionCallback(ArgFunc func, void* arg)
+      : _func(nullptr)
+      , _argFunc(func)
+      , _arg(arg)
+   { /* empty */
+   }
 
    /** (arg) is ignored: the stored function gets the stored argument. */
    StatusCode Callback(void* arg) override;
@@ -105,14 +130,14 @@ public:
    static CompleteSetupSystem* GetCurrentCompleteSetupSystem();
 
    /** Callbacks to run at our destruction, the tail first. */
-   Queue<Ref<GenericCallback> >& GetCleanupCallbacks() {return _cleanupCallbacks;}
+   Queue<Ref<GenericCallback>>& GetCleanupCallbacks() { return _cleanupCallbacks; }
 
 private:
    NetworkSetupSystem _network;
    ThreadSetupSystem _threads;
    MathSetupSystem _math;
    SanitySetupSystem _sanity;
-   Queue<Ref<GenericCallback> > _cleanupCallbacks;
+   Queue<Ref<GenericCallback>> _cleanupCallbacks;
    CompleteSetupSystem* _prevInstance;
 };
 

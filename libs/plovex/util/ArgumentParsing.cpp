@@ -14,12 +14,19 @@ static const char QUOTED_SPACE = '\1';
 
 static const uint32 FILE_LINE_CHUNK_SIZE = 2048;
 
-static inline bool IsSpace(char c) {return (c == ' ') || (c == '\t') || (c == '\r') || (c == '\n');}
+static inline bool IsSpace(char c)
+{
+   return (c == ' ') || (c == '\t') || (c == '\r') || (c == '\n');
+}
 
 // Narrows [s, s+len) to its part without leading and trailing whitespace.
 static inline void TrimRange(const char*& s, uint32& len)
 {
-   while ((len > 0) && (IsSpace(*s))) {s++; len--;}
+   while ((len > 0) && (IsSpace(*s)))
+   {
+      s++;
+      len--;
+   }
    while ((len > 0) && (IsSpace(s[len - 1]))) len--;
 }
 
@@ -71,7 +78,7 @@ static StatusCode AddStringValue(Message& msg, const String& key, String& value)
    // The class is checked by its type_info's address: a dynamic_cast through the arrays' class
    // tree cost a tenth of the whole parse.  Should the address differ for the same class (two
    // copies of the type_info), the value is merely copied.
-   StringDataArray* sa = (&typeid(*a) == &typeid(StringDataArray)) ? static_cast<StringDataArray*>(a) : nullptr;
+   StringDataArray* sa  = (&typeid(*a) == &typeid(StringDataArray)) ? static_cast<StringDataArray*>(a) : nullptr;
    const StatusCode ret = sa ? sa->AddDataItem(nullptr, sizeof(String)) : a->AddDataItem(&value, sizeof(String));
    if (ret != STATUS_OK) return ForgetEmptyField(msg, key, a);
    if (sa) sa->ItemAt(sa->GetNumItems() - 1).SwapContents(value);
@@ -90,9 +97,9 @@ static StatusCode ParseArgAux(const char* arg, uint32 len, Message* optMsg, Queu
    if (eq)
    {
       const char* k = arg;
-      uint32 kLen = (uint32) (eq - arg);
+      uint32 kLen   = (uint32) (eq - arg);
       const char* v = eq + 1;
-      uint32 vLen = len - kLen - 1;
+      uint32 vLen   = len - kLen - 1;
       TrimRange(k, kLen);
       TrimRange(v, vLen);
       if (key.SetCstr(k, kLen) != STATUS_OK) return STATUS_ERROR;
@@ -125,14 +132,17 @@ namespace {
 class TokenCursor
 {
 public:
-   explicit TokenCursor(const char* work) : _next(work) {/* empty */}
+   explicit TokenCursor(const char* work)
+      : _next(work)
+   { /* empty */
+   }
 
    // False at the end.
    bool Next(const char*& retToken, uint32& retLen)
    {
       if (*_next == '\0') return false;
       retToken = _next;
-      retLen = (uint32) strlen(_next);
+      retLen   = (uint32) strlen(_next);
       _next += retLen + 1;
       return true;
    }
@@ -144,7 +154,8 @@ private:
 }  // anonymous namespace
 
 // (a) and (b) (and (c) when given) as one argument, put together in (joinBuf).
-static StatusCode ParseJoined(char* joinBuf, const char* a, uint32 aLen, const char* b, uint32 bLen, const char* c, uint32 cLen, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+static StatusCode ParseJoined(char* joinBuf, const char* a, uint32 aLen, const char* b, uint32 bLen, const char* c,
+                              uint32 cLen, Message* optMsg, Queue<String>* optList, bool caseSensitive)
 {
    memcpy(joinBuf, a, aLen);
    memcpy(joinBuf + aLen, b, bLen);
@@ -157,7 +168,8 @@ namespace {
 // The bytes that the line copy below treats specially (all else is copied as it is).
 struct LineCharTable
 {
-   constexpr LineCharTable() : ordinary()
+   constexpr LineCharTable()
+      : ordinary()
    {
       for (int i = 0; i < 256; i++) ordinary[i] = true;
       const char special[] = {'\0', QUOTED_SPACE, '"', '#', '\\', ' ', '\t', '\r', '\n'};
@@ -170,29 +182,37 @@ constexpr LineCharTable LINE_CHARS;
 
 }  // anonymous namespace
 
-static inline bool IsOrdinaryLineChar(char c) {return LINE_CHARS.ordinary[(unsigned char) c];}
+static inline bool IsOrdinaryLineChar(char c)
+{
+   return LINE_CHARS.ordinary[(unsigned char) c];
+}
 
-static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Queue<String>* optList, bool caseSensitive)
+static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Queue<String>* optList,
+                               bool caseSensitive)
 {
    TrimRange(line, len);
 
    // The tokens (at most one byte each per byte of the line, plus two NULs) and, behind them,
    // room to join two or three of them into one argument: on the stack for the usual short line.
    char stackBuf[1024];
-   char* work = stackBuf;
+   char* work           = stackBuf;
    const size_t bufSize = (size_t) len + 2;
    if (2 * bufSize > sizeof(stackBuf))
    {
       work = PlovexNewArray<char>(2 * bufSize);
-      if (work == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (work == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
    }
    char* joinBuf = work + bufSize;
 
    // Splits as it copies: separators end tokens, except a space inside double quotes, which
    // stays in its token as a space (as does the placeholder byte itself).
-   uint32 workLen = 0;
-   bool inToken = false;
-   bool inQuotes = false;
+   uint32 workLen      = 0;
+   bool inToken        = false;
+   bool inQuotes       = false;
    bool afterBackslash = false;
    for (uint32 i = 0; i < len; i++)
    {
@@ -201,8 +221,8 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
       {
          // The bulk of a line: copied as it is.
          work[workLen++] = c;
-         inToken = true;
-         afterBackslash = false;
+         inToken         = true;
+         afterBackslash  = false;
          continue;
       }
       if (c == '\0') break;  // a C string ends here, whatever the length said
@@ -210,12 +230,16 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
       else if ((inQuotes == false) && (c == '#')) break;
       else if ((IsSpace(c)) && ((inQuotes == false) || (c != ' ')))
       {
-         if (inToken) {work[workLen++] = '\0'; inToken = false;}
+         if (inToken)
+         {
+            work[workLen++] = '\0';
+            inToken         = false;
+         }
       }
       else
       {
          work[workLen++] = (c == QUOTED_SPACE) ? ' ' : c;
-         inToken = true;
+         inToken         = true;
       }
       afterBackslash = (c == '\\');
    }
@@ -225,41 +249,46 @@ static StatusCode ParseArgsAux(const char* line, uint32 len, Message* optMsg, Qu
    StatusCode ret = STATUS_OK;
    TokenCursor tokens(work);
    const char* t = nullptr;
-   uint32 tLen = 0;
-   bool haveT = tokens.Next(t, tLen);
+   uint32 tLen   = 0;
+   bool haveT    = tokens.Next(t, tLen);
    while ((haveT) && (ret == STATUS_OK))
    {
-      const char* n = nullptr;
-      uint32 nLen = 0;
+      const char* n    = nullptr;
+      uint32 nLen      = 0;
       const bool haveN = tokens.Next(n, nLen);
       if ((haveN) && (nLen == 1) && (n[0] == '='))
       {
          const char* v = nullptr;
-         uint32 vLen = 0;
-         if (tokens.Next(v, vLen) == false) {ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive); break;}
-         ret = ParseJoined(joinBuf, t, tLen, "=", 1, v, vLen, optMsg, optList, caseSensitive);
+         uint32 vLen   = 0;
+         if (tokens.Next(v, vLen) == false)
+         {
+            ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
+            break;
+         }
+         ret   = ParseJoined(joinBuf, t, tLen, "=", 1, v, vLen, optMsg, optList, caseSensitive);
          haveT = tokens.Next(t, tLen);
       }
       else if ((haveN) && (n[0] == '='))
       {
-         ret = ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive);
+         ret   = ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive);
          haveT = tokens.Next(t, tLen);
       }
       else if (t[tLen - 1] == '=')
       {
-         ret = haveN ? ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive) : ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
+         ret   = haveN ? ParseJoined(joinBuf, t, tLen, n, nLen, nullptr, 0, optMsg, optList, caseSensitive)
+                       : ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
          haveT = haveN ? tokens.Next(t, tLen) : false;
       }
       else
       {
-         ret = ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
-         t = n;
-         tLen = nLen;
+         ret   = ParseArgAux(t, tLen, optMsg, optList, caseSensitive);
+         t     = n;
+         tLen  = nLen;
          haveT = haveN;
       }
    }
 
-   if (work != stackBuf) delete [] work;
+   if (work != stackBuf) delete[] work;
    return (ret == STATUS_OK) ? STATUS_OK : STATUS_ERROR;
 }
 
@@ -272,8 +301,18 @@ namespace {
 class LineSource
 {
 public:
-   LineSource(FILE* file, char* chunk) : _file(file), _chunk(chunk), _next(nullptr) {/* empty */}
-   explicit LineSource(const char* text) : _file(nullptr), _chunk(nullptr), _next(text) {/* empty */}
+   LineSource(FILE* file, char* chunk)
+      : _file(file)
+      , _chunk(chunk)
+      , _next(nullptr)
+   { /* empty */
+   }
+   explicit LineSource(const char* text)
+      : _file(nullptr)
+      , _chunk(nullptr)
+      , _next(text)
+   { /* empty */
+   }
 
    // (retLine) stays valid until the next call.
    bool GetNextLine(const char*& retLine, uint32& retLen)
@@ -294,23 +333,28 @@ public:
       // found is wiped at once).  The line ends at its first zero byte, as a C string would.
       _line.Clear();
       bool gotAny = false;
-      bool cut = false;
+      bool cut    = false;
       while (fgets(_chunk, FILE_LINE_CHUNK_SIZE, _file))
       {
-         gotAny = true;
-         const size_t n = strlen(_chunk);
+         gotAny              = true;
+         const size_t n      = strlen(_chunk);
          const bool plainEnd = ((n > 0) && (_chunk[n - 1] == '\n'));
-         char* nl = plainEnd ? &_chunk[n - 1] : static_cast<char*>(memchr(_chunk + n, '\n', (FILE_LINE_CHUNK_SIZE - 1) - n));
+         char* nl =
+            plainEnd ? &_chunk[n - 1] : static_cast<char*>(memchr(_chunk + n, '\n', (FILE_LINE_CHUNK_SIZE - 1) - n));
          if (cut == false)
          {
             if (_line.IsEmpty()) (void) _line.SetCstr(_chunk, (uint32) n);
-                            else _line += _chunk;
+            else _line += _chunk;
             cut = ((plainEnd == false) && (n < FILE_LINE_CHUNK_SIZE - 1));  // a zero byte (or the end of the file)
          }
-         if (nl) {*nl = '\0'; break;}
+         if (nl)
+         {
+            *nl = '\0';
+            break;
+         }
       }
       retLine = _line.Cstr();
-      retLen = _line.Length();
+      retLen  = _line.Length();
       return gotAny;
    }
 
@@ -330,7 +374,8 @@ bool IsKeywordLine(const char* s, uint32 len, const char* word, uint32 wordLen, 
 
 }  // anonymous namespace
 
-static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>* optList, bool caseSensitive, uint32 depth)
+static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>* optList, bool caseSensitive,
+                                 uint32 depth)
 {
    const char* line;
    uint32 lineLen;
@@ -338,14 +383,18 @@ static StatusCode ParseFileLines(LineSource& src, Message* optMsg, Queue<String>
    {
       // Sections are known only in message mode.
       const char* check = line;
-      uint32 checkLen = lineLen;
+      uint32 checkLen   = lineLen;
       TrimRange(check, checkLen);
 
       if ((optMsg) && (IsKeywordLine(check, checkLen, "begin", 5, caseSensitive)))
       {
          const char* nameStart = check + 5;
-         uint32 nameLen = checkLen - 5;
-         if (nameLen > 0) {nameStart++; nameLen--;}  // the space after "begin"
+         uint32 nameLen        = checkLen - 5;
+         if (nameLen > 0)
+         {
+            nameStart++;
+            nameLen--;
+         }  // the space after "begin"
          const char* hash = static_cast<const char*>(memchr(nameStart, '#', nameLen));
          if (hash) nameLen = (uint32) (hash - nameStart);
          TrimRange(nameStart, nameLen);
@@ -372,11 +421,15 @@ static StatusCode ParseFileAux(FILE* file, Message* optMsg, Queue<String>* optLi
 {
    if (file == nullptr) return STATUS_ERROR;
    char* chunk = PlovexNewArray<char>(FILE_LINE_CHUNK_SIZE);
-   if (chunk == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   if (chunk == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return STATUS_ERROR;
+   }
    memset(chunk, 0, FILE_LINE_CHUNK_SIZE);  // no newline in it until fgets() writes one
    LineSource src(file, chunk);
    const StatusCode ret = ParseFileLines(src, optMsg, optList, caseSensitive, 0);
-   delete [] chunk;
+   delete[] chunk;
    return ret;
 }
 
@@ -393,24 +446,52 @@ static StatusCode ParseFileAux(const String& text, Message* optMsg, Queue<String
 
 // ---- the public parse operations ----
 
-StatusCode ParseArg(const String& arg, Message& addTo, bool cs)        {return ParseArgAux(arg, &addTo, nullptr, cs);}
-StatusCode ParseArg(const String& arg, Queue<String>& addTo, bool cs)  {return ParseArgAux(arg, nullptr, &addTo, cs);}
-StatusCode ParseArgs(const String& line, Message& addTo, bool cs)       {return ParseArgsAux(line.Cstr(), line.Length(), &addTo, nullptr, cs);}
-StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs) {return ParseArgsAux(line.Cstr(), line.Length(), nullptr, &addTo, cs);}
-StatusCode ParseFile(FILE* file, Message& addTo, bool cs)               {return ParseFileAux(file, &addTo, nullptr, cs);}
-StatusCode ParseFile(FILE* file, Queue<String>& addTo, bool cs)         {return ParseFileAux(file, nullptr, &addTo, cs);}
-StatusCode ParseFile(const String& text, Message& addTo, bool cs)       {return ParseFileAux(text, &addTo, nullptr, cs);}
-StatusCode ParseFile(const String& text, Queue<String>& addTo, bool cs) {return ParseFileAux(text, nullptr, &addTo, cs);}
+StatusCode ParseArg(const String& arg, Message& addTo, bool cs)
+{
+   return ParseArgAux(arg, &addTo, nullptr, cs);
+}
+StatusCode ParseArg(const String& arg, Queue<String>& addTo, bool cs)
+{
+   return ParseArgAux(arg, nullptr, &addTo, cs);
+}
+StatusCode ParseArgs(const String& line, Message& addTo, bool cs)
+{
+   return ParseArgsAux(line.Cstr(), line.Length(), &addTo, nullptr, cs);
+}
+StatusCode ParseArgs(const String& line, Queue<String>& addTo, bool cs)
+{
+   return ParseArgsAux(line.Cstr(), line.Length(), nullptr, &addTo, cs);
+}
+StatusCode ParseFile(FILE* file, Message& addTo, bool cs)
+{
+   return ParseFileAux(file, &addTo, nullptr, cs);
+}
+StatusCode ParseFile(FILE* file, Queue<String>& addTo, bool cs)
+{
+   return ParseFileAux(file, nullptr, &addTo, cs);
+}
+StatusCode ParseFile(const String& text, Message& addTo, bool cs)
+{
+   return ParseFileAux(text, &addTo, nullptr, cs);
+}
+StatusCode ParseFile(const String& text, Queue<String>& addTo, bool cs)
+{
+   return ParseFileAux(text, nullptr, &addTo, cs);
+}
 
 StatusCode ParseArgs(int argc, char** argv, Message& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, &addTo, nullptr, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++)
+      if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, &addTo, nullptr, cs) != STATUS_OK)
+         return STATUS_ERROR;
    return STATUS_OK;
 }
 
 StatusCode ParseArgs(int argc, char** argv, Queue<String>& addTo, bool cs)
 {
-   for (int i = 0; i < argc; i++) if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, nullptr, &addTo, cs) != STATUS_OK) return STATUS_ERROR;
+   for (int i = 0; i < argc; i++)
+      if (ParseArgAux(argv[i] ? argv[i] : "", argv[i] ? (uint32) strlen(argv[i]) : 0, nullptr, &addTo, cs) != STATUS_OK)
+         return STATUS_ERROR;
    return STATUS_OK;
 }
 
@@ -428,9 +509,17 @@ static void AppendQuotedValue(String& out, const String& value, bool quoteForTab
    for (uint32 i = 0; i < escaped.Length(); i++)
    {
       const char c = escaped[i];
-      if ((c == ' ') || (c == '#') || ((quoteForTabsAndNewlines) && ((c == '\t') || (c == '\r') || (c == '\n')))) {needQuotes = true; break;}
+      if ((c == ' ') || (c == '#') || ((quoteForTabsAndNewlines) && ((c == '\t') || (c == '\r') || (c == '\n'))))
+      {
+         needQuotes = true;
+         break;
+      }
    }
-   if (needQuotes == false) {out += escaped; return;}
+   if (needQuotes == false)
+   {
+      out += escaped;
+      return;
+   }
 
    uint32 end = escaped.Length();
    while ((end > 0) && (escaped[end - 1] == '\\')) end--;
@@ -522,7 +611,8 @@ static StatusCode UnparseFileAux(const Message& readFrom, FILE* optFile, String*
          MessageRef sub;
          for (uint32 i = 0; readFrom.FindMessage(name, i, sub) == STATUS_OK; i++)
          {
-            if (AddUnparseFileLine(optFile, optString, indent, String("begin ") + name) != STATUS_OK) return STATUS_ERROR;
+            if (AddUnparseFileLine(optFile, optString, indent, String("begin ") + name) != STATUS_OK)
+               return STATUS_ERROR;
             if ((sub()) && (UnparseFileAux(*sub(), optFile, optString, depth + 1) != STATUS_OK)) return STATUS_ERROR;
             if (AddUnparseFileLine(optFile, optString, indent, "end") != STATUS_OK) return STATUS_ERROR;
          }

@@ -9,7 +9,10 @@ namespace plovex {
 
 // Sizes are computed 64 bits wide so that nothing wraps; anything that does
 // not fit our 32-bit counts is refused.
-static inline bool FitsIn32(uint64 v) {return v <= (uint64)MUINT32_MAX;}
+static inline bool FitsIn32(uint64 v)
+{
+   return v <= (uint64) MUINT32_MAX;
+}
 
 ByteBuffer::ByteBuffer(uint32 numBytes, const uint8* optBuffer, IMemoryAllocationStrategy* optStrategy)
    : _buffer(nullptr)
@@ -53,12 +56,12 @@ bool ByteBuffer::operator==(const ByteBuffer& rhs) const
 {
    if (this == &rhs) return true;
    if (_numValidBytes != rhs._numValidBytes) return false;
-   return (_numValidBytes == 0)||(memcmp(_buffer, rhs._buffer, _numValidBytes) == 0);
+   return (_numValidBytes == 0) || (memcmp(_buffer, rhs._buffer, _numValidBytes) == 0);
 }
 
 void ByteBuffer::Flatten(uint8* buffer) const
 {
-   if ((_numValidBytes > 0)&&(buffer != _buffer)) memcpy(buffer, _buffer, _numValidBytes);
+   if ((_numValidBytes > 0) && (buffer != _buffer)) memcpy(buffer, _buffer, _numValidBytes);
 }
 
 StatusCode ByteBuffer::CopyFromImplementation(const Flattenable& copyFrom)
@@ -72,8 +75,8 @@ StatusCode ByteBuffer::CopyFromImplementation(const Flattenable& copyFrom)
 bool ByteBuffer::IsByteInLocalBuffer(const uint8* p) const
 {
    if (_buffer == nullptr) return false;
-   const uintptr_t b = (uintptr_t)_buffer, q = (uintptr_t)p;
-   return ((q >= b)&&(q - b < _numValidBytes));
+   const uintptr_t b = (uintptr_t) _buffer, q = (uintptr_t) p;
+   return ((q >= b) && (q - b < _numValidBytes));
 }
 
 // Any byte of our allocation, spare room included: memory that a resize may
@@ -81,8 +84,8 @@ bool ByteBuffer::IsByteInLocalBuffer(const uint8* p) const
 bool ByteBuffer::IsPointerInAllocation(const uint8* p) const
 {
    if (_buffer == nullptr) return false;
-   const uintptr_t b = (uintptr_t)_buffer, q = (uintptr_t)p;
-   return ((q >= b)&&(q - b < _numAllocatedBytes));
+   const uintptr_t b = (uintptr_t) _buffer, q = (uintptr_t) p;
+   return ((q >= b) && (q - b < _numAllocatedBytes));
 }
 
 uint32 ByteBuffer::CalculateChecksum() const
@@ -99,7 +102,7 @@ void ByteBuffer::FreeMemory(uint8* buffer, uint32 numAllocatedBytes) const
 {
    IMemoryAllocationStrategy* as = GetMemoryAllocationStrategy();
    if (as) as->FreeBuffer(buffer, numAllocatedBytes);
-      else if (buffer) PlovexFree(buffer);
+   else if (buffer) PlovexFree(buffer);
 }
 
 void ByteBuffer::Clear(bool releaseBuffers)
@@ -107,7 +110,7 @@ void ByteBuffer::Clear(bool releaseBuffers)
    if (releaseBuffers)
    {
       FreeMemory(_buffer, _numAllocatedBytes);
-      _buffer = nullptr;
+      _buffer        = nullptr;
       _numValidBytes = _numAllocatedBytes = 0;
    }
    else _numValidBytes = 0;
@@ -125,17 +128,26 @@ StatusCode ByteBuffer::SetNumBytes(uint32 newNumBytes, bool retainData)
    uint8* newBuf;
    if (retainData)
    {
-      newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, newNumBytes, _numAllocatedBytes, true) : PlovexRealloc(_buffer, newNumBytes));
-      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, newNumBytes, _numAllocatedBytes, true)
+                                      : PlovexRealloc(_buffer, newNumBytes));
+      if (newBuf == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
    }
    else
    {
       newBuf = static_cast<uint8*>(as ? as->AllocateBuffer(newNumBytes) : PlovexMalloc(newNumBytes));
-      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
       if (_buffer) FreeMemory(_buffer, _numAllocatedBytes);
    }
 
-   _buffer = newBuf;
+   _buffer        = newBuf;
    _numValidBytes = _numAllocatedBytes = newNumBytes;
    return STATUS_OK;
 }
@@ -143,37 +155,39 @@ StatusCode ByteBuffer::SetNumBytes(uint32 newNumBytes, bool retainData)
 StatusCode ByteBuffer::SetNumBytesWithExtraSpace(uint32 newNumBytes, bool allocExtra)
 {
    uint64 askFor = newNumBytes;
-   if ((allocExtra)&&(newNumBytes > _numAllocatedBytes))
+   if ((allocExtra) && (newNumBytes > _numAllocatedBytes))
    {
       // The extra room is only a speed-up: past 4GB we settle for what fits.
-      askFor = plovexMax((uint64)newNumBytes*4, (uint64)128);
+      askFor = plovexMax((uint64) newNumBytes * 4, (uint64) 128);
       if (!FitsIn32(askFor)) askFor = MUINT32_MAX;
    }
-   if (SetNumBytes((uint32)askFor, true) != STATUS_OK) return STATUS_ERROR;
+   if (SetNumBytes((uint32) askFor, true) != STATUS_OK) return STATUS_ERROR;
    _numValidBytes = newNumBytes;
    return STATUS_OK;
 }
 
 StatusCode ByteBuffer::SetBuffer(uint32 numBytes, const uint8* optBuffer)
 {
-   if ((optBuffer)&&(IsPointerInAllocation(optBuffer)))
+   if ((optBuffer) && (IsPointerInAllocation(optBuffer)))
    {
       // Our own bytes: slide them down in place rather than reallocating under them.
-      const uint32 startOffset = (uint32)(optBuffer - _buffer);
+      const uint32 startOffset = (uint32) (optBuffer - _buffer);
       const uint32 available   = GetNumValidBytesAtOffset(startOffset);
       if (numBytes > available)
       {
-         LogTime(LOG_LEVEL_CRITICAL, "ByteBuffer::SetBuffer();  Attempted to read %u bytes off the end of our internal buffer!\n", numBytes-available);
+         LogTime(LOG_LEVEL_CRITICAL,
+                 "ByteBuffer::SetBuffer();  Attempted to read %u bytes off the end of our internal buffer!\n",
+                 numBytes - available);
          return STATUS_ERROR;
       }
-      if ((startOffset > 0)&&(numBytes > 0)) memmove(_buffer, optBuffer, numBytes);
+      if ((startOffset > 0) && (numBytes > 0)) memmove(_buffer, optBuffer, numBytes);
       _numValidBytes = numBytes;
       return STATUS_OK;
    }
 
-   Clear(numBytes < (_numAllocatedBytes/2));  // give back memory we would mostly not use
+   Clear(numBytes < (_numAllocatedBytes / 2));  // give back memory we would mostly not use
    if (SetNumBytes(numBytes, false) != STATUS_OK) return STATUS_ERROR;
-   if ((optBuffer)&&(_buffer)&&(numBytes > 0)) memcpy(_buffer, optBuffer, numBytes);
+   if ((optBuffer) && (_buffer) && (numBytes > 0)) memcpy(_buffer, optBuffer, numBytes);
    return STATUS_OK;
 }
 
@@ -181,22 +195,28 @@ StatusCode ByteBuffer::AppendBytes(const uint8* optBytes, uint32 numBytes, bool 
 {
    if (numBytes == 0) return STATUS_OK;
 
-   const uint64 newNumBytes = (uint64)_numValidBytes + numBytes;
+   const uint64 newNumBytes = (uint64) _numValidBytes + numBytes;
    if (!FitsIn32(newNumBytes)) return STATUS_ERROR;
 
-   if ((optBytes)&&(IsPointerInAllocation(optBytes)))
+   if ((optBytes) && (IsPointerInAllocation(optBytes)))
    {
-      const uint32 available = GetNumValidBytesAtOffset((uint32)(optBytes - _buffer));
+      const uint32 available = GetNumValidBytesAtOffset((uint32) (optBytes - _buffer));
       if (numBytes > available)
       {
-         LogTime(LOG_LEVEL_CRITICAL, "ByteBuffer::AppendBytes();  Attempted to read %u bytes off the end of our internal buffer!\n", numBytes-available);
+         LogTime(LOG_LEVEL_CRITICAL,
+                 "ByteBuffer::AppendBytes();  Attempted to read %u bytes off the end of our internal buffer!\n",
+                 numBytes - available);
          return STATUS_ERROR;
       }
       if (newNumBytes > _numAllocatedBytes)
       {
          // Growing may move our memory out from under (optBytes), so append a copy.
          uint8* tmp = static_cast<uint8*>(PlovexMalloc(numBytes));
-         if (tmp == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+         if (tmp == nullptr)
+         {
+            PLOVEX_WARN_OUT_OF_MEMORY;
+            return STATUS_ERROR;
+         }
          memcpy(tmp, optBytes, numBytes);
          const StatusCode ret = AppendBytes(tmp, numBytes, allocExtra);
          PlovexFree(tmp);
@@ -205,8 +225,8 @@ StatusCode ByteBuffer::AppendBytes(const uint8* optBytes, uint32 numBytes, bool 
    }
 
    const uint32 oldNumBytes = _numValidBytes;
-   if (SetNumBytesWithExtraSpace((uint32)newNumBytes, allocExtra) != STATUS_OK) return STATUS_ERROR;
-   if (optBytes) memcpy(_buffer+oldNumBytes, optBytes, numBytes);
+   if (SetNumBytesWithExtraSpace((uint32) newNumBytes, allocExtra) != STATUS_OK) return STATUS_ERROR;
+   if (optBytes) memcpy(_buffer + oldNumBytes, optBytes, numBytes);
    return STATUS_OK;
 }
 
@@ -218,15 +238,16 @@ StatusCode ByteBuffer::FreeExtraBytes()
    {
       // realloc() to zero bytes may or may not free; be explicit about it.
       FreeMemory(_buffer, _numAllocatedBytes);
-      _buffer = nullptr;
+      _buffer            = nullptr;
       _numAllocatedBytes = 0;
       return STATUS_OK;
    }
 
    IMemoryAllocationStrategy* as = GetMemoryAllocationStrategy();
-   uint8* newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, _numValidBytes, _numAllocatedBytes, true) : PlovexRealloc(_buffer, _numValidBytes));
+   uint8* newBuf = static_cast<uint8*>(as ? as->ReallocateBuffer(_buffer, _numValidBytes, _numAllocatedBytes, true)
+                                          : PlovexRealloc(_buffer, _numValidBytes));
    if (newBuf == nullptr) return STATUS_ERROR;
-   _buffer = newBuf;
+   _buffer            = newBuf;
    _numAllocatedBytes = _numValidBytes;
    return STATUS_OK;
 }
@@ -234,14 +255,14 @@ StatusCode ByteBuffer::FreeExtraBytes()
 void ByteBuffer::AdoptBuffer(uint32 numBytes, uint8* buffer)
 {
    Clear(true);
-   _buffer = buffer;
+   _buffer        = buffer;
    _numValidBytes = _numAllocatedBytes = buffer ? numBytes : 0;  // no bytes without memory
 }
 
 uint8* ByteBuffer::ReleaseBuffer()
 {
-   uint8* ret = _buffer;
-   _buffer = nullptr;
+   uint8* ret     = _buffer;
+   _buffer        = nullptr;
    _numValidBytes = _numAllocatedBytes = 0;
    return ret;
 }
@@ -249,82 +270,118 @@ uint8* ByteBuffer::ReleaseBuffer()
 // Grows us (with extra room) so that numBytes fit at byteOffset.
 StatusCode ByteBuffer::EnsureWritable(uint32 byteOffset, uint64 numBytes)
 {
-   const uint64 end = (uint64)byteOffset + numBytes;
+   const uint64 end = (uint64) byteOffset + numBytes;
    if (!FitsIn32(end)) return STATUS_ERROR;
-   return (end > _numValidBytes) ? SetNumBytesWithExtraSpace((uint32)end, true) : STATUS_OK;
+   return (end > _numValidBytes) ? SetNumBytesWithExtraSpace((uint32) end, true) : STATUS_OK;
 }
 
-static inline uint8  SwapWord(uint8  v) {return v;}
-static inline uint16 SwapWord(uint16 v) {return PlovexX86SwapInt16(v);}
-static inline uint32 SwapWord(uint32 v) {return PlovexX86SwapInt32(v);}
-static inline uint64 SwapWord(uint64 v) {return PlovexX86SwapInt64(v);}
+static inline uint8 SwapWord(uint8 v)
+{
+   return v;
+}
+static inline uint16 SwapWord(uint16 v)
+{
+   return PlovexX86SwapInt16(v);
+}
+static inline uint32 SwapWord(uint32 v)
+{
+   return PlovexX86SwapInt32(v);
+}
+static inline uint64 SwapWord(uint64 v)
+{
+   return PlovexX86SwapInt64(v);
+}
 
 // IntType is the unsigned integer whose bits make up one stored word; items
 // larger than one word (points, rectangles) are read as several words.
-template<typename IntType> uint32 ByteBuffer::ReadWords(IntType* vals, uint32 numVals, uint32& byteOffset) const
+template <typename IntType> uint32 ByteBuffer::ReadWords(IntType* vals, uint32 numVals, uint32& byteOffset) const
 {
-   const uint32 n = plovexMin(numVals, (uint32)(GetNumValidBytesAtOffset(byteOffset)/sizeof(IntType)));
+   const uint32 n = plovexMin(numVals, (uint32) (GetNumValidBytesAtOffset(byteOffset) / sizeof(IntType)));
    if (n == 0) return 0;
 
-   const uint8* from = _buffer+byteOffset;
+   const uint8* from = _buffer + byteOffset;
    if (IsEndianSwapEnabled())
    {
-      for (uint32 i=0; i<n; i++)
+      for (uint32 i = 0; i < n; i++)
       {
          IntType v;
-         memcpy(&v, from+(i*sizeof(IntType)), sizeof(v));
+         memcpy(&v, from + (i * sizeof(IntType)), sizeof(v));
          vals[i] = SwapWord(v);
       }
    }
-   else memcpy(vals, from, n*sizeof(IntType));
+   else memcpy(vals, from, n * sizeof(IntType));
 
-   byteOffset += n*(uint32)sizeof(IntType);
+   byteOffset += n * (uint32) sizeof(IntType);
    return n;
 }
 
-template<typename IntType> StatusCode ByteBuffer::WriteWords(const IntType* vals, uint32 numVals, uint32& byteOffset)
+template <typename IntType> StatusCode ByteBuffer::WriteWords(const IntType* vals, uint32 numVals, uint32& byteOffset)
 {
-   const uint64 numBytes = (uint64)numVals*sizeof(IntType);
+   const uint64 numBytes = (uint64) numVals * sizeof(IntType);
    if (EnsureWritable(byteOffset, numBytes) != STATUS_OK) return STATUS_ERROR;
    if (numBytes == 0) return STATUS_OK;
 
-   uint8* to = _buffer+byteOffset;
+   uint8* to = _buffer + byteOffset;
    if (IsEndianSwapEnabled())
    {
-      for (uint32 i=0; i<numVals; i++)
+      for (uint32 i = 0; i < numVals; i++)
       {
          const IntType v = SwapWord(vals[i]);
-         memcpy(to+(i*sizeof(IntType)), &v, sizeof(v));
+         memcpy(to + (i * sizeof(IntType)), &v, sizeof(v));
       }
    }
-   else memcpy(to, vals, (size_t)numBytes);
+   else memcpy(to, vals, (size_t) numBytes);
 
-   byteOffset += (uint32)numBytes;
+   byteOffset += (uint32) numBytes;
    return STATUS_OK;
 }
 
 // Floats and doubles are bit-copied through integer words of their own size.
-static_assert(sizeof(float)  == sizeof(uint32), "float must be 32 bits");
+static_assert(sizeof(float) == sizeof(uint32), "float must be 32 bits");
 static_assert(sizeof(double) == sizeof(uint64), "double must be 64 bits");
 
-uint32 ByteBuffer::ReadInt8s  (int8*   vals, uint32 numVals, uint32& byteOffset) const {return ReadWords(reinterpret_cast<uint8*>(vals),  numVals, byteOffset);}
-uint32 ByteBuffer::ReadInt16s (int16*  vals, uint32 numVals, uint32& byteOffset) const {return ReadWords(reinterpret_cast<uint16*>(vals), numVals, byteOffset);}
-uint32 ByteBuffer::ReadInt32s (int32*  vals, uint32 numVals, uint32& byteOffset) const {return ReadWords(reinterpret_cast<uint32*>(vals), numVals, byteOffset);}
-uint32 ByteBuffer::ReadInt64s (int64*  vals, uint32 numVals, uint32& byteOffset) const {return ReadWords(reinterpret_cast<uint64*>(vals), numVals, byteOffset);}
+uint32 ByteBuffer::ReadInt8s(int8* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadWords(reinterpret_cast<uint8*>(vals), numVals, byteOffset);
+}
+uint32 ByteBuffer::ReadInt16s(int16* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadWords(reinterpret_cast<uint16*>(vals), numVals, byteOffset);
+}
+uint32 ByteBuffer::ReadInt32s(int32* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadWords(reinterpret_cast<uint32*>(vals), numVals, byteOffset);
+}
+uint32 ByteBuffer::ReadInt64s(int64* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadWords(reinterpret_cast<uint64*>(vals), numVals, byteOffset);
+}
 
-StatusCode ByteBuffer::WriteInt8s  (const int8*   vals, uint32 numVals, uint32& byteOffset) {return WriteWords(reinterpret_cast<const uint8*>(vals),  numVals, byteOffset);}
-StatusCode ByteBuffer::WriteInt16s (const int16*  vals, uint32 numVals, uint32& byteOffset) {return WriteWords(reinterpret_cast<const uint16*>(vals), numVals, byteOffset);}
-StatusCode ByteBuffer::WriteInt32s (const int32*  vals, uint32 numVals, uint32& byteOffset) {return WriteWords(reinterpret_cast<const uint32*>(vals), numVals, byteOffset);}
-StatusCode ByteBuffer::WriteInt64s (const int64*  vals, uint32 numVals, uint32& byteOffset) {return WriteWords(reinterpret_cast<const uint64*>(vals), numVals, byteOffset);}
+StatusCode ByteBuffer::WriteInt8s(const int8* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteWords(reinterpret_cast<const uint8*>(vals), numVals, byteOffset);
+}
+StatusCode ByteBuffer::WriteInt16s(const int16* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteWords(reinterpret_cast<const uint16*>(vals), numVals, byteOffset);
+}
+StatusCode ByteBuffer::WriteInt32s(const int32* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteWords(reinterpret_cast<const uint32*>(vals), numVals, byteOffset);
+}
+StatusCode ByteBuffer::WriteInt64s(const int64* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteWords(reinterpret_cast<const uint64*>(vals), numVals, byteOffset);
+}
 
 // Floats and doubles go through their bit patterns, item by item, so that a
 // swapped NaN never passes through a floating-point register.
-template<typename WordType, typename RealType>
+template <typename WordType, typename RealType>
 uint32 ByteBuffer::ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteOffset) const
 {
    static_assert(sizeof(WordType) == sizeof(RealType), "a word per value");
-   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/(uint32)sizeof(WordType));
-   for (uint32 i=0; i<n; i++)
+   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset) / (uint32) sizeof(WordType));
+   for (uint32 i = 0; i < n; i++)
    {
       WordType w = 0;
       (void) ReadWords(&w, 1, byteOffset);
@@ -333,12 +390,12 @@ uint32 ByteBuffer::ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteO
    return n;
 }
 
-template<typename WordType, typename RealType>
+template <typename WordType, typename RealType>
 StatusCode ByteBuffer::WriteBitPatterns(const RealType* vals, uint32 numVals, uint32& byteOffset)
 {
    static_assert(sizeof(WordType) == sizeof(RealType), "a word per value");
-   if (EnsureWritable(byteOffset, (uint64)numVals*sizeof(WordType)) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<numVals; i++)
+   if (EnsureWritable(byteOffset, (uint64) numVals * sizeof(WordType)) != STATUS_OK) return STATUS_ERROR;
+   for (uint32 i = 0; i < numVals; i++)
    {
       WordType w = 0;
       memcpy(&w, &vals[i], sizeof(w));
@@ -347,15 +404,27 @@ StatusCode ByteBuffer::WriteBitPatterns(const RealType* vals, uint32 numVals, ui
    return STATUS_OK;
 }
 
-uint32 ByteBuffer::ReadFloats (float*  vals, uint32 numVals, uint32& byteOffset) const {return ReadBitPatterns<uint32>(vals, numVals, byteOffset);}
-uint32 ByteBuffer::ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset) const {return ReadBitPatterns<uint64>(vals, numVals, byteOffset);}
-StatusCode ByteBuffer::WriteFloats (const float*  vals, uint32 numVals, uint32& byteOffset) {return WriteBitPatterns<uint32>(vals, numVals, byteOffset);}
-StatusCode ByteBuffer::WriteDoubles(const double* vals, uint32 numVals, uint32& byteOffset) {return WriteBitPatterns<uint64>(vals, numVals, byteOffset);}
+uint32 ByteBuffer::ReadFloats(float* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadBitPatterns<uint32>(vals, numVals, byteOffset);
+}
+uint32 ByteBuffer::ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset) const
+{
+   return ReadBitPatterns<uint64>(vals, numVals, byteOffset);
+}
+StatusCode ByteBuffer::WriteFloats(const float* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteBitPatterns<uint32>(vals, numVals, byteOffset);
+}
+StatusCode ByteBuffer::WriteDoubles(const double* vals, uint32 numVals, uint32& byteOffset)
+{
+   return WriteBitPatterns<uint64>(vals, numVals, byteOffset);
+}
 
 uint32 ByteBuffer::ReadPoints(Point* vals, uint32 numVals, uint32& byteOffset) const
 {
-   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/8);
-   for (uint32 i=0; i<n; i++)
+   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset) / 8);
+   for (uint32 i = 0; i < n; i++)
    {
       float xy[2];
       (void) ReadFloats(xy, 2, byteOffset);
@@ -366,8 +435,8 @@ uint32 ByteBuffer::ReadPoints(Point* vals, uint32 numVals, uint32& byteOffset) c
 
 uint32 ByteBuffer::ReadRects(Rect* vals, uint32 numVals, uint32& byteOffset) const
 {
-   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset)/16);
-   for (uint32 i=0; i<n; i++)
+   const uint32 n = plovexMin(numVals, GetNumValidBytesAtOffset(byteOffset) / 16);
+   for (uint32 i = 0; i < n; i++)
    {
       float ltrb[4];
       (void) ReadFloats(ltrb, 4, byteOffset);
@@ -378,8 +447,8 @@ uint32 ByteBuffer::ReadRects(Rect* vals, uint32 numVals, uint32& byteOffset) con
 
 StatusCode ByteBuffer::WritePoints(const Point* vals, uint32 numVals, uint32& byteOffset)
 {
-   if (EnsureWritable(byteOffset, (uint64)numVals*8) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<numVals; i++)
+   if (EnsureWritable(byteOffset, (uint64) numVals * 8) != STATUS_OK) return STATUS_ERROR;
+   for (uint32 i = 0; i < numVals; i++)
    {
       const float xy[2] = {vals[i].x(), vals[i].y()};
       (void) WriteFloats(xy, 2, byteOffset);
@@ -389,8 +458,8 @@ StatusCode ByteBuffer::WritePoints(const Point* vals, uint32 numVals, uint32& by
 
 StatusCode ByteBuffer::WriteRects(const Rect* vals, uint32 numVals, uint32& byteOffset)
 {
-   if (EnsureWritable(byteOffset, (uint64)numVals*16) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i=0; i<numVals; i++)
+   if (EnsureWritable(byteOffset, (uint64) numVals * 16) != STATUS_OK) return STATUS_ERROR;
+   for (uint32 i = 0; i < numVals; i++)
    {
       const float ltrb[4] = {vals[i].left(), vals[i].top(), vals[i].right(), vals[i].bottom()};
       (void) WriteFloats(ltrb, 4, byteOffset);
@@ -401,14 +470,14 @@ StatusCode ByteBuffer::WriteRects(const Rect* vals, uint32 numVals, uint32& byte
 uint32 ByteBuffer::ReadStrings(String* vals, uint32 numVals, uint32& byteOffset) const
 {
    uint32 i = 0;
-   for (; i<numVals; i++)
+   for (; i < numVals; i++)
    {
       const uint32 remaining = GetNumValidBytesAtOffset(byteOffset);
       if (remaining == 0) break;
 
       // The last string may lack its terminator: never read past our valid bytes.
-      if (vals[i].SetCstr(reinterpret_cast<const char*>(_buffer+byteOffset), remaining) != STATUS_OK) break;
-      byteOffset += plovexMin(vals[i].Length()+1, remaining);
+      if (vals[i].SetCstr(reinterpret_cast<const char*>(_buffer + byteOffset), remaining) != STATUS_OK) break;
+      byteOffset += plovexMin(vals[i].Length() + 1, remaining);
    }
    return i;
 }
@@ -416,13 +485,13 @@ uint32 ByteBuffer::ReadStrings(String* vals, uint32 numVals, uint32& byteOffset)
 StatusCode ByteBuffer::WriteStrings(const String* vals, uint32 numVals, uint32& byteOffset)
 {
    uint64 numBytes = 0;
-   for (uint32 i=0; i<numVals; i++) numBytes += (uint64)vals[i].Length()+1;
+   for (uint32 i = 0; i < numVals; i++) numBytes += (uint64) vals[i].Length() + 1;
    if (EnsureWritable(byteOffset, numBytes) != STATUS_OK) return STATUS_ERROR;
 
-   for (uint32 i=0; i<numVals; i++)
+   for (uint32 i = 0; i < numVals; i++)
    {
-      const uint32 n = vals[i].Length()+1;  // with its NUL
-      memcpy(_buffer+byteOffset, vals[i].Cstr(), n);
+      const uint32 n = vals[i].Length() + 1;  // with its NUL
+      memcpy(_buffer + byteOffset, vals[i].Cstr(), n);
       byteOffset += n;
    }
    return STATUS_OK;
@@ -431,11 +500,11 @@ StatusCode ByteBuffer::WriteStrings(const String* vals, uint32 numVals, uint32& 
 ByteBuffer operator+(const ByteBuffer& a, const ByteBuffer& b)
 {
    ByteBuffer ret;
-   const uint64 total = (uint64)a.GetNumBytes() + b.GetNumBytes();
-   if ((total <= (uint64)MUINT32_MAX)&&(ret.SetNumBytes((uint32)total, false) == STATUS_OK))
+   const uint64 total = (uint64) a.GetNumBytes() + b.GetNumBytes();
+   if ((total <= (uint64) MUINT32_MAX) && (ret.SetNumBytes((uint32) total, false) == STATUS_OK))
    {
       if (a.GetNumBytes() > 0) memcpy(ret.GetBuffer(), a.GetBuffer(), a.GetNumBytes());
-      if (b.GetNumBytes() > 0) memcpy(ret.GetBuffer()+a.GetNumBytes(), b.GetBuffer(), b.GetNumBytes());
+      if (b.GetNumBytes() > 0) memcpy(ret.GetBuffer() + a.GetNumBytes(), b.GetBuffer(), b.GetNumBytes());
    }
    return ret;
 }

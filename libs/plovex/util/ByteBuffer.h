@@ -22,11 +22,16 @@ namespace plovex {
 class IMemoryAllocationStrategy
 {
 public:
-   IMemoryAllocationStrategy() {/* empty */}
-   virtual ~IMemoryAllocationStrategy() {/* empty */}
+   IMemoryAllocationStrategy()
+   { /* empty */
+   }
+   virtual ~IMemoryAllocationStrategy()
+   { /* empty */
+   }
 
-   virtual void* AllocateBuffer(size_t numBytes) = 0;
-   virtual void* ReallocateBuffer(void* oldBuffer, size_t newNumBytes, size_t oldNumAllocatedBytes, bool retainContents) = 0;
+   virtual void* AllocateBuffer(size_t numBytes)                   = 0;
+   virtual void* ReallocateBuffer(void* oldBuffer, size_t newNumBytes, size_t oldNumAllocatedBytes,
+                                  bool retainContents)             = 0;
    virtual void FreeBuffer(void* buffer, size_t numAllocatedBytes) = 0;
 };
 
@@ -34,7 +39,8 @@ class ByteBuffer : public FlatCountable
 {
 public:
    // (optBuffer) may be NULL: the bytes are then left unset.
-   explicit ByteBuffer(uint32 numBytes = 0, const uint8* optBuffer = nullptr, IMemoryAllocationStrategy* optStrategy = nullptr);
+   explicit ByteBuffer(uint32 numBytes = 0, const uint8* optBuffer = nullptr,
+                       IMemoryAllocationStrategy* optStrategy = nullptr);
    ByteBuffer(const ByteBuffer& rhs);
    virtual ~ByteBuffer();
 
@@ -42,33 +48,36 @@ public:
    ByteBuffer& operator=(const ByteBuffer& rhs);
 
    bool operator==(const ByteBuffer& rhs) const;
-   bool operator!=(const ByteBuffer& rhs) const {return !(*this == rhs);}
+   bool operator!=(const ByteBuffer& rhs) const { return !(*this == rhs); }
 
    // Flattenable
-   bool IsFixedSize() const override {return false;}
-   uint32 TypeCode() const override {return B_RAW_TYPE;}
-   uint32 FlattenedSize() const override {return _numValidBytes;}
+   bool IsFixedSize() const override { return false; }
+   uint32 TypeCode() const override { return B_RAW_TYPE; }
+   uint32 FlattenedSize() const override { return _numValidBytes; }
    void Flatten(uint8* buffer) const override;
-   bool AllowsTypeCode(uint32) const override {return true;}
-   StatusCode Unflatten(const uint8* buffer, uint32 size) override {return SetBuffer(size, buffer);}
+   bool AllowsTypeCode(uint32) const override { return true; }
+   StatusCode Unflatten(const uint8* buffer, uint32 size) override { return SetBuffer(size, buffer); }
    StatusCode CopyFromImplementation(const Flattenable& copyFrom) override;
 
-   uint8* GetBuffer() {return _buffer;}
-   const uint8* GetBuffer() const {return _buffer;}
-   uint8* operator()() {return _buffer;}
-   const uint8* operator()() const {return _buffer;}
+   uint8* GetBuffer() { return _buffer; }
+   const uint8* GetBuffer() const { return _buffer; }
+   uint8* operator()() { return _buffer; }
+   const uint8* operator()() const { return _buffer; }
 
-   uint32 GetNumBytes() const {return _numValidBytes;}
-   uint32 GetNumValidBytesAtOffset(uint32 offset) const {return (offset < _numValidBytes) ? (_numValidBytes - offset) : 0;}
+   uint32 GetNumBytes() const { return _numValidBytes; }
+   uint32 GetNumValidBytesAtOffset(uint32 offset) const
+   {
+      return (offset < _numValidBytes) ? (_numValidBytes - offset) : 0;
+   }
 
    // True when (p) points at one of our valid bytes.
    bool IsByteInLocalBuffer(const uint8* p) const;
 
-   IMemoryAllocationStrategy* GetMemoryAllocationStrategy() const {return _allocStrategyAndSwapFlag.GetPointer();}
+   IMemoryAllocationStrategy* GetMemoryAllocationStrategy() const { return _allocStrategyAndSwapFlag.GetPointer(); }
 
    // Only the bit of value 2 (swap) is kept.
-   void SetDataFlags(uint32 flags) {_allocStrategyAndSwapFlag.SetBool((flags & 2) != 0);}
-   bool IsEndianSwapEnabled() const {return _allocStrategyAndSwapFlag.GetBool();}
+   void SetDataFlags(uint32 flags) { _allocStrategyAndSwapFlag.SetBool((flags & 2) != 0); }
+   bool IsEndianSwapEnabled() const { return _allocStrategyAndSwapFlag.GetBool(); }
 
    uint32 CalculateChecksum() const;
 
@@ -88,7 +97,10 @@ public:
    // (optBytes) may be NULL (the buffer grows without writing) or point into
    // our own valid bytes.
    StatusCode AppendBytes(const uint8* optBytes, uint32 numBytes, bool allocExtra = true);
-   StatusCode AppendBytes(const ByteBuffer& bb, bool allocExtra = true) {return AppendBytes(bb.GetBuffer(), bb.GetNumBytes(), allocExtra);}
+   StatusCode AppendBytes(const ByteBuffer& bb, bool allocExtra = true)
+   {
+      return AppendBytes(bb.GetBuffer(), bb.GetNumBytes(), allocExtra);
+   }
 
    // Shrinks the allocation to the valid bytes.
    StatusCode FreeExtraBytes();
@@ -105,24 +117,24 @@ public:
    // Typed cursor operations.  Reads return the number of items read (fewer
    // when the data ends); writes grow the buffer as needed.  Both advance
    // (byteOffset) past what they handled.
-   uint32 ReadInt8s  (int8*   vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadInt16s (int16*  vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadInt32s (int32*  vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadInt64s (int64*  vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadFloats (float*  vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadInt8s(int8* vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadInt16s(int16* vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadInt32s(int32* vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadInt64s(int64* vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadFloats(float* vals, uint32 numVals, uint32& byteOffset) const;
    uint32 ReadDoubles(double* vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadPoints (Point*  vals, uint32 numVals, uint32& byteOffset) const;
-   uint32 ReadRects  (Rect*   vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadPoints(Point* vals, uint32 numVals, uint32& byteOffset) const;
+   uint32 ReadRects(Rect* vals, uint32 numVals, uint32& byteOffset) const;
    uint32 ReadStrings(String* vals, uint32 numVals, uint32& byteOffset) const;
 
-   StatusCode WriteInt8s  (const int8*   vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WriteInt16s (const int16*  vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WriteInt32s (const int32*  vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WriteInt64s (const int64*  vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WriteFloats (const float*  vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteInt8s(const int8* vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteInt16s(const int16* vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteInt32s(const int32* vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteInt64s(const int64* vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteFloats(const float* vals, uint32 numVals, uint32& byteOffset);
    StatusCode WriteDoubles(const double* vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WritePoints (const Point*  vals, uint32 numVals, uint32& byteOffset);
-   StatusCode WriteRects  (const Rect*   vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WritePoints(const Point* vals, uint32 numVals, uint32& byteOffset);
+   StatusCode WriteRects(const Rect* vals, uint32 numVals, uint32& byteOffset);
    StatusCode WriteStrings(const String* vals, uint32 numVals, uint32& byteOffset);
 
 private:
@@ -130,10 +142,12 @@ private:
    StatusCode EnsureWritable(uint32 byteOffset, uint64 numBytes);
    void FreeMemory(uint8* buffer, uint32 numAllocatedBytes) const;
 
-   template<typename IntType> uint32 ReadWords(IntType* vals, uint32 numVals, uint32& byteOffset) const;
-   template<typename IntType> StatusCode WriteWords(const IntType* vals, uint32 numVals, uint32& byteOffset);
-   template<typename WordType, typename RealType> uint32 ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteOffset) const;
-   template<typename WordType, typename RealType> StatusCode WriteBitPatterns(const RealType* vals, uint32 numVals, uint32& byteOffset);
+   template <typename IntType> uint32 ReadWords(IntType* vals, uint32 numVals, uint32& byteOffset) const;
+   template <typename IntType> StatusCode WriteWords(const IntType* vals, uint32 numVals, uint32& byteOffset);
+   template <typename WordType, typename RealType>
+   uint32 ReadBitPatterns(RealType* vals, uint32 numVals, uint32& byteOffset) const;
+   template <typename WordType, typename RealType>
+   StatusCode WriteBitPatterns(const RealType* vals, uint32 numVals, uint32& byteOffset);
 
    uint8* _buffer;
    uint32 _numValidBytes;
@@ -153,7 +167,8 @@ ObjectPool<ByteBuffer>& GetByteBufferPool();
 // A pooled buffer holding (numBytes) bytes (copied from optBuffer when given);
 // an empty reference when no memory could be had.
 Ref<ByteBuffer> GetByteBufferFromPool(uint32 numBytes = 0, const uint8* optBuffer = nullptr);
-Ref<ByteBuffer> GetByteBufferFromPool(ObjectPool<ByteBuffer>& pool, uint32 numBytes = 0, const uint8* optBuffer = nullptr);
+Ref<ByteBuffer> GetByteBufferFromPool(ObjectPool<ByteBuffer>& pool, uint32 numBytes = 0,
+                                      const uint8* optBuffer = nullptr);
 
 // The shared, always-empty buffer, and a non-counting reference to it.
 const ByteBuffer& GetEmptyByteBuffer();

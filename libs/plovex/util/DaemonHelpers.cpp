@@ -28,7 +28,7 @@ bool IsDaemonProcess()
 // a negative number gives 0 and a huge one MUINT32_MAX instead of wrapping.
 static uint64 ParseCount(const char* text, uint64 limit)
 {
-   errno = 0;
+   errno             = 0;
    const long long v = strtoll(text, nullptr, 10);
    if (v <= 0) return 0;
    return ((errno == ERANGE) || ((uint64) v > limit)) ? limit : (uint64) v;
@@ -44,7 +44,11 @@ static bool FindValue(const Message& args, const char* name, const String*& retV
 static void SilenceDescriptor(int fd)
 {
    const int devNull = open("/dev/null", O_RDWR);
-   if (devNull < 0) {(void) close(fd); return;}
+   if (devNull < 0)
+   {
+      (void) close(fd);
+      return;
+   }
    if (devNull != fd)
    {
       (void) dup2(devNull, fd);
@@ -58,7 +62,9 @@ static void CrashSignalHandler(int sig)
    static const int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
    for (int s : crashSignals) (void) signal(s, SIG_DFL);
 
-   printf("PLOVEX CrashSignalHandler called with signal %i... I'm going to print a stack trace, then kill the process.\n", sig);
+   printf(
+      "PLOVEX CrashSignalHandler called with signal %i... I'm going to print a stack trace, then kill the process.\n",
+      sig);
    (void) PrintStackTrace(stdout, 64);
    printf("Crashed PLOVEX process aborting now.... bye!\n");
    fflush(stdout);
@@ -96,7 +102,7 @@ void HandleStandardDaemonArgs(const Message& args)
    {
       const int level = ParseLogLevelKeyword(value->Cstr());
       if (level < 0) (void) LogTime(LOG_LEVEL_INFO, "Error, unknown display log level type [%s]\n", value->Cstr());
-                else (void) SetConsoleLogLevel(level);
+      else (void) SetConsoleLogLevel(level);
    }
 
    if ((FindValue(args, "oldlogfilespattern", value)) && (value->HasChars())) (void) SetOldLogFilesPattern(*value);
@@ -105,7 +111,7 @@ void HandleStandardDaemonArgs(const Message& args)
    {
       const uint32 count = (uint32) ParseCount(value->Cstr(), MUINT32_MAX);
       if (count > 0) (void) SetMaxNumLogFiles(count);
-                else (void) LogTime(LOG_LEVEL_ERRORS, "Please specify a maxnumlogfiles value that is greater than zero.\n");
+      else (void) LogTime(LOG_LEVEL_ERRORS, "Please specify a maxnumlogfiles value that is greater than zero.\n");
    }
 
    if (FindValue(args, "logfile", value))
@@ -118,26 +124,29 @@ void HandleStandardDaemonArgs(const Message& args)
    {
       const int level = ParseLogLevelKeyword(value->Cstr());
       if (level < 0) (void) LogTime(LOG_LEVEL_INFO, "Error, unknown file log level type [%s]\n", value->Cstr());
-                else (void) SetFileLogLevel(level);
+      else (void) SetFileLogLevel(level);
    }
 
    if (FindValue(args, "maxlogfilesize", value))
    {
       // MUINT32_MAX means "unlimited", so the largest limit is one byte less.
       const uint64 maxBytes = (uint64) MUINT32_MAX - 1;
-      const uint64 kb = ParseCount(value->Cstr(), MUINT32_MAX);
+      const uint64 kb       = ParseCount(value->Cstr(), MUINT32_MAX);
       if (kb > 0) (void) SetFileLogMaximumSize((uint32) (((kb * 1024) < maxBytes) ? (kb * 1024) : maxBytes));
-             else (void) LogTime(LOG_LEVEL_ERRORS, "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n");
+      else
+         (void) LogTime(LOG_LEVEL_ERRORS, "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n");
    }
 
-   if ((args.HasName("compresslogfile")) || (args.HasName("compresslogfiles"))) (void) SetFileLogCompressionEnabled(true);
+   if ((args.HasName("compresslogfile")) || (args.HasName("compresslogfiles")))
+      (void) SetFileLogCompressionEnabled(true);
 
    if (FindValue(args, "localhost", value))
    {
       const ip_address ip = Inet_AtoN(value->Cstr());
       if (IsValidAddress(ip))
       {
-         (void) LogTime(LOG_LEVEL_INFO, "IP address [%s] will be used as the localhost address.\n", Inet_NtoA(ip, false)());
+         (void) LogTime(LOG_LEVEL_INFO, "IP address [%s] will be used as the localhost address.\n",
+                        Inet_NtoA(ip, false)());
          SetLocalHostIPOverride(ip);
       }
       else (void) LogTime(LOG_LEVEL_ERRORS, "Error parsing localhost IP address [%s]!\n", value->Cstr());
@@ -150,12 +159,15 @@ void HandleStandardDaemonArgs(const Message& args)
       {
          uint32 numEntries = 1024;
          const String* sizeValue;
-         if (FindValue(args, "dnscachesize", sizeValue)) numEntries = (uint32) ParseCount(sizeValue->Cstr(), MUINT32_MAX);
-         (void) LogTime(LOG_LEVEL_INFO, "Setting DNS cache parameters to %u entries, expiration period is %s\n", numEntries,
-                        GetHumanReadableTimeIntervalString(micros, MUINT32_MAX, 0, nullptr)());
+         if (FindValue(args, "dnscachesize", sizeValue))
+            numEntries = (uint32) ParseCount(sizeValue->Cstr(), MUINT32_MAX);
+         (void) LogTime(LOG_LEVEL_INFO, "Setting DNS cache parameters to %u entries, expiration period is %s\n",
+                        numEntries, GetHumanReadableTimeIntervalString(micros, MUINT32_MAX, 0, nullptr)());
          SetHostNameCacheSettings(numEntries, micros);
       }
-      else (void) LogTime(LOG_LEVEL_ERRORS, "Unable to parse time interval string [%s] for dnscache argument!\n", value->Cstr());
+      else
+         (void) LogTime(LOG_LEVEL_ERRORS, "Unable to parse time interval string [%s] for dnscache argument!\n",
+                        value->Cstr());
    }
 
    if ((args.HasName("debugcrashes")) || (args.HasName("debugcrash")))
@@ -174,10 +186,14 @@ void HandleStandardDaemonArgs(const Message& args)
       const int change = niceLevel - meanLevel;
       if (change != 0)
       {
-         errno = 0;
+         errno         = 0;
          const int ret = nice(change);
-         if (errno != 0) (void) LogTime(LOG_LEVEL_WARNINGS, "Could not change process execution priority to %i (ret=%i).\n", change, ret);
-                    else (void) LogTime(LOG_LEVEL_INFO, "Process is now %s (niceLevel=%i)\n", (change < 0) ? "mean" : "nice", change);
+         if (errno != 0)
+            (void) LogTime(LOG_LEVEL_WARNINGS, "Could not change process execution priority to %i (ret=%i).\n", change,
+                           ret);
+         else
+            (void) LogTime(LOG_LEVEL_INFO, "Process is now %s (niceLevel=%i)\n", (change < 0) ? "mean" : "nice",
+                           change);
       }
    }
 
@@ -195,7 +211,11 @@ StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir, const ch
 
    const pid_t pid = fork();
    if (pid < 0) return STATUS_ERROR;
-   if (pid > 0) {retIsParent = true; return STATUS_OK;}
+   if (pid > 0)
+   {
+      retIsParent = true;
+      return STATUS_OK;
+   }
 
    retIsParent = false;
    (void) setsid();
@@ -220,7 +240,9 @@ StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir, const ch
    {
       // Appended: the daemon's output must not overwrite what the file already holds.
       const int outFd = open(optOutputTo, O_WRONLY | O_APPEND | (createIfNecessary ? O_CREAT : 0), 0644);
-      if (outFd < 0) (void) LogTime(LOG_LEVEL_ERRORS, "BecomeDaemonProcess():  Could not open %s to redirect stdout, stderr\n", optOutputTo);
+      if (outFd < 0)
+         (void) LogTime(LOG_LEVEL_ERRORS, "BecomeDaemonProcess():  Could not open %s to redirect stdout, stderr\n",
+                        optOutputTo);
       else
       {
          (void) dup2(outFd, 1);
@@ -235,7 +257,7 @@ StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir, const ch
 
 StatusCode BecomeDaemonProcess(const char* optNewDir, const char* optOutputTo, bool createIfNecessary)
 {
-   bool isParent = false;
+   bool isParent        = false;
    const StatusCode ret = SpawnDaemonProcess(isParent, optNewDir, optOutputTo, createIfNecessary);
    if ((ret == STATUS_OK) && (isParent)) ExitWithoutCleanup(0);
    return ret;
@@ -244,7 +266,8 @@ StatusCode BecomeDaemonProcess(const char* optNewDir, const char* optOutputTo, b
 // The number in (line) from its first decimal digit on, or -1.0 when it holds none.
 static double ParseMemValue(const char* line)
 {
-   for (const char* p = line; *p != '\0'; p++) if (isdigit((unsigned char) *p)) return atof(p);
+   for (const char* p = line; *p != '\0'; p++)
+      if (isdigit((unsigned char) *p)) return atof(p);
    return -1.0;
 }
 
@@ -264,8 +287,12 @@ float GetSystemMemoryUsagePercentage()
 
       const double v = ParseMemValue(line);
       if (v < 0.0) continue;
-      if (isTotal) {total = v; haveTotal = true;}
-              else inUse += v;
+      if (isTotal)
+      {
+         total     = v;
+         haveTotal = true;
+      }
+      else inUse += v;
    }
    fclose(f);
 
@@ -280,8 +307,10 @@ bool ParseBool(const String& word, bool defaultValue)
    static const char* const falseWords[] = {"off", "disable", "disabled", "false", "f", "n", "no", "0"};
 
    const String s = word.Trim().ToLowerCase();
-   for (const char* w : trueWords)  if (s == w) return true;
-   for (const char* w : falseWords) if (s == w) return false;
+   for (const char* w : trueWords)
+      if (s == w) return true;
+   for (const char* w : falseWords)
+      if (s == w) return false;
    return defaultValue;
 }
 
@@ -321,10 +350,12 @@ StatusCode ParseConnectArg(const String& arg, String& retHost, uint16& retPort, 
    return portRequired ? STATUS_ERROR : STATUS_OK;
 }
 
-StatusCode ParseConnectArg(const Message& args, const String& fieldName, String& retHost, uint16& retPort, bool portRequired, uint32 argIdx)
+StatusCode ParseConnectArg(const Message& args, const String& fieldName, String& retHost, uint16& retPort,
+                           bool portRequired, uint32 argIdx)
 {
    const String* s;
-   return (args.FindString(fieldName, argIdx, s) == STATUS_OK) ? ParseConnectArg(*s, retHost, retPort, portRequired) : STATUS_ERROR;
+   return (args.FindString(fieldName, argIdx, s) == STATUS_OK) ? ParseConnectArg(*s, retHost, retPort, portRequired)
+                                                               : STATUS_ERROR;
 }
 
 StatusCode ParsePortArg(const Message& args, const String& fieldName, uint16& retPort, uint32 argIdx)

@@ -28,10 +28,12 @@ void HandleStandardDaemonArgs(const Message& args);
 // Forks twice, leaving the grandchild detached in a session of its own, standard input on
 // /dev/null and standard output and error appended to (optOutputTo) when given.
 // (retIsParent) is true when the call returns in the calling process.
-StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir = nullptr, const char* optOutputTo = nullptr, bool createIfNecessary = true);
+StatusCode SpawnDaemonProcess(bool& retIsParent, const char* optNewDir = nullptr, const char* optOutputTo = nullptr,
+                              bool createIfNecessary = true);
 
 // As SpawnDaemonProcess(), but the calling process ends at once (exit code 0) when it succeeds.
-StatusCode BecomeDaemonProcess(const char* optNewDir = nullptr, const char* optOutputTo = nullptr, bool createIfNecessary = true);
+StatusCode BecomeDaemonProcess(const char* optNewDir = nullptr, const char* optOutputTo = nullptr,
+                               bool createIfNecessary = true);
 
 // True in a process that SpawnDaemonProcess() made.
 bool IsDaemonProcess();
@@ -46,7 +48,8 @@ bool ParseBool(const String& word, bool defaultValue = false);
 // "host", "host:port", "[addr]" or "[addr]:port"; a bare IPv6 address is a host without a port.
 // The port is stored only when it is above 0.  Fails when a required port is missing.
 StatusCode ParseConnectArg(const String& arg, String& retHost, uint16& retPort, bool portRequired = false);
-StatusCode ParseConnectArg(const Message& args, const String& fieldName, String& retHost, uint16& retPort, bool portRequired = false, uint32 argIdx = 0);
+StatusCode ParseConnectArg(const Message& args, const String& fieldName, String& retHost, uint16& retPort,
+                           bool portRequired = false, uint32 argIdx = 0);
 
 // The (argIdx)th string of the field as a port above 0.
 StatusCode ParsePortArg(const Message& args, const String& fieldName, uint16& retPort, uint32 argIdx = 0);

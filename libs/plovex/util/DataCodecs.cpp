@@ -33,19 +33,21 @@ StatusCode DenybbleizeData(const String& text, ByteBuffer& retBytes)
    const uint32 len = text.Length();
    if ((len % 2) != 0)
    {
-      (void) LogTime(LOG_LEVEL_ERRORS, "DenybblizeData:  Nybblized text [%s] has an odd length; that shouldn't ever happen!\n", text());
+      (void) LogTime(LOG_LEVEL_ERRORS,
+                     "DenybblizeData:  Nybblized text [%s] has an odd length; that shouldn't ever happen!\n", text());
       return STATUS_ERROR;
    }
    if (retBytes.SetNumBytes(len / 2, false) != STATUS_OK) return STATUS_ERROR;
 
    const char* s = text.Cstr();
-   uint8* out = retBytes.GetBuffer();
+   uint8* out    = retBytes.GetBuffer();
    for (uint32 i = 0; i < len; i += 2)
    {
       const char lo = s[i], hi = s[i + 1];
       if ((lo < 'A') || (lo > 'P') || (hi < 'A') || (hi > 'P'))
       {
-         (void) LogTime(LOG_LEVEL_ERRORS, "DenybblizeData:  Nybblized text [%s] contains characters other than A through P!\n", text());
+         (void) LogTime(LOG_LEVEL_ERRORS,
+                        "DenybblizeData:  Nybblized text [%s] contains characters other than A through P!\n", text());
          return STATUS_ERROR;
       }
       out[i / 2] = (uint8) ((lo - 'A') + 16 * (hi - 'A'));
@@ -92,10 +94,10 @@ Ref<ByteBuffer> ParseHexBytes(const char* text)
    Ref<ByteBuffer> buf = GetByteBufferFromPool((uint32) len);
    if (buf() == nullptr) return Ref<ByteBuffer>();
 
-   uint8* out = buf()->GetBuffer();
+   uint8* out   = buf()->GetBuffer();
    uint32 count = 0;
    StringTokenizer tok(text, " \t\r\n");
-   for (const char* t; (t = tok()) != nullptr; )
+   for (const char* t; (t = tok()) != nullptr;)
    {
       // Every token takes at least one character, so (count) stays below the buffer's size.
       out[count++] = (t[0] == '/') ? (uint8) t[1] : (uint8) strtol(t, nullptr, 16);
@@ -106,11 +108,17 @@ Ref<ByteBuffer> ParseHexBytes(const char* text)
 
 StatusCode AssembleBatchMessage(MessageRef& batchMsg, const MessageRef& newMsg)
 {
-   if (batchMsg() == nullptr) {batchMsg = newMsg; return STATUS_OK;}
+   if (batchMsg() == nullptr)
+   {
+      batchMsg = newMsg;
+      return STATUS_OK;
+   }
    if (batchMsg()->what == PR_COMMAND_BATCH) return batchMsg()->AddMessage(PR_NAME_KEYS, newMsg);
 
    MessageRef batch = GetMessageFromPool(PR_COMMAND_BATCH);
-   if ((batch() == nullptr) || (batch()->AddMessage(PR_NAME_KEYS, batchMsg) != STATUS_OK) || (batch()->AddMessage(PR_NAME_KEYS, newMsg) != STATUS_OK)) return STATUS_ERROR;
+   if ((batch() == nullptr) || (batch()->AddMessage(PR_NAME_KEYS, batchMsg) != STATUS_OK) ||
+       (batch()->AddMessage(PR_NAME_KEYS, newMsg) != STATUS_OK))
+      return STATUS_ERROR;
    batchMsg = batch;
    return STATUS_OK;
 }
@@ -137,7 +145,7 @@ String CleanupDNSPath(const String& text)
 {
    String ret;
    StringTokenizer tok(text.Cstr(), ".");
-   for (const char* t; (t = tok()) != nullptr; )
+   for (const char* t; (t = tok()) != nullptr;)
    {
       const String label = CleanupDNSLabel(t);
       if (label.IsEmpty()) continue;
@@ -150,11 +158,11 @@ String CleanupDNSPath(const String& text)
 void RemoveANSISequences(String& text)
 {
    static const char escapeStart[] = {27, '[', '\0'};
-   for (int32 start; (start = text.IndexOf(escapeStart)) >= 0; )
+   for (int32 start; (start = text.IndexOf(escapeStart)) >= 0;)
    {
-      const char* s = text.Cstr();
+      const char* s    = text.Cstr();
       const uint32 len = text.Length();
-      uint32 pos = (uint32) start + 2;
+      uint32 pos       = (uint32) start + 2;
       if ((pos < len) && ((s[pos] == 'K') || (s[pos] == 's') || (s[pos] == 'u'))) pos++;
       else
       {
@@ -195,15 +203,19 @@ StatusCode CopyFile(const char* oldPath, const char* newPath)
    // The same file under another name ("./a" and "a", a hard link): opening it for writing
    // would empty the source before anything was copied.
    struct stat inStat, outStat;
-   if ((fstat(fileno(in), &inStat) == 0) && (stat(newPath, &outStat) == 0) &&
-       (inStat.st_dev == outStat.st_dev) && (inStat.st_ino == outStat.st_ino))
+   if ((fstat(fileno(in), &inStat) == 0) && (stat(newPath, &outStat) == 0) && (inStat.st_dev == outStat.st_dev) &&
+       (inStat.st_ino == outStat.st_ino))
    {
       fclose(in);
       return STATUS_OK;
    }
 
    FILE* out = fopen(newPath, "wb");
-   if (out == nullptr) {fclose(in); return STATUS_ERROR;}
+   if (out == nullptr)
+   {
+      fclose(in);
+      return STATUS_ERROR;
+   }
 
    // Only a plain file is ours to remove after a failed copy: a device such as /dev/full (or a
    // link) is left where it is.
@@ -228,7 +240,7 @@ StatusCode CopyFile(const char* oldPath, const char* newPath)
 
 String GetHumanReadableProgramNameFromArgv0(const char* argv0)
 {
-   String ret = argv0;
+   String ret         = argv0;
    const int32 appIdx = ret.IndexOf(".app/");
    if (appIdx >= 0) ret = ret.Substring(0, (uint32) appIdx);
    const int32 lastSlash = ret.LastIndexOf('/');

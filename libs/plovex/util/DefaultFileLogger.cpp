@@ -15,7 +15,7 @@
 
 namespace plovex {
 
-static const uint32 COMPRESSION_CHUNK_SIZE = 128*1024;
+static const uint32 COMPRESSION_CHUNK_SIZE = 128 * 1024;
 
 static void CloseDefaultFileLoggerAtExit()
 {
@@ -58,10 +58,18 @@ static String UnusedLogFileName(const String& name)
 }
 
 DefaultFileLogger::DefaultFileLogger()
-   : _fileLogLevel(LOG_LEVEL_NONE), _maxLogFileSize(MUINT32_MAX), _maxNumLogFiles(MUINT32_MAX),
-     _compressionEnabled(false), _logFileOpenAttemptFailed(false), _bytesWritten(0),
-     _inCreate(false), _inClose(false), _closeAtExit(false), _atExitRegistered(false), _activeIsRegularFile(false),
-     _createdAFile(false)
+   : _fileLogLevel(LOG_LEVEL_NONE)
+   , _maxLogFileSize(MUINT32_MAX)
+   , _maxNumLogFiles(MUINT32_MAX)
+   , _compressionEnabled(false)
+   , _logFileOpenAttemptFailed(false)
+   , _bytesWritten(0)
+   , _inCreate(false)
+   , _inClose(false)
+   , _closeAtExit(false)
+   , _atExitRegistered(false)
+   , _activeIsRegularFile(false)
+   , _createdAFile(false)
 {
    // empty
 }
@@ -104,7 +112,7 @@ void DefaultFileLogger::Log(const LogCallbackArgs& a)
       return;
 
    const uint32 savedMax = _maxLogFileSize;
-   _maxLogFileSize = MUINT32_MAX;
+   _maxLogFileSize       = MUINT32_MAX;
    CloseLogFile();
    _maxLogFileSize = savedMax;
    (void) EnsureLogFileCreated(a);
@@ -144,11 +152,11 @@ StatusCode DefaultFileLogger::EnsureLogFileCreated(const LogCallbackArgs& a)
    _createdAFile        = true;
    _logFile.SetFile(f);
    _activeLogFileName = name;
-   _bytesWritten = 0;
+   _bytesWritten      = 0;
    if ((_closeAtExit) && (!_atExitRegistered)) _atExitRegistered = (atexit(CloseDefaultFileLoggerAtExit) == 0);
 
    const bool wasInCreate = _inCreate;
-   _inCreate = true;
+   _inCreate              = true;
    (void) LogTime(LOG_LEVEL_DEBUG, "Created Log file [%s]\n", name());
    if (_activeIsRegularFile == false)
       (void) LogTime(
@@ -204,7 +212,7 @@ void DefaultFileLogger::CloseLogFile()
 
    // The "Closing" line goes into the file still open and must not rotate it.
    const uint32 savedMax = _maxLogFileSize;
-   _maxLogFileSize = MUINT32_MAX;
+   _maxLogFileSize       = MUINT32_MAX;
    (void) LogTime(LOG_LEVEL_DEBUG, "Closing Log file [%s]\n", _activeLogFileName());
    _maxLogFileSize = savedMax;
 
@@ -245,18 +253,26 @@ void DefaultFileLogger::CompressClosedFile(String& fileName)
    }
 
    bool failed = false;
-   uint8* buf = PlovexNewArray<uint8>(COMPRESSION_CHUNK_SIZE);
+   uint8* buf  = PlovexNewArray<uint8>(COMPRESSION_CHUNK_SIZE);
    if (buf)
    {
       while (true)
       {
          const int32 numRead = inIO.Read(buf, COMPRESSION_CHUNK_SIZE);
          if (numRead < 1) break;
-         if (gzwrite(gz, buf, (unsigned) numRead) < 1) {failed = true; break;}
+         if (gzwrite(gz, buf, (unsigned) numRead) < 1)
+         {
+            failed = true;
+            break;
+         }
       }
-      delete [] buf;
+      delete[] buf;
    }
-   else {PLOVEX_WARN_OUT_OF_MEMORY; failed = true;}
+   else
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      failed = true;
+   }
 
    // A read error or a failed close would leave a cut-off .gz: keep the plain file then.
    if (ferror(in)) failed = true;
@@ -265,18 +281,28 @@ void DefaultFileLogger::CompressClosedFile(String& fileName)
    if (failed == false)
    {
       inIO.Shutdown();
-      if (unlink(fileName()) != 0) (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting log file [%s] after compressing it to [%s]!\n", fileName(), gzName());
+      if (unlink(fileName()) != 0)
+         (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting log file [%s] after compressing it to [%s]!\n", fileName(),
+                        gzName());
       fileName = gzName;
    }
-   else if (unlink(gzName()) != 0) (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting gzip'd log file [%s] after compression failed!\n", gzName());
+   else if (unlink(gzName()) != 0)
+      (void) LogTime(LOG_LEVEL_ERRORS, "Error deleting gzip'd log file [%s] after compression failed!\n", gzName());
 }
 
 namespace {
 
 struct OldLogFile
 {
-   OldLogFile() : _creationTime(0) {/* empty */}
-   OldLogFile(const String& name, uint64 creationTime) : _name(name), _creationTime(creationTime) {/* empty */}
+   OldLogFile()
+      : _creationTime(0)
+   { /* empty */
+   }
+   OldLogFile(const String& name, uint64 creationTime)
+      : _name(name)
+      , _creationTime(creationTime)
+   { /* empty */
+   }
 
    String _name;
    uint64 _creationTime;
@@ -286,9 +312,10 @@ struct OldLogFile
 
 uint32 DefaultFileLogger::AddPreExistingLogFiles(const String& pattern)
 {
-   const char* sep = GetFilePathSeparator();
+   const char* sep     = GetFilePathSeparator();
    const int32 lastSep = pattern.LastIndexOf(sep[0]);
-   const String dirName = (lastSep < 0) ? String(".") : ((lastSep == 0) ? String(sep) : pattern.Substring(0, (uint32) lastSep));
+   const String dirName =
+      (lastSep < 0) ? String(".") : ((lastSep == 0) ? String(sep) : pattern.Substring(0, (uint32) lastSep));
    const String filePattern = (lastSep < 0) ? pattern : pattern.Substring((uint32) (lastSep + 1));
    if (filePattern.IsEmpty()) return 0;
 
@@ -313,7 +340,11 @@ uint32 DefaultFileLogger::AddPreExistingLogFiles(const String& pattern)
       // Insertion sort keeps files with equal times in listing order.
       uint32 pos = found.GetNumItems();
       while ((pos > 0) && (found[pos - 1]._creationTime > fpi.GetCreationTime())) pos--;
-      if (found.AddTail(OldLogFile(fullName, fpi.GetCreationTime())) != STATUS_OK) {PLOVEX_WARN_OUT_OF_MEMORY; break;}
+      if (found.AddTail(OldLogFile(fullName, fpi.GetCreationTime())) != STATUS_OK)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         break;
+      }
       for (uint32 i = found.GetNumItems() - 1; i > pos; i--) found[i] = found[i - 1];
       found[pos] = OldLogFile(fullName, fpi.GetCreationTime());
    }
@@ -321,7 +352,11 @@ uint32 DefaultFileLogger::AddPreExistingLogFiles(const String& pattern)
    uint32 numAdded = 0;
    for (uint32 i = 0; i < found.GetNumItems(); i++)
    {
-      if (_oldLogFileNames.AddTail(found[i]._name) != STATUS_OK) {PLOVEX_WARN_OUT_OF_MEMORY; break;}
+      if (_oldLogFileNames.AddTail(found[i]._name) != STATUS_OK)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         break;
+      }
       numAdded++;
    }
    return numAdded;
@@ -352,7 +387,7 @@ StatusCode SetFileLogMaximumSize(uint32 maxSizeBytes)
    if (LockLog() != STATUS_OK) return STATUS_ERROR;
    GetDefaultFileLogger().SetMaxLogFileSize(maxSizeBytes);
    if (maxSizeBytes == MUINT32_MAX) (void) LogTime(LOG_LEVEL_DEBUG, "File log maximum size set to: (unlimited).\n");
-                               else (void) LogTime(LOG_LEVEL_DEBUG, "File log maximum size set to: %u bytes.\n", maxSizeBytes);
+   else (void) LogTime(LOG_LEVEL_DEBUG, "File log maximum size set to: %u bytes.\n", maxSizeBytes);
    (void) UnlockLog();
    return STATUS_OK;
 }
@@ -361,8 +396,9 @@ StatusCode SetMaxNumLogFiles(uint32 maxNumLogFiles)
 {
    if (LockLog() != STATUS_OK) return STATUS_ERROR;
    GetDefaultFileLogger().SetMaxNumLogFiles(maxNumLogFiles);
-   if (maxNumLogFiles == MUINT32_MAX) (void) LogTime(LOG_LEVEL_DEBUG, "Maximum number of log files set to: (unlimited).\n");
-                                 else (void) LogTime(LOG_LEVEL_DEBUG, "Maximum number of log files to: %u\n", maxNumLogFiles);
+   if (maxNumLogFiles == MUINT32_MAX)
+      (void) LogTime(LOG_LEVEL_DEBUG, "Maximum number of log files set to: (unlimited).\n");
+   else (void) LogTime(LOG_LEVEL_DEBUG, "Maximum number of log files to: %u\n", maxNumLogFiles);
    (void) UnlockLog();
    return STATUS_OK;
 }
@@ -385,10 +421,25 @@ StatusCode SetFileLogLevel(int logLevel)
    return STATUS_OK;
 }
 
-int    GetFileLogLevel()              {return GetDefaultFileLogger().GetFileLogLevel();}
-String GetFileLogName()               {return GetDefaultFileLogger().GetFileLogName();}
-uint32 GetFileLogMaximumSize()        {return GetDefaultFileLogger().GetMaxLogFileSize();}
-uint32 GetMaxNumLogFiles()            {return GetDefaultFileLogger().GetMaxNumLogFiles();}
-bool   GetFileLogCompressionEnabled() {return GetDefaultFileLogger().GetFileCompressionEnabled();}
+int GetFileLogLevel()
+{
+   return GetDefaultFileLogger().GetFileLogLevel();
+}
+String GetFileLogName()
+{
+   return GetDefaultFileLogger().GetFileLogName();
+}
+uint32 GetFileLogMaximumSize()
+{
+   return GetDefaultFileLogger().GetMaxLogFileSize();
+}
+uint32 GetMaxNumLogFiles()
+{
+   return GetDefaultFileLogger().GetMaxNumLogFiles();
+}
+bool GetFileLogCompressionEnabled()
+{
+   return GetDefaultFileLogger().GetFileCompressionEnabled();
+}
 
 }  // namespace plovex

@@ -28,20 +28,20 @@ public:
    // A text written as a line of its own into every new file; empty (no header) here.
    virtual String GetLogFileHeaderString(const LogCallbackArgs& a) const;
 
-   int GetFileLogLevel() const {return _fileLogLevel;}
-   void SetFileLogLevel(int logLevel) {_fileLogLevel = logLevel;}
+   int GetFileLogLevel() const { return _fileLogLevel; }
+   void SetFileLogLevel(int logLevel) { _fileLogLevel = logLevel; }
 
-   const String& GetFileLogName() const {return _prototypeLogFileName;}
-   void SetLogFileName(const String& pattern) {_prototypeLogFileName = pattern;}
+   const String& GetFileLogName() const { return _prototypeLogFileName; }
+   void SetLogFileName(const String& pattern) { _prototypeLogFileName = pattern; }
 
-   uint32 GetMaxLogFileSize() const {return _maxLogFileSize;}
-   void SetMaxLogFileSize(uint32 maxSizeBytes) {_maxLogFileSize = maxSizeBytes;}
+   uint32 GetMaxLogFileSize() const { return _maxLogFileSize; }
+   void SetMaxLogFileSize(uint32 maxSizeBytes) { _maxLogFileSize = maxSizeBytes; }
 
-   uint32 GetMaxNumLogFiles() const {return _maxNumLogFiles;}
-   void SetMaxNumLogFiles(uint32 maxNumLogFiles) {_maxNumLogFiles = maxNumLogFiles;}
+   uint32 GetMaxNumLogFiles() const { return _maxNumLogFiles; }
+   void SetMaxNumLogFiles(uint32 maxNumLogFiles) { _maxNumLogFiles = maxNumLogFiles; }
 
-   bool GetFileCompressionEnabled() const {return _compressionEnabled;}
-   void SetFileCompressionEnabled(bool enabled) {_compressionEnabled = enabled;}
+   bool GetFileCompressionEnabled() const { return _compressionEnabled; }
+   void SetFileCompressionEnabled(bool enabled) { _compressionEnabled = enabled; }
 
    // Opens the file unless one is open; fails for good once an open has failed.
    StatusCode EnsureLogFileCreated(const LogCallbackArgs& a);
@@ -54,17 +54,17 @@ public:
    uint32 AddPreExistingLogFiles(const String& pattern);
 
    // The name of the file now open (empty when none is).
-   const String& GetActiveLogFileName() const {return _activeLogFileName;}
+   const String& GetActiveLogFileName() const { return _activeLogFileName; }
 
    // The old files still remembered, oldest first.
-   const Queue<String>& GetOldLogFileNames() const {return _oldLogFileNames;}
+   const Queue<String>& GetOldLogFileNames() const { return _oldLogFileNames; }
 
    // Asks for the open file to be closed by an exit handler (the process-wide logger, which is
    // never destroyed, sets this).
-   void SetCloseAtExit(bool closeAtExit) {_closeAtExit = closeAtExit;}
+   void SetCloseAtExit(bool closeAtExit) { _closeAtExit = closeAtExit; }
 
 private:
-   DefaultFileLogger(const DefaultFileLogger&) = delete;
+   DefaultFileLogger(const DefaultFileLogger&)            = delete;
    DefaultFileLogger& operator=(const DefaultFileLogger&) = delete;
 
    void CompressClosedFile(String& fileName);

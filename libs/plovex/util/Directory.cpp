@@ -11,7 +11,11 @@ namespace plovex {
 static char* CopyPrefix(const char* s, size_t len)
 {
    char* copy = PlovexNewArray<char>(len + 1);
-   if (copy == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return nullptr;}
+   if (copy == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return nullptr;
+   }
    memcpy(copy, s, len);
    copy[len] = '\0';
    return copy;
@@ -22,17 +26,25 @@ StatusCode Directory::SetDir(const char* dirPath)
    Reset();
    if (dirPath == nullptr) return STATUS_OK;
 
-   const char sep = GetFilePathSeparator()[0];
-   const size_t len = strlen(dirPath);
+   const char sep    = GetFilePathSeparator()[0];
+   const size_t len  = strlen(dirPath);
    const bool hasSep = ((len > 0) && (dirPath[len - 1] == sep));
-   _path = PlovexNewArray<char>(len + (hasSep ? 1 : 2));
-   if (_path == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+   _path             = PlovexNewArray<char>(len + (hasSep ? 1 : 2));
+   if (_path == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return STATUS_ERROR;
+   }
    memcpy(_path, dirPath, len);
    if (!hasSep) _path[len] = sep;
    _path[len + (hasSep ? 0 : 1)] = '\0';
 
    _dir = opendir(dirPath);
-   if (_dir == nullptr) {Reset(); return STATUS_ERROR;}
+   if (_dir == nullptr)
+   {
+      Reset();
+      return STATUS_ERROR;
+   }
 
    (*this)++;
    return STATUS_OK;
@@ -41,7 +53,7 @@ StatusCode Directory::SetDir(const char* dirPath)
 void Directory::operator++(int)
 {
    struct dirent* entry = _dir ? readdir(_dir) : nullptr;
-   _currentFileName = entry ? entry->d_name : nullptr;
+   _currentFileName     = entry ? entry->d_name : nullptr;
 }
 
 void Directory::Rewind()
@@ -53,9 +65,13 @@ void Directory::Rewind()
 
 void Directory::Reset()
 {
-   delete [] _path;
+   delete[] _path;
    _path = nullptr;
-   if (_dir) {(void) closedir(_dir); _dir = nullptr;}
+   if (_dir)
+   {
+      (void) closedir(_dir);
+      _dir = nullptr;
+   }
    _currentFileName = nullptr;
 }
 
@@ -66,7 +82,8 @@ bool Directory::Exists(const char* dirPath)
    return (d.SetDir(dirPath) == STATUS_OK);
 }
 
-StatusCode Directory::MakeDirectory(const char* dirPath, bool forceCreateParentDirectoriesIfNecessary, bool errorIfAlreadyExists)
+StatusCode Directory::MakeDirectory(const char* dirPath, bool forceCreateParentDirectoriesIfNecessary,
+                                    bool errorIfAlreadyExists)
 {
    if (dirPath == nullptr) return STATUS_ERROR;
 
@@ -79,7 +96,7 @@ StatusCode Directory::MakeDirectory(const char* dirPath, bool forceCreateParentD
          char* parent = CopyPrefix(dirPath, (size_t) (lastSep - dirPath));
          if (parent == nullptr) return STATUS_ERROR;
          const StatusCode ret = Exists(parent) ? STATUS_OK : MakeDirectory(parent, true, false);
-         delete [] parent;
+         delete[] parent;
          if (ret != STATUS_OK) return ret;
       }
    }
@@ -99,7 +116,7 @@ StatusCode Directory::MakeDirectoryForFile(const char* filePath)
    char* dir = CopyPrefix(filePath, (lastSep == filePath) ? 1 : (size_t) (lastSep - filePath));
    if (dir == nullptr) return STATUS_ERROR;
    const StatusCode ret = MakeDirectory(dir, true, false);
-   delete [] dir;
+   delete[] dir;
    return ret;
 }
 
@@ -135,16 +152,20 @@ StatusCode Directory::DeleteDirectory(const char* dirPath, bool deleteContents)
       Directory d;
       if (d.SetDir(dirPath) != STATUS_OK) return STATUS_ERROR;
 
-      const char sep = GetFilePathSeparator()[0];
+      const char sep      = GetFilePathSeparator()[0];
       const size_t dirLen = strlen(dirPath);
-      const bool hasSep = ((dirLen > 0) && (dirPath[dirLen - 1] == sep));
+      const bool hasSep   = ((dirLen > 0) && (dirPath[dirLen - 1] == sep));
       for (const char* name; (name = d.GetCurrentFileName()) != nullptr; d++)
       {
          if ((strcmp(name, ".") == 0) || (strcmp(name, "..") == 0)) continue;
 
          const size_t nameLen = strlen(name);
-         char* entry = PlovexNewArray<char>(dirLen + 1 + nameLen + 1);
-         if (entry == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+         char* entry          = PlovexNewArray<char>(dirLen + 1 + nameLen + 1);
+         if (entry == nullptr)
+         {
+            PLOVEX_WARN_OUT_OF_MEMORY;
+            return STATUS_ERROR;
+         }
          memcpy(entry, dirPath, dirLen);
          size_t pos = dirLen;
          if (!hasSep) entry[pos++] = sep;
@@ -152,7 +173,7 @@ StatusCode Directory::DeleteDirectory(const char* dirPath, bool deleteContents)
 
          // unlink() takes files and symbolic links (never their targets); what it refuses is a directory.
          const StatusCode ret = (unlink(entry) == 0) ? STATUS_OK : DeleteDirectory(entry, true);
-         delete [] entry;
+         delete[] entry;
          if (ret != STATUS_OK) return ret;
       }
    }

@@ -19,7 +19,7 @@ static uint64 ToMicros(int64 seconds, int64 nanos)
 
 void FilePathInfo::SetFilePath(const char* optFilePath)
 {
-   const char sep = GetFilePathSeparator()[0];
+   const char sep   = GetFilePathSeparator()[0];
    const size_t len = optFilePath ? strlen(optFilePath) : 0;
 
    // "/" alone stays as it is: without its separator the root would read as missing.
@@ -31,7 +31,7 @@ void FilePathInfo::SetFilePath(const char* optFilePath)
          memcpy(copy, optFilePath, len - 1);
          copy[len - 1] = '\0';
          SetFilePathAux(copy);
-         delete [] copy;
+         delete[] copy;
          return;
       }
       PLOVEX_WARN_OUT_OF_MEMORY;  // go on with the path as given

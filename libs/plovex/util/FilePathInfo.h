@@ -17,41 +17,45 @@ const char* GetFilePathSeparator();
 class FilePathInfo
 {
 public:
-   FilePathInfo() {Reset();}
+   FilePathInfo() { Reset(); }
 
    // Describes (optFilePath); NULL describes nothing.
-   explicit FilePathInfo(const char* optFilePath) {SetFilePath(optFilePath);}
+   explicit FilePathInfo(const char* optFilePath) { SetFilePath(optFilePath); }
 
-   FilePathInfo(bool exists, bool isRegularFile, bool isDirectory, bool isSymLink,
-                uint64 fileSizeBytes, uint64 accessTime, uint64 creationTime, uint64 modificationTime)
+   FilePathInfo(bool exists, bool isRegularFile, bool isDirectory, bool isSymLink, uint64 fileSizeBytes,
+                uint64 accessTime, uint64 creationTime, uint64 modificationTime)
       : _flags((exists ? FLAG_EXISTS : 0) | (isRegularFile ? FLAG_REGULAR_FILE : 0) |
-               (isDirectory ? FLAG_DIRECTORY : 0) | (isSymLink ? FLAG_SYMLINK : 0)),
-        _size(fileSizeBytes), _atime(accessTime), _ctime(creationTime), _mtime(modificationTime) {/* empty */}
+               (isDirectory ? FLAG_DIRECTORY : 0) | (isSymLink ? FLAG_SYMLINK : 0))
+      , _size(fileSizeBytes)
+      , _atime(accessTime)
+      , _ctime(creationTime)
+      , _mtime(modificationTime)
+   { /* empty */
+   }
 
    // A trailing separator is ignored, except on a path that is nothing but the separator.
    void SetFilePath(const char* optFilePath);
 
-   void Reset() {_flags = 0; _size = _atime = _ctime = _mtime = 0;}
+   void Reset()
+   {
+      _flags = 0;
+      _size = _atime = _ctime = _mtime = 0;
+   }
 
-   bool Exists()        const {return (_flags & FLAG_EXISTS) != 0;}
-   bool IsRegularFile() const {return (_flags & FLAG_REGULAR_FILE) != 0;}
-   bool IsDirectory()   const {return (_flags & FLAG_DIRECTORY) != 0;}
-   bool IsSymLink()     const {return (_flags & FLAG_SYMLINK) != 0;}
+   bool Exists() const { return (_flags & FLAG_EXISTS) != 0; }
+   bool IsRegularFile() const { return (_flags & FLAG_REGULAR_FILE) != 0; }
+   bool IsDirectory() const { return (_flags & FLAG_DIRECTORY) != 0; }
+   bool IsSymLink() const { return (_flags & FLAG_SYMLINK) != 0; }
 
-   uint32 GetFlags() const {return _flags;}
-   uint64 GetFileSize() const {return _size;}
+   uint32 GetFlags() const { return _flags; }
+   uint64 GetFileSize() const { return _size; }
 
    // Microseconds since 1970.
-   uint64 GetAccessTime()       const {return _atime;}
-   uint64 GetCreationTime()     const {return _ctime;}
-   uint64 GetModificationTime() const {return _mtime;}
+   uint64 GetAccessTime() const { return _atime; }
+   uint64 GetCreationTime() const { return _ctime; }
+   uint64 GetModificationTime() const { return _mtime; }
 
-   enum {
-      FLAG_EXISTS       = (1<<0),
-      FLAG_REGULAR_FILE = (1<<1),
-      FLAG_DIRECTORY    = (1<<2),
-      FLAG_SYMLINK      = (1<<3)
-   };
+   enum { FLAG_EXISTS = (1 << 0), FLAG_REGULAR_FILE = (1 << 1), FLAG_DIRECTORY = (1 << 2), FLAG_SYMLINK = (1 << 3) };
 
 private:
    void SetFilePathAux(const char* path);

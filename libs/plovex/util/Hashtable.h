@@ -22,16 +22,16 @@
 namespace plovex {
 
 /** The seed-0 MurmurHash2 steps, done in line for the short keys where a call would cost as
-  * much as the hashing itself. */
+ * much as the hashing itself. */
 struct InlineMurmurSteps
 {
-   enum {M = 0x5bd1e995};
+   enum { M = 0x5bd1e995 };
    static uint32 MixWord(uint32 h, uint32 k)
    {
       k *= M;
       k ^= k >> 24;
       k *= M;
-      return (h*M) ^ k;
+      return (h * M) ^ k;
    }
    static uint32 Finish(uint32 h)
    {
@@ -42,10 +42,13 @@ struct InlineMurmurSteps
 };
 
 /** CalculateHashCode(&key, NumBytes, seed), in line for keys of 4 and 8 bytes (the common
-  * integer and pointer keys). */
+ * integer and pointer keys). */
 template <size_t NumBytes> struct InlineKeyHasher
 {
-   static uint32 Hash(const void* key, uint32 seed) { return CalculateHashCode(key, static_cast<uint32>(NumBytes), seed); }
+   static uint32 Hash(const void* key, uint32 seed)
+   {
+      return CalculateHashCode(key, static_cast<uint32>(NumBytes), seed);
+   }
 };
 
 template <> struct InlineKeyHasher<4>
@@ -54,7 +57,7 @@ template <> struct InlineKeyHasher<4>
    {
       uint32 w;
       memcpy(&w, key, sizeof(w));
-      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(seed^4, w));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(seed ^ 4, w));
    }
 };
 
@@ -64,20 +67,25 @@ template <> struct InlineKeyHasher<8>
    {
       uint32 w[2];
       memcpy(w, key, sizeof(w));
-      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(InlineMurmurSteps::MixWord(seed^8, w[0]), w[1]));
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(InlineMurmurSteps::MixWord(seed ^ 8, w[0]), w[1]));
    }
 };
 
 /** The functors below take the process's table seed (GetHashtableSeed()) when their table is
-  * made: keys from outside cannot then be chosen to share a bucket.  Tables with equal seeds
-  * copy each other's stored hashes; otherwise the copy hashes again. */
+ * made: keys from outside cannot then be chosen to share a bucket.  Tables with equal seeds
+ * copy each other's stored hashes; otherwise the copy hashes again. */
 
 /** Hashes a key through its own HashCode() method, then mixes the seed into that. */
 template <typename KeyType> class MethodHashFunctor
 {
 public:
-   MethodHashFunctor() : _seed(GetHashtableSeed()) {}
-   uint32 operator()(const KeyType& key) const { return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(_seed^4, key.HashCode())); }
+   MethodHashFunctor()
+      : _seed(GetHashtableSeed())
+   {}
+   uint32 operator()(const KeyType& key) const
+   {
+      return InlineMurmurSteps::Finish(InlineMurmurSteps::MixWord(_seed ^ 4, key.HashCode()));
+   }
    bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
    uint32 GetSeed() const { return _seed; }
 
@@ -89,7 +97,9 @@ private:
 template <typename KeyType> class PODHashFunctor
 {
 public:
-   PODHashFunctor() : _seed(GetHashtableSeed()) {}
+   PODHashFunctor()
+      : _seed(GetHashtableSeed())
+   {}
    uint32 operator()(const KeyType& key) const { return InlineKeyHasher<sizeof(KeyType)>::Hash(&key, _seed); }
    bool AreKeysEqual(const KeyType& a, const KeyType& b) const { return (a == b); }
    uint32 GetSeed() const { return _seed; }
@@ -102,7 +112,9 @@ private:
 template <> class PODHashFunctor<const char*>
 {
 public:
-   PODHashFunctor() : _seed(GetHashtableSeed()) {}
+   PODHashFunctor()
+      : _seed(GetHashtableSeed())
+   {}
    uint32 operator()(const char* key) const
    {
       if (key == nullptr) key = "";
@@ -122,7 +134,8 @@ template <typename FunctorType, typename = void> struct HashFunctorSeed
    static uint32 Get(const FunctorType&) { return 0; }
 };
 
-template <typename FunctorType> struct HashFunctorSeed<FunctorType, std::void_t<decltype(std::declval<const FunctorType&>().GetSeed())> >
+template <typename FunctorType>
+struct HashFunctorSeed<FunctorType, std::void_t<decltype(std::declval<const FunctorType&>().GetSeed())>>
 {
    static uint32 Get(const FunctorType& f) { return f.GetSeed(); }
 };
@@ -133,7 +146,8 @@ template <typename KeyType, typename = void> struct AutoChooseHashFunctorHelper
    typedef PODHashFunctor<KeyType> Type;
 };
 
-template <typename KeyType> struct AutoChooseHashFunctorHelper<KeyType, std::void_t<decltype(std::declval<const KeyType&>().HashCode())> >
+template <typename KeyType>
+struct AutoChooseHashFunctorHelper<KeyType, std::void_t<decltype(std::declval<const KeyType&>().HashCode())>>
 {
    typedef MethodHashFunctor<KeyType> Type;
 };
@@ -161,16 +175,12 @@ public:
 
 /** Iterator flags. */
 enum {
-   HTIT_FLAG_BACKWARDS  = (1<<0),  // walk from the last pair to the first
-   HTIT_FLAG_NOREGISTER = (1<<1)   // not told about changes to the table: only for tables that stay unchanged
+   HTIT_FLAG_BACKWARDS  = (1 << 0),  // walk from the last pair to the first
+   HTIT_FLAG_NOREGISTER = (1 << 1)   // not told about changes to the table: only for tables that stay unchanged
 };
 
 /** Link widths of the entry array. */
-enum {
-   HTIT_INDEX_TYPE_8 = 0,
-   HTIT_INDEX_TYPE_16,
-   HTIT_INDEX_TYPE_32
-};
+enum { HTIT_INDEX_TYPE_8 = 0, HTIT_INDEX_TYPE_16, HTIT_INDEX_TYPE_32 };
 
 inline uint32 ComputeTableIndexTypeForTableSize(uint32 tableSize)
 {
@@ -180,14 +190,19 @@ inline uint32 ComputeTableIndexTypeForTableSize(uint32 tableSize)
 template <class KeyType, class ValueType> class HashtableEntryBase
 {
 public:
-   HashtableEntryBase() : _hash(MUINT32_MAX), _key(), _value() {}
+   HashtableEntryBase()
+      : _hash(MUINT32_MAX)
+      , _key()
+      , _value()
+   {}
 
-   uint32 _hash;       // 0xFFFFFFFF while the entry is free
+   uint32 _hash;  // 0xFFFFFFFF while the entry is free
    KeyType _key;
    ValueType _value;
 };
 
-template <class KeyType, class ValueType, class IndexType> class HashtableEntry : public HashtableEntryBase<KeyType, ValueType>
+template <class KeyType, class ValueType, class IndexType>
+class HashtableEntry : public HashtableEntryBase<KeyType, ValueType>
 {
 public:
    IndexType _bucketPrev;
@@ -202,20 +217,34 @@ template <class KeyType, class ValueType, class HashFunctorType> class Hashtable
 template <class KeyType, class ValueType, class HashFunctorType, class SubclassType> class HashtableMid;
 
 /** Walks a table in its iteration order.  A registered iterator survives removal of the pair it
-  * stands on (it keeps presenting a private copy until the next operator++), growth of the table,
-  * SwapContents() and Clear() (after which it has nothing more to show). */
-template <class KeyType, class ValueType, class HashFunctorType = AutoChooseHashFunctor<KeyType> > class HashtableIterator
+ * stands on (it keeps presenting a private copy until the next operator++), growth of the table,
+ * SwapContents() and Clear() (after which it has nothing more to show). */
+template <class KeyType, class ValueType, class HashFunctorType = AutoChooseHashFunctor<KeyType>>
+class HashtableIterator
 {
 public:
    typedef HashtableBase<KeyType, ValueType, HashFunctorType> TableType;
 
-   HashtableIterator() : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(0), _prevIter(nullptr), _nextIter(nullptr), _owner(nullptr)
+   HashtableIterator()
+      : _entry(nullptr)
+      , _currentKey(nullptr)
+      , _currentVal(nullptr)
+      , _flags(0)
+      , _prevIter(nullptr)
+      , _nextIter(nullptr)
+      , _owner(nullptr)
    {
       _scratch[0] = _scratch[1] = 0;
    }
 
    HashtableIterator(const TableType& table, uint32 flags = 0)
-      : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(flags), _prevIter(nullptr), _nextIter(nullptr), _owner(const_cast<TableType*>(&table))
+      : _entry(nullptr)
+      , _currentKey(nullptr)
+      , _currentVal(nullptr)
+      , _flags(flags)
+      , _prevIter(nullptr)
+      , _nextIter(nullptr)
+      , _owner(const_cast<TableType*>(&table))
    {
       _scratch[0] = _scratch[1] = 0;
       Register();
@@ -224,10 +253,16 @@ public:
    }
 
    HashtableIterator(const HashtableIterator& rhs)
-      : _entry(nullptr), _currentKey(nullptr), _currentVal(nullptr), _flags(0), _prevIter(nullptr), _nextIter(nullptr), _owner(nullptr)
+      : _entry(nullptr)
+      , _currentKey(nullptr)
+      , _currentVal(nullptr)
+      , _flags(0)
+      , _prevIter(nullptr)
+      , _nextIter(nullptr)
+      , _owner(nullptr)
    {
       _scratch[0] = _scratch[1] = 0;
-      *this = rhs;
+      *this                     = rhs;
    }
 
    ~HashtableIterator() { Unregister(); }
@@ -242,7 +277,7 @@ public:
          Register();
          _entry = rhs._entry;
          if (rhs._copy.IsObjectConstructed()) _copy.GetObject() = rhs._copy.GetObjectUnchecked();
-                                          else (void) _copy.EnsureObjectDestructed();
+         else (void) _copy.EnsureObjectDestructed();
          UpdateCurrent();
       }
       return *this;
@@ -268,7 +303,10 @@ public:
    {
       // A removal already moved us on and left us showing its copy: now show where we stand.
       // (_entry is only ever set while we have an owner.)
-      if (_copy.EnsureObjectDestructed() == false) {if (_entry) _entry = _owner->GetNextIterEntry(_entry, IsBackwards());}
+      if (_copy.EnsureObjectDestructed() == false)
+      {
+         if (_entry) _entry = _owner->GetNextIterEntry(_entry, IsBackwards());
+      }
       if (_entry)
       {
          _currentKey = &_entry->_key;
@@ -284,7 +322,10 @@ private:
    class KeyAndValue
    {
    public:
-      KeyAndValue() : _key(), _value() {}
+      KeyAndValue()
+         : _key()
+         , _value()
+      {}
       KeyType _key;
       ValueType _value;
    };
@@ -292,16 +333,22 @@ private:
    bool IsBackwards() const { return ((_flags & HTIT_FLAG_BACKWARDS) != 0); }
    bool IsRegistered() const { return ((_owner != nullptr) && ((_flags & HTIT_FLAG_NOREGISTER) == 0)); }
 
-   void Register() { if (IsRegistered()) _owner->RegisterIterator(this); }
-   void Unregister() { if (IsRegistered()) _owner->UnregisterIterator(this); }
+   void Register()
+   {
+      if (IsRegistered()) _owner->RegisterIterator(this);
+   }
+   void Unregister()
+   {
+      if (IsRegistered()) _owner->UnregisterIterator(this);
+   }
 
    void UpdateCurrent()
    {
       if (_copy.IsObjectConstructed())
       {
          KeyAndValue& kv = _copy.GetObjectUnchecked();
-         _currentKey = &kv._key;
-         _currentVal = &kv._value;
+         _currentKey     = &kv._key;
+         _currentVal     = &kv._value;
       }
       else if (_entry)
       {
@@ -321,8 +368,8 @@ private:
       if (_copy.IsObjectConstructed() == false)
       {
          KeyAndValue& kv = _copy.GetObject();
-         kv._key   = _entry->_key;
-         kv._value = _entry->_value;
+         kv._key         = _entry->_key;
+         kv._value       = _entry->_value;
       }
       _entry = next;
       UpdateCurrent();
@@ -331,14 +378,14 @@ private:
    // The table is being cleared or destroyed.
    void Detach()
    {
-      _owner = nullptr;
-      _entry = nullptr;
+      _owner    = nullptr;
+      _entry    = nullptr;
       _prevIter = _nextIter = nullptr;
       (void) _copy.EnsureObjectDestructed();
       UpdateCurrent();
    }
 
-   uint32 _scratch[2];                            // used by the table while it grows
+   uint32 _scratch[2];  // used by the table while it grows
    HashtableEntryBase<KeyType, ValueType>* _entry;
    const KeyType* _currentKey;
    ValueType* _currentVal;
@@ -346,7 +393,7 @@ private:
    HashtableIterator* _prevIter;
    HashtableIterator* _nextIter;
    TableType* _owner;
-   DemandConstructedObject<KeyAndValue> _copy;    // the pair we stood on when it was removed
+   DemandConstructedObject<KeyAndValue> _copy;  // the pair we stood on when it was removed
 };
 
 /** State, lookup, removal, iteration and sorting. */
@@ -382,7 +429,7 @@ public:
       return STATUS_OK;
    }
 
-   ValueType*       GetValue(const KeyType& key)       { return Get(key); }
+   ValueType* GetValue(const KeyType& key) { return Get(key); }
    const ValueType* GetValue(const KeyType& key) const { return Get(key); }
 
    const ValueType& GetWithDefault(const KeyType& key) const
@@ -405,29 +452,30 @@ public:
    {
       EntryBase* e = GetEntry(ComputeHash(key), key);
       if (e == nullptr) return STATUS_ERROR;
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  MoveToFrontAux<uint8> (e); break;
-         case HTIT_INDEX_TYPE_16: MoveToFrontAux<uint16>(e); break;
-         default:                 MoveToFrontAux<uint32>(e); break;
+      case HTIT_INDEX_TYPE_8: MoveToFrontAux<uint8>(e); break;
+      case HTIT_INDEX_TYPE_16: MoveToFrontAux<uint16>(e); break;
+      default: MoveToFrontAux<uint32>(e); break;
       }
       return STATUS_OK;
    }
 
    /** Removes every pair.  Registered iterators are detached first.  With (releaseCachedData)
-     * the entry array is freed too and the table returns to its default slot count. */
+    * the entry array is freed too and the table returns to its default slot count. */
    void Clear(bool releaseCachedData = false)
    {
       IteratorType* it = _firstIter;
-      _firstIter = nullptr;
-      while(it)
+      _firstIter       = nullptr;
+      while (it)
       {
          IteratorType* next = it->_nextIter;
          it->Detach();
          it = next;
       }
 
-      if ((releaseCachedData) && (std::is_trivially_destructible<KeyType>::value) && (std::is_trivially_destructible<ValueType>::value))
+      if ((releaseCachedData) && (std::is_trivially_destructible<KeyType>::value) &&
+          (std::is_trivially_destructible<ValueType>::value))
       {
          // Nothing to release pair by pair: the array goes as a whole.
          _itemCount   = 0;
@@ -435,11 +483,11 @@ public:
       }
       else
       {
-         switch(_indexType)
+         switch (_indexType)
          {
-            case HTIT_INDEX_TYPE_8:  RemoveAllFromHead<uint8> (); break;
-            case HTIT_INDEX_TYPE_16: RemoveAllFromHead<uint16>(); break;
-            default:                 RemoveAllFromHead<uint32>(); break;
+         case HTIT_INDEX_TYPE_8: RemoveAllFromHead<uint8>(); break;
+         case HTIT_INDEX_TYPE_16: RemoveAllFromHead<uint16>(); break;
+         default: RemoveAllFromHead<uint32>(); break;
          }
       }
 
@@ -456,62 +504,65 @@ public:
    void SwapContents(HashtableBase& rhs)
    {
       if (&rhs == this) return;
-      plovexSwap(_itemCount,       rhs._itemCount);
-      plovexSwap(_tableSize,       rhs._tableSize);
-      plovexSwap(_indexType,       rhs._indexType);
-      plovexSwap(_table,           rhs._table);
-      plovexSwap(_iterHeadIdx,     rhs._iterHeadIdx);
-      plovexSwap(_iterTailIdx,     rhs._iterTailIdx);
-      plovexSwap(_freeHeadIdx,     rhs._freeHeadIdx);
+      plovexSwap(_itemCount, rhs._itemCount);
+      plovexSwap(_tableSize, rhs._tableSize);
+      plovexSwap(_indexType, rhs._indexType);
+      plovexSwap(_table, rhs._table);
+      plovexSwap(_iterHeadIdx, rhs._iterHeadIdx);
+      plovexSwap(_iterTailIdx, rhs._iterTailIdx);
+      plovexSwap(_freeHeadIdx, rhs._freeHeadIdx);
       plovexSwap(_autoSortEnabled, rhs._autoSortEnabled);
-      plovexSwap(_compareCookie,   rhs._compareCookie);
-      plovexSwap(_firstIter,       rhs._firstIter);
-      plovexSwap(_slotMagic,       rhs._slotMagic);
-      plovexSwap(_hashFunctor,     rhs._hashFunctor);  // the stored hashes were made with it
-      for (IteratorType* it = _firstIter;     it; it = it->_nextIter) it->_owner = this;
+      plovexSwap(_compareCookie, rhs._compareCookie);
+      plovexSwap(_firstIter, rhs._firstIter);
+      plovexSwap(_slotMagic, rhs._slotMagic);
+      plovexSwap(_hashFunctor, rhs._hashFunctor);  // the stored hashes were made with it
+      for (IteratorType* it = _firstIter; it; it = it->_nextIter) it->_owner = this;
       for (IteratorType* it = rhs._firstIter; it; it = it->_nextIter) it->_owner = &rhs;
    }
 
    /** Stable ascending sort of the iteration order; entries and iterators stay where they are. */
    void SortByKey(void* cookie = nullptr) { SortByKey(CompareFunctor<KeyType>(), cookie); }
 
-   template <class KeyCompareFunctorType, typename = typename std::enable_if<std::is_class<KeyCompareFunctorType>::value>::type>
+   template <class KeyCompareFunctorType,
+             typename = typename std::enable_if<std::is_class<KeyCompareFunctorType>::value>::type>
    void SortByKey(const KeyCompareFunctorType& cf, void* cookie = nullptr)
    {
-      SortAux([&cf, cookie](const EntryBase* a, const EntryBase* b) {return cf.Compare(a->_key, b->_key, cookie);});
+      SortAux([&cf, cookie](const EntryBase* a, const EntryBase* b) { return cf.Compare(a->_key, b->_key, cookie); });
    }
 
    void SortByValue(void* cookie = nullptr) { SortByValue(CompareFunctor<ValueType>(), cookie); }
 
-   template <class ValueCompareFunctorType, typename = typename std::enable_if<std::is_class<ValueCompareFunctorType>::value>::type>
+   template <class ValueCompareFunctorType,
+             typename = typename std::enable_if<std::is_class<ValueCompareFunctorType>::value>::type>
    void SortByValue(const ValueCompareFunctorType& cf, void* cookie = nullptr)
    {
-      SortAux([&cf, cookie](const EntryBase* a, const EntryBase* b) {return cf.Compare(a->_value, b->_value, cookie);});
+      SortAux(
+         [&cf, cookie](const EntryBase* a, const EntryBase* b) { return cf.Compare(a->_value, b->_value, cookie); });
    }
 
    IteratorType GetIterator(uint32 flags = 0) const { return IteratorType(*this, flags); }
 
    /** Calls (fn)(key, value) for every pair, in iteration order, without the bookkeeping of an
-     * iterator: for hot loops over tables that (fn) and everything it calls leave unchanged
-     * (no Put, Remove, sort or clear of this table until it returns). */
+    * iterator: for hot loops over tables that (fn) and everything it calls leave unchanged
+    * (no Put, Remove, sort or clear of this table until it returns). */
    template <class Fn> void ForEachPair(Fn&& fn) const
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  ForEachPairAux<uint8> (fn); break;
-         case HTIT_INDEX_TYPE_16: ForEachPairAux<uint16>(fn); break;
-         default:                 ForEachPairAux<uint32>(fn); break;
+      case HTIT_INDEX_TYPE_8: ForEachPairAux<uint8>(fn); break;
+      case HTIT_INDEX_TYPE_16: ForEachPairAux<uint16>(fn); break;
+      default: ForEachPairAux<uint32>(fn); break;
       }
    }
 
    /** The same, with the values writable in place. */
    template <class Fn> void ForEachPairMutable(Fn&& fn)
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  ForEachPairMutableAux<uint8> (fn); break;
-         case HTIT_INDEX_TYPE_16: ForEachPairMutableAux<uint16>(fn); break;
-         default:                 ForEachPairMutableAux<uint32>(fn); break;
+      case HTIT_INDEX_TYPE_8: ForEachPairMutableAux<uint8>(fn); break;
+      case HTIT_INDEX_TYPE_16: ForEachPairMutableAux<uint16>(fn); break;
+      default: ForEachPairMutableAux<uint32>(fn); break;
       }
    }
 
@@ -523,13 +574,21 @@ protected:
    typedef HashtableEntryBase<KeyType, ValueType> EntryBase;
    template <class IT> using Entry = HashtableEntry<KeyType, ValueType, IT>;
 
-   enum {DEFAULT_TABLE_SIZE = 7};
-   enum {TWO_ENDED_WALK_MIN_PAIRS = 32, TWO_ENDED_WALK_STACK_BYTES = 1024};
+   enum { DEFAULT_TABLE_SIZE = 7 };
+   enum { TWO_ENDED_WALK_MIN_PAIRS = 32, TWO_ENDED_WALK_STACK_BYTES = 1024 };
    static const uint32 FREE_HASH = MUINT32_MAX;
 
    HashtableBase()
-      : _itemCount(0), _tableSize(DEFAULT_TABLE_SIZE), _indexType(ComputeTableIndexTypeForTableSize(DEFAULT_TABLE_SIZE)), _table(nullptr)
-      , _iterHeadIdx(MUINT32_MAX), _iterTailIdx(MUINT32_MAX), _freeHeadIdx(MUINT32_MAX), _autoSortEnabled(false), _compareCookie(nullptr), _firstIter(nullptr)
+      : _itemCount(0)
+      , _tableSize(DEFAULT_TABLE_SIZE)
+      , _indexType(ComputeTableIndexTypeForTableSize(DEFAULT_TABLE_SIZE))
+      , _table(nullptr)
+      , _iterHeadIdx(MUINT32_MAX)
+      , _iterTailIdx(MUINT32_MAX)
+      , _freeHeadIdx(MUINT32_MAX)
+      , _autoSortEnabled(false)
+      , _compareCookie(nullptr)
+      , _firstIter(nullptr)
       , _slotMagic(ComputeSlotMagic(DEFAULT_TABLE_SIZE))
    {
       // empty
@@ -546,10 +605,10 @@ protected:
 
    // hash % tableSize without a division instead of with one (exact for every 32-bit value);
    // the multiplier changes only with the slot count.
-   static uint64 ComputeSlotMagic(uint32 tableSize) { return (~static_cast<uint64>(0))/tableSize + 1; }
+   static uint64 ComputeSlotMagic(uint32 tableSize) { return (~static_cast<uint64>(0)) / tableSize + 1; }
    static uint32 SlotOf(uint32 hash, uint64 slotMagic, uint32 tableSize)
    {
-      return static_cast<uint32>((static_cast<unsigned __int128>(slotMagic*hash)*tableSize) >> 64);
+      return static_cast<uint32>((static_cast<unsigned __int128>(slotMagic * hash) * tableSize) >> 64);
    }
 
    void SetTableSize(uint32 tableSize)
@@ -566,11 +625,11 @@ protected:
 
    size_t GetEntrySize() const
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return sizeof(Entry<uint8>);
-         case HTIT_INDEX_TYPE_16: return sizeof(Entry<uint16>);
-         default:                 return sizeof(Entry<uint32>);
+      case HTIT_INDEX_TYPE_8: return sizeof(Entry<uint8>);
+      case HTIT_INDEX_TYPE_16: return sizeof(Entry<uint16>);
+      default: return sizeof(Entry<uint32>);
       }
    }
 
@@ -579,7 +638,7 @@ protected:
    {
       if (_table == nullptr) return false;
       const char* begin = static_cast<const char*>(_table);
-      const char* end   = begin + (_tableSize*GetEntrySize());
+      const char* end   = begin + (_tableSize * GetEntrySize());
       const char* cp    = static_cast<const char*>(p);
       std::less<const char*> lt;
       return ((!lt(cp, begin)) && (lt(cp, end)));
@@ -589,11 +648,11 @@ protected:
    __attribute__((always_inline)) EntryBase* GetEntry(uint32 hash, const KeyType& key) const
    {
       if (_itemCount == 0) return nullptr;
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return GetEntryAux<uint8> (hash, key);
-         case HTIT_INDEX_TYPE_16: return GetEntryAux<uint16>(hash, key);
-         default:                 return GetEntryAux<uint32>(hash, key);
+      case HTIT_INDEX_TYPE_8: return GetEntryAux<uint8>(hash, key);
+      case HTIT_INDEX_TYPE_16: return GetEntryAux<uint16>(hash, key);
+      default: return GetEntryAux<uint32>(hash, key);
       }
    }
 
@@ -609,7 +668,7 @@ protected:
       // it; anything else means the slot's bucket is empty.  Walking a chain other than ours
       // cannot give a false match, since no pair of another slot shares our hash.
       if ((e->_hash == FREE_HASH) || (e->_bucketPrev != NoneIdx<IT>())) return nullptr;
-      while(e->_bucketNext != NoneIdx<IT>())
+      while (e->_bucketNext != NoneIdx<IT>())
       {
          e = &t[e->_bucketNext];
          if ((e->_hash == hash) && (_hashFunctor.AreKeysEqual(e->_key, key))) return e;
@@ -625,38 +684,38 @@ protected:
 
    EntryBase* GetEntryAt(uint32 idx) const
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return &GetArray<uint8>() [idx];
-         case HTIT_INDEX_TYPE_16: return &GetArray<uint16>()[idx];
-         default:                 return &GetArray<uint32>()[idx];
+      case HTIT_INDEX_TYPE_8: return &GetArray<uint8>()[idx];
+      case HTIT_INDEX_TYPE_16: return &GetArray<uint16>()[idx];
+      default: return &GetArray<uint32>()[idx];
       }
    }
 
    EntryBase* GetNextIterEntry(const EntryBase* e, bool backwards) const
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return GetNextIterEntryAux<uint8> (e, backwards);
-         case HTIT_INDEX_TYPE_16: return GetNextIterEntryAux<uint16>(e, backwards);
-         default:                 return GetNextIterEntryAux<uint32>(e, backwards);
+      case HTIT_INDEX_TYPE_8: return GetNextIterEntryAux<uint8>(e, backwards);
+      case HTIT_INDEX_TYPE_16: return GetNextIterEntryAux<uint16>(e, backwards);
+      default: return GetNextIterEntryAux<uint32>(e, backwards);
       }
    }
 
    template <class IT> EntryBase* GetNextIterEntryAux(const EntryBase* eb, bool backwards) const
    {
       const Entry<IT>* e = static_cast<const Entry<IT>*>(eb);
-      const IT next = backwards ? e->_iterPrev : e->_iterNext;
+      const IT next      = backwards ? e->_iterPrev : e->_iterNext;
       return (next == NoneIdx<IT>()) ? nullptr : &GetArray<IT>()[next];
    }
 
    uint32 GetEntryIndex(const EntryBase* eb) const
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return static_cast<uint32>(static_cast<const Entry<uint8>*> (eb) - GetArray<uint8>());
-         case HTIT_INDEX_TYPE_16: return static_cast<uint32>(static_cast<const Entry<uint16>*>(eb) - GetArray<uint16>());
-         default:                 return static_cast<uint32>(static_cast<const Entry<uint32>*>(eb) - GetArray<uint32>());
+      case HTIT_INDEX_TYPE_8: return static_cast<uint32>(static_cast<const Entry<uint8>*>(eb) - GetArray<uint8>());
+      case HTIT_INDEX_TYPE_16: return static_cast<uint32>(static_cast<const Entry<uint16>*>(eb) - GetArray<uint16>());
+      default: return static_cast<uint32>(static_cast<const Entry<uint32>*>(eb) - GetArray<uint32>());
       }
    }
 
@@ -670,11 +729,11 @@ protected:
 
    void RemoveEntryByIndex(uint32 idx, ValueType* optSetValue)
    {
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  RemoveEntryAux<uint8> (idx, optSetValue); break;
-         case HTIT_INDEX_TYPE_16: RemoveEntryAux<uint16>(idx, optSetValue); break;
-         default:                 RemoveEntryAux<uint32>(idx, optSetValue); break;
+      case HTIT_INDEX_TYPE_8: RemoveEntryAux<uint8>(idx, optSetValue); break;
+      case HTIT_INDEX_TYPE_16: RemoveEntryAux<uint16>(idx, optSetValue); break;
+      default: RemoveEntryAux<uint32>(idx, optSetValue); break;
       }
    }
 
@@ -683,15 +742,15 @@ protected:
    template <class IT> void RemoveAllFromHead()
    {
       const uint32 indexType = _indexType;
-      while((_iterHeadIdx != MUINT32_MAX) && (_indexType == indexType)) RemoveEntryAux<IT>(_iterHeadIdx, nullptr);
-      while(_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, nullptr);
+      while ((_iterHeadIdx != MUINT32_MAX) && (_indexType == indexType)) RemoveEntryAux<IT>(_iterHeadIdx, nullptr);
+      while (_iterHeadIdx != MUINT32_MAX) RemoveEntryByIndex(_iterHeadIdx, nullptr);
    }
 
    template <class IT> void RemoveEntryAux(uint32 idx, ValueType* optSetValue)
    {
       const IT NONE = NoneIdx<IT>();
-      Entry<IT>* t = GetArray<IT>();
-      Entry<IT>* e = &t[idx];
+      Entry<IT>* t  = GetArray<IT>();
+      Entry<IT>* e  = &t[idx];
 
       // Iterators standing here keep a copy to show and move on in their own direction.
       for (IteratorType* it = _firstIter; it; it = it->_nextIter)
@@ -705,7 +764,7 @@ protected:
 
       // The old key and value die only when we return, so that whatever their destructors
       // do to this table finds it in order.
-      KeyType   oldKey(std::move(e->_key));
+      KeyType oldKey(std::move(e->_key));
       (void) oldKey;
       ValueType oldValue(std::move(e->_value));
       e->_key   = GetDefaultObjectForType<KeyType>();
@@ -713,8 +772,10 @@ protected:
 
       // Out of the iteration list.
       const IT ip = e->_iterPrev, in = e->_iterNext;
-      if (ip != NONE) t[ip]._iterNext = in; else _iterHeadIdx = Widen(in);
-      if (in != NONE) t[in]._iterPrev = ip; else _iterTailIdx = Widen(ip);
+      if (ip != NONE) t[ip]._iterNext = in;
+      else _iterHeadIdx = Widen(in);
+      if (in != NONE) t[in]._iterPrev = ip;
+      else _iterTailIdx = Widen(ip);
 
       // Out of the bucket; a successor of the head becomes the new head.
       const IT bp = e->_bucketPrev, bn = e->_bucketNext;
@@ -725,21 +786,21 @@ protected:
       }
       else if (bn != NONE)
       {
-         t[bn]._bucketPrev = NONE;
-         const IT mySlot   = e->_mappedFrom;
-         const IT succSlot = t[bn]._mappedFrom;
-         t[mySlot]._mapTo        = bn;
-         t[bn]._mappedFrom       = mySlot;
-         t[succSlot]._mapTo      = static_cast<IT>(idx);
-         e->_mappedFrom          = succSlot;
+         t[bn]._bucketPrev  = NONE;
+         const IT mySlot    = e->_mappedFrom;
+         const IT succSlot  = t[bn]._mappedFrom;
+         t[mySlot]._mapTo   = bn;
+         t[bn]._mappedFrom  = mySlot;
+         t[succSlot]._mapTo = static_cast<IT>(idx);
+         e->_mappedFrom     = succSlot;
       }
 
       // Onto the front of the free list.
       _itemCount--;
-      e->_hash       = FREE_HASH;
-      e->_iterPrev   = e->_iterNext = NONE;
-      e->_bucketPrev = NONE;
-      e->_bucketNext = static_cast<IT>(_freeHeadIdx);
+      e->_hash     = FREE_HASH;
+      e->_iterPrev = e->_iterNext = NONE;
+      e->_bucketPrev              = NONE;
+      e->_bucketNext              = static_cast<IT>(_freeHeadIdx);
       if (_freeHeadIdx != MUINT32_MAX) t[_freeHeadIdx]._bucketPrev = static_cast<IT>(idx);
       _freeHeadIdx = idx;
 
@@ -749,35 +810,40 @@ protected:
 
    template <class IT> void MoveToFrontAux(EntryBase* eb)
    {
-      const IT NONE = NoneIdx<IT>();
-      Entry<IT>* t = GetArray<IT>();
-      Entry<IT>* e = static_cast<Entry<IT>*>(eb);
+      const IT NONE    = NoneIdx<IT>();
+      Entry<IT>* t     = GetArray<IT>();
+      Entry<IT>* e     = static_cast<Entry<IT>*>(eb);
       const uint32 idx = static_cast<uint32>(e - t);
       if (idx == _iterHeadIdx) return;
 
       const IT ip = e->_iterPrev, in = e->_iterNext;  // ip is set, as we are not the head
       t[ip]._iterNext = in;
-      if (in != NONE) t[in]._iterPrev = ip; else _iterTailIdx = Widen(ip);
+      if (in != NONE) t[in]._iterPrev = ip;
+      else _iterTailIdx = Widen(ip);
 
-      e->_iterPrev = NONE;
-      e->_iterNext = static_cast<IT>(_iterHeadIdx);
+      e->_iterPrev              = NONE;
+      e->_iterNext              = static_cast<IT>(_iterHeadIdx);
       t[_iterHeadIdx]._iterPrev = static_cast<IT>(idx);
-      _iterHeadIdx = idx;
+      _iterHeadIdx              = idx;
    }
 
    template <class IT, class Fn> void ForEachPairAux(Fn& fn) const
    {
-      if (_itemCount > 0) WalkPairs<IT>(static_cast<const Entry<IT>*>(GetArray<IT>()), static_cast<IT>(_iterHeadIdx), static_cast<IT>(_iterTailIdx), _itemCount, fn);
+      if (_itemCount > 0)
+         WalkPairs<IT>(static_cast<const Entry<IT>*>(GetArray<IT>()), static_cast<IT>(_iterHeadIdx),
+                       static_cast<IT>(_iterTailIdx), _itemCount, fn);
    }
 
    template <class IT, class Fn> void ForEachPairMutableAux(Fn& fn)
    {
-      if (_itemCount > 0) WalkPairs<IT>(GetArray<IT>(), static_cast<IT>(_iterHeadIdx), static_cast<IT>(_iterTailIdx), _itemCount, fn);
+      if (_itemCount > 0)
+         WalkPairs<IT>(GetArray<IT>(), static_cast<IT>(_iterHeadIdx), static_cast<IT>(_iterTailIdx), _itemCount, fn);
    }
 
    // Calls (fn) for each of the (count) pairs from (head) to (tail) in order.  (E) is a const
    // entry for the read-only walk.
-   template <class IT, class E, class Fn> static inline __attribute__((always_inline)) void WalkPairs(E* t, IT head, IT tail, uint32 count, Fn& fn)
+   template <class IT, class E, class Fn>
+   static inline __attribute__((always_inline)) void WalkPairs(E* t, IT head, IT tail, uint32 count, Fn& fn)
    {
       if ((count < TWO_ENDED_WALK_MIN_PAIRS) || (WalkPairsFromBothEnds<IT>(t, head, tail, count, fn) == false))
       {
@@ -795,10 +861,11 @@ protected:
    // indices are kept on the way and handed to (fn) after the front half.  Out of line, so that
    // the buffer weighs on the stack only while a long list is walked.  False (nothing called)
    // when there is no memory for the buffer.
-   template <class IT, class E, class Fn> static __attribute__((noinline)) bool WalkPairsFromBothEnds(E* t, IT head, IT tail, uint32 count, Fn& fn)
+   template <class IT, class E, class Fn>
+   static __attribute__((noinline)) bool WalkPairsFromBothEnds(E* t, IT head, IT tail, uint32 count, Fn& fn)
    {
-      const uint32 hind = count/2;
-      IT stackBuf[TWO_ENDED_WALK_STACK_BYTES/sizeof(IT)];
+      const uint32 hind = count / 2;
+      IT stackBuf[TWO_ENDED_WALK_STACK_BYTES / sizeof(IT)];
       std::unique_ptr<IT[]> heapBuf;
       IT* buf = stackBuf;
       if (hind > ARRAYITEMS(stackBuf))
@@ -813,9 +880,9 @@ protected:
       size_t f = head, b = tail;
       for (uint32 k = hind; k > 0;)
       {
-         buf[--k] = static_cast<IT>(b);
+         buf[--k]        = static_cast<IT>(b);
          const size_t nf = t[f]._iterNext;  // both links are read before (fn) runs
-         b = t[b]._iterPrev;
+         b               = t[b]._iterPrev;
 
          CallWithPair(t[OpaqueCopy(f)], fn);
          f = nf;
@@ -834,16 +901,19 @@ protected:
       return idx;
    }
 
-   template <class E, class Fn> static inline __attribute__((always_inline)) void CallWithPair(E& e, Fn& fn) {fn(static_cast<const KeyType&>(e._key), e._value);}
+   template <class E, class Fn> static inline __attribute__((always_inline)) void CallWithPair(E& e, Fn& fn)
+   {
+      fn(static_cast<const KeyType&>(e._key), e._value);
+   }
 
    template <class CmpFunc> void SortAux(const CmpFunc& cmp)
    {
       if (_itemCount < 2) return;
-      switch(_indexType)
+      switch (_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  SortAuxT<uint8> (cmp); break;
-         case HTIT_INDEX_TYPE_16: SortAuxT<uint16>(cmp); break;
-         default:                 SortAuxT<uint32>(cmp); break;
+      case HTIT_INDEX_TYPE_8: SortAuxT<uint8>(cmp); break;
+      case HTIT_INDEX_TYPE_16: SortAuxT<uint16>(cmp); break;
+      default: SortAuxT<uint32>(cmp); break;
       }
    }
 
@@ -851,28 +921,32 @@ protected:
    template <class IT, class CmpFunc> void SortAuxT(const CmpFunc& cmp)
    {
       const IT NONE = NoneIdx<IT>();
-      Entry<IT>* t = GetArray<IT>();
+      Entry<IT>* t  = GetArray<IT>();
 
       // Tables are often filled in order already (IDs read from a sorted file): one look along
       // the list then does instead of log2(n) merge passes.
       {
          IT a = static_cast<IT>(_iterHeadIdx);
          IT b = t[a]._iterNext;
-         while((b != NONE) && (cmp(&t[a], &t[b]) <= 0)) {a = b; b = t[b]._iterNext;}
+         while ((b != NONE) && (cmp(&t[a], &t[b]) <= 0))
+         {
+            a = b;
+            b = t[b]._iterNext;
+         }
          if (b == NONE) return;
       }
 
       IT head = static_cast<IT>(_iterHeadIdx);
       IT tail = NONE;
-      for (uint32 runLength = 1; ; runLength *= 2)
+      for (uint32 runLength = 1;; runLength *= 2)
       {
          IT p = head;
-         head = tail = NONE;
+         head = tail      = NONE;
          uint32 numMerges = 0;
-         while(p != NONE)
+         while (p != NONE)
          {
             numMerges++;
-            IT q = p;
+            IT q         = p;
             uint32 pSize = 0;
             for (uint32 i = 0; i < runLength; i++)
             {
@@ -882,24 +956,44 @@ protected:
             }
 
             uint32 qSize = runLength;
-            while((pSize > 0) || ((qSize > 0) && (q != NONE)))
+            while ((pSize > 0) || ((qSize > 0) && (q != NONE)))
             {
                IT take;
-               if (pSize == 0)                          {take = q; q = t[q]._iterNext; qSize--;}
-               else if ((qSize == 0) || (q == NONE))    {take = p; p = t[p]._iterNext; pSize--;}
-               else if (cmp(&t[p], &t[q]) <= 0)        {take = p; p = t[p]._iterNext; pSize--;}
-               else                                     {take = q; q = t[q]._iterNext; qSize--;}
+               if (pSize == 0)
+               {
+                  take = q;
+                  q    = t[q]._iterNext;
+                  qSize--;
+               }
+               else if ((qSize == 0) || (q == NONE))
+               {
+                  take = p;
+                  p    = t[p]._iterNext;
+                  pSize--;
+               }
+               else if (cmp(&t[p], &t[q]) <= 0)
+               {
+                  take = p;
+                  p    = t[p]._iterNext;
+                  pSize--;
+               }
+               else
+               {
+                  take = q;
+                  q    = t[q]._iterNext;
+                  qSize--;
+               }
 
                t[take]._iterPrev = tail;
                if (tail != NONE) t[tail]._iterNext = take;
-                            else head = take;
+               else head = take;
                tail = take;
             }
             p = q;
          }
          t[tail]._iterNext = NONE;
          if (numMerges <= 1) break;
-         if (runLength > MUINT32_MAX/2) break;  // (a run this long already spans the whole list)
+         if (runLength > MUINT32_MAX / 2) break;  // (a run this long already spans the whole list)
       }
       _iterHeadIdx = Widen(head);
       _iterTailIdx = Widen(tail);
@@ -908,25 +1002,25 @@ protected:
    // A fresh array: every slot maps to its own entry and all entries are free, in index order.
    static void* AllocateArray(uint32 tableSize, uint32 indexType)
    {
-      switch(indexType)
+      switch (indexType)
       {
-         case HTIT_INDEX_TYPE_8:  return AllocateArrayAux<uint8> (tableSize);
-         case HTIT_INDEX_TYPE_16: return AllocateArrayAux<uint16>(tableSize);
-         default:                 return AllocateArrayAux<uint32>(tableSize);
+      case HTIT_INDEX_TYPE_8: return AllocateArrayAux<uint8>(tableSize);
+      case HTIT_INDEX_TYPE_16: return AllocateArrayAux<uint16>(tableSize);
+      default: return AllocateArrayAux<uint32>(tableSize);
       }
    }
 
    template <class IT> static void* AllocateArrayAux(uint32 tableSize)
    {
-      Entry<IT>* t = PlovexNewArray<Entry<IT> >(tableSize);
+      Entry<IT>* t = PlovexNewArray<Entry<IT>>(tableSize);
       if (t == nullptr) return nullptr;
       const IT NONE = NoneIdx<IT>();
       for (uint32 i = 0; i < tableSize; i++)
       {
          Entry<IT>& e = t[i];
          e._mapTo = e._mappedFrom = static_cast<IT>(i);
-         e._bucketPrev = (i == 0) ? NONE : static_cast<IT>(i-1);
-         e._bucketNext = (i+1 == tableSize) ? NONE : static_cast<IT>(i+1);
+         e._bucketPrev            = (i == 0) ? NONE : static_cast<IT>(i - 1);
+         e._bucketNext            = (i + 1 == tableSize) ? NONE : static_cast<IT>(i + 1);
          e._iterPrev = e._iterNext = NONE;
       }
       return t;
@@ -934,31 +1028,32 @@ protected:
 
    static void FreeArray(void* table, uint32 indexType)
    {
-      switch(indexType)
+      switch (indexType)
       {
-         case HTIT_INDEX_TYPE_8:  delete [] static_cast<Entry<uint8>*> (table); break;
-         case HTIT_INDEX_TYPE_16: delete [] static_cast<Entry<uint16>*>(table); break;
-         default:                 delete [] static_cast<Entry<uint32>*>(table); break;
+      case HTIT_INDEX_TYPE_8: delete[] static_cast<Entry<uint8>*>(table); break;
+      case HTIT_INDEX_TYPE_16: delete[] static_cast<Entry<uint16>*>(table); break;
+      default: delete[] static_cast<Entry<uint32>*>(table); break;
       }
    }
 
    // Stores a new pair (whose key is known to be absent) and appends it to the iteration list.
    // The array must have a free entry.  Returns the entry's index.
    template <class IT, class KeyArg, class ValueArg>
-   static uint32 InsertNewPair(Entry<IT>* t, uint32 tableSize, uint64 slotMagic, uint32& freeHeadIdx, uint32& iterHeadIdx, uint32& iterTailIdx, uint32 hash, KeyArg&& key, ValueArg&& value)
+   static uint32 InsertNewPair(Entry<IT>* t, uint32 tableSize, uint64 slotMagic, uint32& freeHeadIdx,
+                               uint32& iterHeadIdx, uint32& iterTailIdx, uint32 hash, KeyArg&& key, ValueArg&& value)
    {
-      const IT NONE = NoneIdx<IT>();
+      const IT NONE     = NoneIdx<IT>();
       const uint32 slot = SlotOf(hash, slotMagic, tableSize);
       const uint32 eIdx = t[slot]._mapTo;
-      Entry<IT>* e = &t[eIdx];
+      Entry<IT>* e      = &t[eIdx];
 
       uint32 target;
       if ((e->_hash != FREE_HASH) && (e->_bucketPrev == NONE))
       {
          // e heads our bucket: take the first free entry and hang it in right behind e.
-         target = freeHeadIdx;
+         target       = freeHeadIdx;
          Entry<IT>* f = &t[target];
-         freeHeadIdx = Widen(f->_bucketNext);
+         freeHeadIdx  = Widen(f->_bucketNext);
          if (freeHeadIdx != MUINT32_MAX) t[freeHeadIdx]._bucketPrev = NONE;
 
          f->_bucketPrev = static_cast<IT>(eIdx);
@@ -972,31 +1067,32 @@ protected:
          {
             // e sits inside another slot's chain: our slot takes over the mapping of the
             // first free entry, and the slot that had it (an empty one) gets e instead.
-            target = freeHeadIdx;
+            target                 = freeHeadIdx;
             const uint32 otherSlot = t[target]._mappedFrom;
-            t[slot]._mapTo          = static_cast<IT>(target);
-            t[target]._mappedFrom   = static_cast<IT>(slot);
-            t[otherSlot]._mapTo     = static_cast<IT>(eIdx);
-            e->_mappedFrom          = static_cast<IT>(otherSlot);
+            t[slot]._mapTo         = static_cast<IT>(target);
+            t[target]._mappedFrom  = static_cast<IT>(slot);
+            t[otherSlot]._mapTo    = static_cast<IT>(eIdx);
+            e->_mappedFrom         = static_cast<IT>(otherSlot);
          }
          else target = eIdx;
 
          Entry<IT>* f = &t[target];
          const IT fp = f->_bucketPrev, fn = f->_bucketNext;
-         if (fp != NONE) t[fp]._bucketNext = fn; else freeHeadIdx = Widen(fn);
+         if (fp != NONE) t[fp]._bucketNext = fn;
+         else freeHeadIdx = Widen(fn);
          if (fn != NONE) t[fn]._bucketPrev = fp;
          f->_bucketPrev = f->_bucketNext = NONE;
       }
 
       Entry<IT>* f = &t[target];
-      f->_hash  = hash;
-      f->_key   = std::forward<KeyArg>(key);
-      f->_value = std::forward<ValueArg>(value);
+      f->_hash     = hash;
+      f->_key      = std::forward<KeyArg>(key);
+      f->_value    = std::forward<ValueArg>(value);
 
       f->_iterNext = NONE;
       f->_iterPrev = static_cast<IT>(iterTailIdx);
       if (iterTailIdx != MUINT32_MAX) t[iterTailIdx]._iterNext = static_cast<IT>(target);
-                                 else iterHeadIdx = target;
+      else iterHeadIdx = target;
       iterTailIdx = target;
       return target;
    }
@@ -1021,7 +1117,7 @@ protected:
    void UnregisterIterator(IteratorType* it) const
    {
       if (it->_prevIter) it->_prevIter->_nextIter = it->_nextIter;
-                    else _firstIter = it->_nextIter;
+      else _firstIter = it->_nextIter;
       if (it->_nextIter) it->_nextIter->_prevIter = it->_prevIter;
       it->_prevIter = it->_nextIter = nullptr;
    }
@@ -1031,31 +1127,34 @@ protected:
 
    HashFunctorType _hashFunctor;
    uint32 _itemCount;
-   uint32 _tableSize;          // slots, and entries in the array
-   uint32 _indexType;          // HTIT_INDEX_TYPE_*
-   void* _table;               // NULL until the first insertion
+   uint32 _tableSize;  // slots, and entries in the array
+   uint32 _indexType;  // HTIT_INDEX_TYPE_*
+   void* _table;       // NULL until the first insertion
    uint32 _iterHeadIdx;
    uint32 _iterTailIdx;
    uint32 _freeHeadIdx;
    bool _autoSortEnabled;
    void* _compareCookie;
    mutable IteratorType* _firstIter;
-   uint64 _slotMagic;          // ComputeSlotMagic(_tableSize)
+   uint64 _slotMagic;  // ComputeSlotMagic(_tableSize)
 
 private:
-   HashtableBase(const HashtableBase&) = delete;
+   HashtableBase(const HashtableBase&)            = delete;
    HashtableBase& operator=(const HashtableBase&) = delete;
 };
 
 /** Insertion, growth and copying.  (SubclassType) is the final table type, whose Sort() hook
-  * runs after copying and when auto-sorting is switched on. */
+ * runs after copying and when auto-sorting is switched on. */
 template <class KeyType, class ValueType, class HashFunctorType, class SubclassType>
 class HashtableMid : public HashtableBase<KeyType, ValueType, HashFunctorType>
 {
 public:
    typedef HashtableBase<KeyType, ValueType, HashFunctorType> BaseType;
 
-   StatusCode Put(const KeyType& key, const ValueType& value) { return (PutAndGet(key, value) != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode Put(const KeyType& key, const ValueType& value)
+   {
+      return (PutAndGet(key, value) != nullptr) ? STATUS_OK : STATUS_ERROR;
+   }
 
    ValueType* PutAndGet(const KeyType& key, const ValueType& value)
    {
@@ -1068,19 +1167,20 @@ public:
    ValueType* GetOrPut(const KeyType& key, const ValueType& value)
    {
       const uint32 hash = this->ComputeHash(key);
-      EntryBase* e = this->GetEntry(hash, key);
+      EntryBase* e      = this->GetEntry(hash, key);
       if (e == nullptr) e = InsertAux(hash, key, value);
       return e ? &e->_value : nullptr;
    }
 
    /** Pointer to the key's value.  When the key is absent, (makeValue)(ValueType&) first fills
-     * a value that starts as the default object; the pair is put only when that returns true.
-     * The key is hashed once for both the lookup and the insertion.  (optRetWasPresent) tells
-     * which way it went.  NULL when the key was absent and (makeValue) failed or memory ran out. */
-   template <class ValueMaker> ValueType* GetOrPutWith(const KeyType& key, ValueMaker&& makeValue, bool* optRetWasPresent = nullptr)
+    * a value that starts as the default object; the pair is put only when that returns true.
+    * The key is hashed once for both the lookup and the insertion.  (optRetWasPresent) tells
+    * which way it went.  NULL when the key was absent and (makeValue) failed or memory ran out. */
+   template <class ValueMaker>
+   ValueType* GetOrPutWith(const KeyType& key, ValueMaker&& makeValue, bool* optRetWasPresent = nullptr)
    {
       const uint32 hash = this->ComputeHash(key);
-      EntryBase* e = this->GetEntry(hash, key);
+      EntryBase* e      = this->GetEntry(hash, key);
       if (optRetWasPresent) *optRetWasPresent = (e != nullptr);
       if (e) return &e->_value;
 
@@ -1106,14 +1206,18 @@ public:
       }
 
       const uint32 newIndexType = ComputeTableIndexTypeForTableSize(newTableSize);
-      void* newTable = BaseType::AllocateArray(newTableSize, newIndexType);
-      if (newTable == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
-
-      switch(this->_indexType)
+      void* newTable            = BaseType::AllocateArray(newTableSize, newIndexType);
+      if (newTable == nullptr)
       {
-         case HTIT_INDEX_TYPE_8:  GrowFrom<uint8> (newTable, newTableSize, newIndexType); break;
-         case HTIT_INDEX_TYPE_16: GrowFrom<uint16>(newTable, newTableSize, newIndexType); break;
-         default:                 GrowFrom<uint32>(newTable, newTableSize, newIndexType); break;
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
+
+      switch (this->_indexType)
+      {
+      case HTIT_INDEX_TYPE_8: GrowFrom<uint8>(newTable, newTableSize, newIndexType); break;
+      case HTIT_INDEX_TYPE_16: GrowFrom<uint16>(newTable, newTableSize, newIndexType); break;
+      default: GrowFrom<uint32>(newTable, newTableSize, newIndexType); break;
       }
       return STATUS_OK;
    }
@@ -1125,17 +1229,19 @@ public:
       if (clearFirst) this->Clear(false);
       if (rhs._itemCount == 0) return STATUS_OK;
 
-      const uint32 wanted = (rhs._itemCount > MUINT32_MAX-this->_itemCount) ? MUINT32_MAX : (this->_itemCount+rhs._itemCount);
+      const uint32 wanted =
+         (rhs._itemCount > MUINT32_MAX - this->_itemCount) ? MUINT32_MAX : (this->_itemCount + rhs._itemCount);
       if ((EnsureSize(wanted) != STATUS_OK) || (EnsureTableAllocated() != STATUS_OK)) return STATUS_ERROR;
 
       const bool wasEmpty   = (this->_itemCount == 0);
-      const bool sameHashes = (HashFunctorSeed<HashFunctorType>::Get(this->_hashFunctor) == HashFunctorSeed<HashFunctorType>::Get(rhs._hashFunctor));
+      const bool sameHashes = (HashFunctorSeed<HashFunctorType>::Get(this->_hashFunctor) ==
+                               HashFunctorSeed<HashFunctorType>::Get(rhs._hashFunctor));
       for (const EntryBase* e = rhs.GetFirstIterEntry(false); e; e = rhs.GetNextIterEntry(e, false))
       {
          const uint32 hash = sameHashes ? e->_hash : this->ComputeHash(e->_key);
-         EntryBase* mine = wasEmpty ? nullptr : this->GetEntry(hash, e->_key);
+         EntryBase* mine   = wasEmpty ? nullptr : this->GetEntry(hash, e->_key);
          if (mine) mine->_value = e->_value;
-              else (void) InsertAux(hash, e->_key, e->_value);
+         else (void) InsertAux(hash, e->_key, e->_value);
       }
       static_cast<SubclassType*>(this)->Sort();
       return STATUS_OK;
@@ -1153,7 +1259,8 @@ protected:
    template <class IT> using Entry = typename BaseType::template Entry<IT>;
 
    HashtableMid() {}
-   HashtableMid(const HashtableMid& rhs) : BaseType()
+   HashtableMid(const HashtableMid& rhs)
+      : BaseType()
    {
       this->_hashFunctor = rhs._hashFunctor;  // a copy keeps the stored hashes
       this->SetTableSize(rhs._tableSize);
@@ -1170,12 +1277,17 @@ protected:
    {
       if (this->_table) return STATUS_OK;
       this->_table = BaseType::AllocateArray(this->_tableSize, this->_indexType);
-      if (this->_table == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (this->_table == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
       this->_freeHeadIdx = 0;
       return STATUS_OK;
    }
 
-   EntryBase* PutAux(uint32 hash, const KeyType& key, const ValueType& value, ValueType* optSetPreviousValue, bool* optReplacedFlag)
+   EntryBase* PutAux(uint32 hash, const KeyType& key, const ValueType& value, ValueType* optSetPreviousValue,
+                     bool* optReplacedFlag)
    {
       if (optReplacedFlag) *optReplacedFlag = false;
       EntryBase* e = this->GetEntry(hash, key);
@@ -1203,17 +1315,29 @@ protected:
             return InsertAux(hash, keyCopy, valueCopy);
          }
 
-         const uint32 newSize = (this->_tableSize > MUINT32_MAX/2) ? (MUINT32_MAX-1) : (this->_tableSize*2);
+         const uint32 newSize = (this->_tableSize > MUINT32_MAX / 2) ? (MUINT32_MAX - 1) : (this->_tableSize * 2);
          if ((newSize <= this->_tableSize) || (EnsureSize(newSize) != STATUS_OK)) return nullptr;
          if (EnsureTableAllocated() != STATUS_OK) return nullptr;
       }
 
       uint32 idx;
-      switch(this->_indexType)
+      switch (this->_indexType)
       {
-         case HTIT_INDEX_TYPE_8:  idx = BaseType::template InsertNewPair<uint8> (this->template GetArray<uint8>(),  this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
-         case HTIT_INDEX_TYPE_16: idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
-         default:                 idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize, this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx, this->_iterTailIdx, hash, key, std::forward<ValueArg>(value)); break;
+      case HTIT_INDEX_TYPE_8:
+         idx = BaseType::template InsertNewPair<uint8>(this->template GetArray<uint8>(), this->_tableSize,
+                                                       this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx,
+                                                       this->_iterTailIdx, hash, key, std::forward<ValueArg>(value));
+         break;
+      case HTIT_INDEX_TYPE_16:
+         idx = BaseType::template InsertNewPair<uint16>(this->template GetArray<uint16>(), this->_tableSize,
+                                                        this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx,
+                                                        this->_iterTailIdx, hash, key, std::forward<ValueArg>(value));
+         break;
+      default:
+         idx = BaseType::template InsertNewPair<uint32>(this->template GetArray<uint32>(), this->_tableSize,
+                                                        this->_slotMagic, this->_freeHeadIdx, this->_iterHeadIdx,
+                                                        this->_iterTailIdx, hash, key, std::forward<ValueArg>(value));
+         break;
       }
       this->_itemCount++;
       return this->GetEntryAt(idx);
@@ -1222,11 +1346,11 @@ protected:
 private:
    template <class OldIT> void GrowFrom(void* newTable, uint32 newTableSize, uint32 newIndexType)
    {
-      switch(newIndexType)
+      switch (newIndexType)
       {
-         case HTIT_INDEX_TYPE_8:  GrowAux<OldIT, uint8> (newTable, newTableSize); break;
-         case HTIT_INDEX_TYPE_16: GrowAux<OldIT, uint16>(newTable, newTableSize); break;
-         default:                 GrowAux<OldIT, uint32>(newTable, newTableSize); break;
+      case HTIT_INDEX_TYPE_8: GrowAux<OldIT, uint8>(newTable, newTableSize); break;
+      case HTIT_INDEX_TYPE_16: GrowAux<OldIT, uint16>(newTable, newTableSize); break;
+      default: GrowAux<OldIT, uint32>(newTable, newTableSize); break;
       }
    }
 
@@ -1234,17 +1358,19 @@ private:
    // carries the registered iterators along.
    template <class OldIT, class NewIT> void GrowAux(void* newTableV, uint32 newTableSize)
    {
-      Entry<OldIT>* oldT = this->template GetArray<OldIT>();
-      Entry<NewIT>* newT = static_cast<Entry<NewIT>*>(newTableV);
+      Entry<OldIT>* oldT   = this->template GetArray<OldIT>();
+      Entry<NewIT>* newT   = static_cast<Entry<NewIT>*>(newTableV);
       const OldIT OLD_NONE = BaseType::template NoneIdx<OldIT>();
 
       for (IteratorType* it = this->_firstIter; it; it = it->_nextIter) it->_scratch[0] = it->_scratch[1] = 0;
 
       uint32 newFree = 0, newHead = MUINT32_MAX, newTail = MUINT32_MAX;
-      for (uint32 oi = this->_iterHeadIdx; oi != MUINT32_MAX; )
+      for (uint32 oi = this->_iterHeadIdx; oi != MUINT32_MAX;)
       {
          Entry<OldIT>& oe = oldT[oi];
-         const uint32 ni = BaseType::template InsertNewPair<NewIT>(newT, newTableSize, BaseType::ComputeSlotMagic(newTableSize), newFree, newHead, newTail, oe._hash, std::move(oe._key), std::move(oe._value));
+         const uint32 ni  = BaseType::template InsertNewPair<NewIT>(
+            newT, newTableSize, BaseType::ComputeSlotMagic(newTableSize), newFree, newHead, newTail, oe._hash,
+            std::move(oe._key), std::move(oe._value));
          for (IteratorType* it = this->_firstIter; it; it = it->_nextIter)
          {
             if (it->_entry == &oe)
@@ -1257,7 +1383,7 @@ private:
       }
 
       BaseType::FreeArray(this->_table, this->_indexType);
-      this->_table       = newT;
+      this->_table = newT;
       this->SetTableSize(newTableSize);
       this->_freeHeadIdx = newFree;
       this->_iterHeadIdx = newHead;
@@ -1272,14 +1398,17 @@ private:
 };
 
 /** The map itself.  Use Void as the value type for a set. */
-template <class KeyType, class ValueType, class HashFunctorType = AutoChooseHashFunctor<KeyType> >
-class Hashtable : public HashtableMid<KeyType, ValueType, HashFunctorType, Hashtable<KeyType, ValueType, HashFunctorType> >
+template <class KeyType, class ValueType, class HashFunctorType = AutoChooseHashFunctor<KeyType>>
+class Hashtable
+   : public HashtableMid<KeyType, ValueType, HashFunctorType, Hashtable<KeyType, ValueType, HashFunctorType>>
 {
 public:
-   typedef HashtableMid<KeyType, ValueType, HashFunctorType, Hashtable<KeyType, ValueType, HashFunctorType> > MidType;
+   typedef HashtableMid<KeyType, ValueType, HashFunctorType, Hashtable<KeyType, ValueType, HashFunctorType>> MidType;
 
    Hashtable() {}
-   Hashtable(const Hashtable& rhs) : MidType(rhs) {}
+   Hashtable(const Hashtable& rhs)
+      : MidType(rhs)
+   {}
    ~Hashtable() {}
 
    Hashtable& operator=(const Hashtable& rhs)

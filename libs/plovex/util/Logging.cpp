@@ -13,17 +13,15 @@ NestCount _inLogPreamble;
 
 static Mutex _logMutex;
 
-static const struct {
+static const struct
+{
    const char* keyword;
    const char* name;
 } _logLevels[NUM_PLOVEX_LOG_LEVELS] = {
-   {"none",     "None"},
-   {"critical", "Critical Errors Only"},
-   {"errors",   "Errors Only"},
-   {"warnings", "Warnings and Errors Only"},
-   {"info",     "Informational"},
-   {"debug",    "Debug"},
-   {"trace",    "Trace"},
+   {"none", "None"},          {"critical", "Critical Errors Only"},
+   {"errors", "Errors Only"}, {"warnings", "Warnings and Errors Only"},
+   {"info", "Informational"}, {"debug", "Debug"},
+   {"trace", "Trace"},
 };
 
 const char* GetLogLevelName(int logLevel)
@@ -39,7 +37,8 @@ const char* GetLogLevelKeyword(int logLevel)
 int ParseLogLevelKeyword(const char* keyword)
 {
    if (keyword == nullptr) keyword = "";
-   for (int i = 0; i < NUM_PLOVEX_LOG_LEVELS; i++) if (strcmp(keyword, _logLevels[i].keyword) == 0) return i;
+   for (int i = 0; i < NUM_PLOVEX_LOG_LEVELS; i++)
+      if (strcmp(keyword, _logLevels[i].keyword) == 0) return i;
    return -1;
 }
 
@@ -75,7 +74,7 @@ struct LogCallbackRefHashFunctor
       return CalculateHashCode(p);
    }
 
-   bool AreKeysEqual(const LogCallbackRef& a, const LogCallbackRef& b) const {return (a() == b());}
+   bool AreKeysEqual(const LogCallbackRef& a, const LogCallbackRef& b) const { return (a() == b()); }
 };
 
 typedef Hashtable<LogCallbackRef, Void, LogCallbackRefHashFunctor> LogCallbackTable;
@@ -86,7 +85,7 @@ bool _callbackTableDestroyed = false;
 
 struct LogCallbackTableHolder
 {
-   ~LogCallbackTableHolder() {_callbackTableDestroyed = true;}
+   ~LogCallbackTableHolder() { _callbackTableDestroyed = true; }
 
    LogCallbackTable _table;
 };
@@ -152,10 +151,11 @@ StatusCode LogAux(bool withPreamble, int logLevel, const char* fmt, va_list args
    if (fmt == nullptr) fmt = "";
 
    const StatusCode lockRet = LockLog();
-   const int64 when = (int64) time(nullptr);
+   const int64 when         = (int64) time(nullptr);
 
    char preamble[MAX_LOG_LINE_PREAMBLE_SIZE];
-   if (withPreamble) (void) GetStandardLogLinePreamble(preamble, LogCallbackArgs(when, logLevel, "", "", -1, "", nullptr));
+   if (withPreamble)
+      (void) GetStandardLogLinePreamble(preamble, LogCallbackArgs(when, logLevel, "", "", -1, "", nullptr));
 
    DefaultFileLogger& fileLogger = GetDefaultFileLogger();
    if (withPreamble)
@@ -233,7 +233,7 @@ StatusCode PutLogCallback(const LogCallbackRef& cb)
 {
    if (LockLog() != STATUS_OK) return STATUS_ERROR;
    LogCallbackTable* table = GetCallbackTable();
-   const StatusCode ret = table ? table->PutWithDefault(cb) : STATUS_ERROR;
+   const StatusCode ret    = table ? table->PutWithDefault(cb) : STATUS_ERROR;
    (void) UnlockLog();
    return ret;
 }
@@ -242,7 +242,7 @@ StatusCode RemoveLogCallback(const LogCallbackRef& cb)
 {
    if (LockLog() != STATUS_OK) return STATUS_ERROR;
    LogCallbackTable* table = GetCallbackTable();
-   const StatusCode ret = table ? table->Remove(cb) : STATUS_ERROR;
+   const StatusCode ret    = table ? table->Remove(cb) : STATUS_ERROR;
    (void) UnlockLog();
    return ret;
 }
@@ -256,8 +256,14 @@ StatusCode ClearLogCallbacks()
    return STATUS_OK;
 }
 
-StatusCode LockLog()   {return _logMutex.Lock();}
-StatusCode UnlockLog() {return _logMutex.Unlock();}
+StatusCode LockLog()
+{
+   return _logMutex.Lock();
+}
+StatusCode UnlockLog()
+{
+   return _logMutex.Unlock();
+}
 
 int GetConsoleLogLevel()
 {
@@ -290,15 +296,20 @@ int GetStandardLogLinePreamble(char* buffer, uint32 bufferSize, const LogCallbac
 
    const int ret = snprintf(buffer, bufferSize, "[%c %02i/%02i %02i:%02i:%02i] ", GetLogLevelName(a.GetLogLevel())[0],
                             fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
-   if (ret < 0) {buffer[0] = '\0'; return 0;}
+   if (ret < 0)
+   {
+      buffer[0] = '\0';
+      return 0;
+   }
    return (ret < (int) bufferSize) ? ret : (int) (bufferSize - 1);
 }
 
 // ---- LogLineCallback ----
 
-LogLineCallback::LogLineCallback() : _writeTo(_buf)
+LogLineCallback::LogLineCallback()
+   : _writeTo(_buf)
 {
-   _buf[0] = '\0';
+   _buf[0]                = '\0';
    _buf[sizeof(_buf) - 1] = '\0';
 }
 
@@ -309,7 +320,7 @@ LogLineCallback::~LogLineCallback()
 
 void LogLineCallback::Log(const LogCallbackArgs& a)
 {
-   char* const bufLast = &_buf[sizeof(_buf) - 1];  // stays 0 for good
+   char* const bufLast    = &_buf[sizeof(_buf) - 1];  // stays 0 for good
    const size_t spaceLeft = (size_t) (bufLast - _writeTo);
 
    bool cutOff = false;
@@ -320,15 +331,15 @@ void LogLineCallback::Log(const LogCallbackArgs& a)
       const int count = vsnprintf(_writeTo, spaceLeft, a.GetText(), argsCopy);
       va_end(argsCopy);
       if (count < 0) *_writeTo = '\0';  // a formatting error writes nothing
-                else cutOff = ((size_t) count != strlen(_writeTo));
+      else cutOff = ((size_t) count != strlen(_writeTo));
    }
    else
    {
-      const size_t textLen = strlen(a.GetText());
+      const size_t textLen   = strlen(a.GetText());
       const size_t numToCopy = (textLen < spaceLeft) ? textLen : (spaceLeft - 1);
       memcpy(_writeTo, a.GetText(), numToCopy);
       _writeTo[numToCopy] = '\0';
-      cutOff = (numToCopy != textLen);
+      cutOff              = (numToCopy != textLen);
    }
 
    LogCallbackArgs lineArgs = a;
@@ -341,7 +352,7 @@ void LogLineCallback::Log(const LogCallbackArgs& a)
       *nl = '\0';
       lineArgs.SetText(lineStart);
       EmitLine(lineArgs);
-      lineStart = nl + 1;
+      lineStart  = nl + 1;
       emittedAny = true;
    }
 
@@ -354,7 +365,7 @@ void LogLineCallback::Log(const LogCallbackArgs& a)
          EmitLine(lineArgs);
       }
       _writeTo = _buf;
-      _buf[0] = '\0';
+      _buf[0]  = '\0';
    }
    else if (emittedAny)
    {
@@ -375,7 +386,7 @@ void LogLineCallback::Flush()
       lineArgs.SetText(_buf);
       EmitLine(lineArgs);
       _writeTo = _buf;
-      _buf[0] = '\0';
+      _buf[0]  = '\0';
    }
 }
 
@@ -396,7 +407,7 @@ StatusCode PrintStackTrace(FILE* file, uint32 maxDepth)
    if (file == nullptr) file = stdout;
 
    void* frames[MAX_STACK_TRACE_DEPTH];
-   int numFrames = 0;
+   int numFrames  = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
    if (symbols == nullptr)
    {
@@ -414,7 +425,7 @@ StatusCode PrintStackTrace(FILE* file, uint32 maxDepth)
 StatusCode GetStackTrace(String& retStr, uint32 maxDepth)
 {
    void* frames[MAX_STACK_TRACE_DEPTH];
-   int numFrames = 0;
+   int numFrames  = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
    if (symbols == nullptr) return STATUS_ERROR;
 
@@ -434,7 +445,7 @@ StatusCode GetStackTrace(String& retStr, uint32 maxDepth)
 StatusCode LogStackTrace(int logLevel, uint32 maxDepth)
 {
    void* frames[MAX_STACK_TRACE_DEPTH];
-   int numFrames = 0;
+   int numFrames  = 0;
    char** symbols = CollectStackTrace(maxDepth, frames, numFrames);
    if (symbols == nullptr) return STATUS_ERROR;
 

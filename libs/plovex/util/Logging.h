@@ -12,9 +12,9 @@
 #include "util/String.h"
 
 #if defined(__GNUC__)
-# define PLOVEX_PRINTF_FORMAT(fmtIndex, firstArgIndex) __attribute__((format(printf, fmtIndex, firstArgIndex)))
+#define PLOVEX_PRINTF_FORMAT(fmtIndex, firstArgIndex) __attribute__((format(printf, fmtIndex, firstArgIndex)))
 #else
-# define PLOVEX_PRINTF_FORMAT(fmtIndex, firstArgIndex)
+#define PLOVEX_PRINTF_FORMAT(fmtIndex, firstArgIndex)
 #endif
 
 namespace plovex {
@@ -43,9 +43,12 @@ class NestCount
 {
 public:
    // constexpr so that a global NestCount is ready before any static constructor runs.
-   constexpr NestCount() : _count(0) {/* empty */}
+   constexpr NestCount()
+      : _count(0)
+   { /* empty */
+   }
 
-   bool Increment() {return (++_count == 1);}
+   bool Increment() { return (++_count == 1); }
 
    bool Decrement()
    {
@@ -53,8 +56,8 @@ public:
       return (--_count == 0);
    }
 
-   bool IsInBatch() const {return (_count > 0);}
-   uint32 GetCount() const {return _count;}
+   bool IsInBatch() const { return (_count > 0); }
+   uint32 GetCount() const { return _count; }
 
 private:
    uint32 _count;
@@ -63,10 +66,14 @@ private:
 class NestCountGuard
 {
 public:
-   explicit NestCountGuard(NestCount& count) : _count(count) {(void) _count.Increment();}
-   ~NestCountGuard() {(void) _count.Decrement();}
+   explicit NestCountGuard(NestCount& count)
+      : _count(count)
+   {
+      (void) _count.Increment();
+   }
+   ~NestCountGuard() { (void) _count.Decrement(); }
 
-   NestCountGuard(const NestCountGuard&) = delete;
+   NestCountGuard(const NestCountGuard&)            = delete;
    NestCountGuard& operator=(const NestCountGuard&) = delete;
 
 private:
@@ -81,25 +88,39 @@ extern NestCount _inLogPreamble;
 class LogCallbackArgs
 {
 public:
-   LogCallbackArgs() : _when(0), _logLevel(LOG_LEVEL_INFO), _sourceFile(""), _sourceFunction(""),
-                       _sourceLine(0), _text(""), _argList(nullptr) {/* empty */}
+   LogCallbackArgs()
+      : _when(0)
+      , _logLevel(LOG_LEVEL_INFO)
+      , _sourceFile("")
+      , _sourceFunction("")
+      , _sourceLine(0)
+      , _text("")
+      , _argList(nullptr)
+   { /* empty */
+   }
 
-   LogCallbackArgs(int64 when, int logLevel, const char* sourceFile, const char* sourceFunction,
-                   int sourceLine, const char* text, va_list* argList)
-      : _when(when), _logLevel(logLevel), _sourceFile(sourceFile ? sourceFile : ""),
-        _sourceFunction(sourceFunction ? sourceFunction : ""), _sourceLine(sourceLine),
-        _text(text ? text : ""), _argList(argList) {/* empty */}
+   LogCallbackArgs(int64 when, int logLevel, const char* sourceFile, const char* sourceFunction, int sourceLine,
+                   const char* text, va_list* argList)
+      : _when(when)
+      , _logLevel(logLevel)
+      , _sourceFile(sourceFile ? sourceFile : "")
+      , _sourceFunction(sourceFunction ? sourceFunction : "")
+      , _sourceLine(sourceLine)
+      , _text(text ? text : "")
+      , _argList(argList)
+   { /* empty */
+   }
 
-   int64 GetWhen() const {return _when;}
-   int GetLogLevel() const {return _logLevel;}
-   const char* GetSourceFile() const {return _sourceFile;}
-   const char* GetSourceFunction() const {return _sourceFunction;}
-   int GetSourceLine() const {return _sourceLine;}
-   const char* GetText() const {return _text;}
-   va_list* GetArgList() const {return _argList;}
+   int64 GetWhen() const { return _when; }
+   int GetLogLevel() const { return _logLevel; }
+   const char* GetSourceFile() const { return _sourceFile; }
+   const char* GetSourceFunction() const { return _sourceFunction; }
+   int GetSourceLine() const { return _sourceLine; }
+   const char* GetText() const { return _text; }
+   va_list* GetArgList() const { return _argList; }
 
-   void SetText(const char* text) {_text = text ? text : "";}
-   void SetArgList(va_list* argList) {_argList = argList;}
+   void SetText(const char* text) { _text = text ? text : ""; }
+   void SetArgList(va_list* argList) { _argList = argList; }
 
 private:
    int64 _when;
@@ -116,12 +137,16 @@ private:
 class LogCallback : public RefCountable, private CountedObject<LogCallback>
 {
 public:
-   LogCallback() {/* empty */}
-   virtual ~LogCallback() {/* empty */}
+   LogCallback()
+   { /* empty */
+   }
+   virtual ~LogCallback()
+   { /* empty */
+   }
 
    // (a)'s text is a printf format for (a)'s argument list.
    virtual void Log(const LogCallbackArgs& a) = 0;
-   virtual void Flush() = 0;
+   virtual void Flush()                       = 0;
 };
 typedef Ref<LogCallback> LogCallbackRef;
 
@@ -141,7 +166,7 @@ protected:
    virtual void EmitLine(const LogCallbackArgs& a) = 0;
 
 private:
-   LogLineCallback(const LogLineCallback&) = delete;
+   LogLineCallback(const LogLineCallback&)            = delete;
    LogLineCallback& operator=(const LogLineCallback&) = delete;
 
    LogCallbackArgs _lastLog;  // the arguments of the last call, for Flush()
@@ -153,13 +178,16 @@ private:
 class DefaultConsoleLogger : public LogCallback
 {
 public:
-   DefaultConsoleLogger() : _consoleLogLevel(LOG_LEVEL_INFO) {/* empty */}
+   DefaultConsoleLogger()
+      : _consoleLogLevel(LOG_LEVEL_INFO)
+   { /* empty */
+   }
 
    void Log(const LogCallbackArgs& a) override;
    void Flush() override;
 
-   int GetConsoleLogLevel() const {return _consoleLogLevel;}
-   void SetConsoleLogLevel(int logLevel) {_consoleLogLevel = logLevel;}
+   int GetConsoleLogLevel() const { return _consoleLogLevel; }
+   void SetConsoleLogLevel(int logLevel) { _consoleLogLevel = logLevel; }
 
 private:
    int _consoleLogLevel;

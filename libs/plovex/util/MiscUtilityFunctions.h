@@ -23,21 +23,29 @@ class ByteBuffer;
 // otherwise as an annotated block: a header line, then one row per
 // (numColumns) bytes with the row's offset, the printable characters and the
 // hex.  (optDesc) may be NULL.  A NULL (optFile) means standard output.
-void PrintHexBytes(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
-void PrintHexBytes(const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
-void PrintHexBytes(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
-void PrintHexBytes(const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16, FILE* optFile = nullptr);
+void PrintHexBytes(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16,
+                   FILE* optFile = nullptr);
+void PrintHexBytes(const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16,
+                   FILE* optFile = nullptr);
+void PrintHexBytes(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16,
+                   FILE* optFile = nullptr);
+void PrintHexBytes(const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16,
+                   FILE* optFile = nullptr);
 
 // The same dumps, sent to the log at (logLevel).
-void LogHexBytes(int logLevel, const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const void* optBuf, uint32 numBytes, const char* optDesc = nullptr,
+                 uint32 numColumns = 16);
 void LogHexBytes(int logLevel, const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16);
-void LogHexBytes(int logLevel, const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16);
+void LogHexBytes(int logLevel, const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr,
+                 uint32 numColumns = 16);
 void LogHexBytes(int logLevel, const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16);
 
 // The same dumps, returned as text.
-String HexBytesToAnnotatedString(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const void* optBuf, uint32 numBytes, const char* optDesc = nullptr,
+                                 uint32 numColumns = 16);
 String HexBytesToAnnotatedString(const ByteBuffer& bb, const char* optDesc = nullptr, uint32 numColumns = 16);
-String HexBytesToAnnotatedString(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr, uint32 numColumns = 16);
+String HexBytesToAnnotatedString(const ConstRef<ByteBuffer>& bbRef, const char* optDesc = nullptr,
+                                 uint32 numColumns = 16);
 String HexBytesToAnnotatedString(const Queue<uint8>& bytes, const char* optDesc = nullptr, uint32 numColumns = 16);
 
 // A scoped stopwatch: accumulates the wall-clock time spent in each numbered
@@ -47,18 +55,19 @@ String HexBytesToAnnotatedString(const Queue<uint8>& bytes, const char* optDesc 
 class DebugTimer
 {
 public:
-   DebugTimer(const String& title = GetEmptyString(), uint64 minLogTimeMicros = 0, uint32 startMode = 0, int logLevel = -1);
+   DebugTimer(const String& title = GetEmptyString(), uint64 minLogTimeMicros = 0, uint32 startMode = 0,
+              int logLevel = -1);
    ~DebugTimer();
 
    void SetMode(uint32 newMode);
-   uint32 GetMode() const {return _currentMode;}
+   uint32 GetMode() const { return _currentMode; }
 
    // A disabled timer reports nothing.
-   void SetEnabled(bool enabled) {_enabled = enabled;}
-   bool IsEnabled() const {return _enabled;}
+   void SetEnabled(bool enabled) { _enabled = enabled; }
+   bool IsEnabled() const { return _enabled; }
 
 private:
-   DebugTimer(const DebugTimer&) = delete;
+   DebugTimer(const DebugTimer&)            = delete;
    DebugTimer& operator=(const DebugTimer&) = delete;
 
    uint32 _currentMode;

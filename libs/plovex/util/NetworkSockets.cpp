@@ -21,14 +21,29 @@ namespace plovex {
 
 static std::atomic<GlobalSocketCallback*> _globalSocketCallback(nullptr);
 
-void SetGlobalSocketCallback(GlobalSocketCallback* cb) {_globalSocketCallback.store(cb);}
-GlobalSocketCallback* GetGlobalSocketCallback() {return _globalSocketCallback.load();}
+void SetGlobalSocketCallback(GlobalSocketCallback* cb)
+{
+   _globalSocketCallback.store(cb);
+}
+GlobalSocketCallback* GetGlobalSocketCallback()
+{
+   return _globalSocketCallback.load();
+}
 
 // ---- errno classes and interrupted calls ------------------------------------------------------
 
-static bool PreviousOperationWasInterrupted() {return (errno == EINTR);}
-static bool PreviousOperationWouldBlock() {return ((errno == EWOULDBLOCK)||(errno == EAGAIN));}
-static bool PreviousOperationHadTransientFailure() {return ((errno == EINTR)||(errno == ENOBUFS));}
+static bool PreviousOperationWasInterrupted()
+{
+   return (errno == EINTR);
+}
+static bool PreviousOperationWouldBlock()
+{
+   return ((errno == EWOULDBLOCK) || (errno == EAGAIN));
+}
+static bool PreviousOperationHadTransientFailure()
+{
+   return ((errno == EINTR) || (errno == ENOBUFS));
+}
 
 // Writes to a peer that went away must come back as errors, not as a SIGPIPE that ends the process.
 static const int NO_SIGPIPE_FLAGS = MSG_NOSIGNAL;
@@ -36,21 +51,27 @@ static const int NO_SIGPIPE_FLAGS = MSG_NOSIGNAL;
 static ssize_t recv_ignore_eintr(int fd, void* buf, size_t len, int flags)
 {
    ssize_t r;
-   do {r = recv(fd, buf, len, flags);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = recv(fd, buf, len, flags);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    return r;
 }
 
 static ssize_t send_ignore_eintr(int fd, const void* buf, size_t len, int flags)
 {
    ssize_t r;
-   do {r = send(fd, buf, len, flags|NO_SIGPIPE_FLAGS);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = send(fd, buf, len, flags | NO_SIGPIPE_FLAGS);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    return r;
 }
 
 static ssize_t read_ignore_eintr(int fd, void* buf, size_t len)
 {
    ssize_t r;
-   do {r = read(fd, buf, len);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = read(fd, buf, len);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    return r;
 }
 
@@ -60,25 +81,29 @@ static ssize_t read_ignore_eintr(int fd, void* buf, size_t len)
 static ssize_t write_ignore_eintr(int fd, const void* buf, size_t len)
 {
    const ssize_t sr = send_ignore_eintr(fd, buf, len, 0);
-   if ((sr >= 0)||(errno != ENOTSOCK)) return sr;
+   if ((sr >= 0) || (errno != ENOTSOCK)) return sr;
 
    sigset_t pipeOnly, oldMask, pending;
    sigemptyset(&pipeOnly);
    sigaddset(&pipeOnly, SIGPIPE);
    const bool masked = (pthread_sigmask(SIG_BLOCK, &pipeOnly, &oldMask) == 0);
    sigemptyset(&pending);
-   const bool wasPending = (masked)&&(sigpending(&pending) == 0)&&(sigismember(&pending, SIGPIPE) == 1);
+   const bool wasPending = (masked) && (sigpending(&pending) == 0) && (sigismember(&pending, SIGPIPE) == 1);
 
    ssize_t r;
-   do {r = write(fd, buf, len);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = write(fd, buf, len);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    const int savedErrno = errno;
 
    if (masked)
    {
-      if ((r < 0)&&(savedErrno == EPIPE)&&(!wasPending))
+      if ((r < 0) && (savedErrno == EPIPE) && (!wasPending))
       {
          const struct timespec noWait = {0, 0};
-         while((sigtimedwait(&pipeOnly, nullptr, &noWait) < 0)&&(errno == EINTR)) {/* retry */}
+         while ((sigtimedwait(&pipeOnly, nullptr, &noWait) < 0) && (errno == EINTR))
+         { /* retry */
+         }
       }
       (void) pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
    }
@@ -86,26 +111,32 @@ static ssize_t write_ignore_eintr(int fd, const void* buf, size_t len)
    return r;
 }
 
-static ssize_t recvfrom_ignore_eintr(int fd, void* buf, size_t len, int flags, struct sockaddr* from, socklen_t* fromLen)
+static ssize_t recvfrom_ignore_eintr(int fd, void* buf, size_t len, int flags, struct sockaddr* from,
+                                     socklen_t* fromLen)
 {
    ssize_t r;
-   do {r = recvfrom(fd, buf, len, flags, from, fromLen);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = recvfrom(fd, buf, len, flags, from, fromLen);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    return r;
 }
 
-static ssize_t sendto_ignore_eintr(int fd, const void* buf, size_t len, int flags, const struct sockaddr* to, socklen_t toLen)
+static ssize_t sendto_ignore_eintr(int fd, const void* buf, size_t len, int flags, const struct sockaddr* to,
+                                   socklen_t toLen)
 {
    ssize_t r;
-   do {r = sendto(fd, buf, len, flags|NO_SIGPIPE_FLAGS, to, toLen);} while((r < 0)&&(PreviousOperationWasInterrupted()));
+   do {
+      r = sendto(fd, buf, len, flags | NO_SIGPIPE_FLAGS, to, toLen);
+   } while ((r < 0) && (PreviousOperationWasInterrupted()));
    return r;
 }
 
 static int32 ConvertReturnValueToPlovexSemantics(ssize_t origRet, uint32 maxSize, int blocking)
 {
    // Nothing moved for a non-empty buffer means the peer closed the connection.
-   const int32 blockingRet = ((origRet > 0)||(maxSize == 0)) ? static_cast<int32>(origRet) : -1;
+   const int32 blockingRet = ((origRet > 0) || (maxSize == 0)) ? static_cast<int32>(origRet) : -1;
    if (blocking) return blockingRet;
-   if ((origRet < 0)&&((PreviousOperationWouldBlock())||(PreviousOperationHadTransientFailure()))) return 0;
+   if ((origRet < 0) && ((PreviousOperationWouldBlock()) || (PreviousOperationHadTransientFailure()))) return 0;
    return blockingRet;
 }
 
@@ -129,7 +160,8 @@ static ConstSocketRef CreatePlovexSocket(int socketType, uint32 createType)
    if (GetAutomaticIPv4AddressMappingEnabled())
    {
       const int v6OnlyEnabled = 0;
-      if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6OnlyEnabled, sizeof(v6OnlyEnabled)) != 0) LogTime(LOG_LEVEL_DEBUG, "Could not disable v6-only mode for socket %i\n", fd);
+      if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6OnlyEnabled, sizeof(v6OnlyEnabled)) != 0)
+         LogTime(LOG_LEVEL_DEBUG, "Could not disable v6-only mode for socket %i\n", fd);
    }
 
    return (DoGlobalSocketCallback(createType, ret) == STATUS_OK) ? ret : ConstSocketRef();
@@ -137,11 +169,12 @@ static ConstSocketRef CreatePlovexSocket(int socketType, uint32 createType)
 
 // ---- Socket addresses -------------------------------------------------------------------------
 
-static const uint64 MAPPED_IPV4_BITS = ((uint64)0xFFFF) << 32;
+static const uint64 MAPPED_IPV4_BITS = ((uint64) 0xFFFF) << 32;
 
 static bool ShouldMapOrUnmap(const ip_address& ip)
 {
-   return (GetAutomaticIPv4AddressMappingEnabled())&&(ip != localhostIP)&&(IsValidAddress(ip))&&(IsIPv4Address(ip));
+   return (GetAutomaticIPv4AddressMappingEnabled()) && (ip != localhostIP) && (IsValidAddress(ip)) &&
+          (IsIPv4Address(ip));
 }
 
 static void SET_SOCKADDR_IP(struct sockaddr_in6& sockAddr, const ip_address& ip)
@@ -159,7 +192,7 @@ static void GET_SOCKADDR_IP(const struct sockaddr_in6& sockAddr, ip_address& ip)
    if (sockAddr.sin6_family == AF_INET)
    {
       const struct sockaddr_in& sin = reinterpret_cast<const struct sockaddr_in&>(sockAddr);
-      ip = ip_address(ntohl(sin.sin_addr.s_addr), 0, 0);
+      ip                            = ip_address(ntohl(sin.sin_addr.s_addr), 0, 0);
    }
    else if (sockAddr.sin6_family == AF_INET6)
    {
@@ -169,17 +202,26 @@ static void GET_SOCKADDR_IP(const struct sockaddr_in6& sockAddr, ip_address& ip)
    }
 }
 
-static void SET_SOCKADDR_PORT(struct sockaddr_in6& sockAddr, uint16 port) {sockAddr.sin6_port = htons(port);}
+static void SET_SOCKADDR_PORT(struct sockaddr_in6& sockAddr, uint16 port)
+{
+   sockAddr.sin6_port = htons(port);
+}
 
 static uint16 GET_SOCKADDR_PORT(const struct sockaddr_in6& sockAddr)
 {
    if (sockAddr.sin6_family == AF_INET6) return ntohs(sockAddr.sin6_port);
-   if (sockAddr.sin6_family == AF_INET)  return ntohs(reinterpret_cast<const struct sockaddr_in&>(sockAddr).sin_port);
+   if (sockAddr.sin6_family == AF_INET) return ntohs(reinterpret_cast<const struct sockaddr_in&>(sockAddr).sin_port);
    return 0;
 }
 
-static void SET_SOCKADDR_FAMILY(struct sockaddr_in6& sockAddr, int family) {sockAddr.sin6_family = static_cast<sa_family_t>(family);}
-static int GET_SOCKADDR_FAMILY(const struct sockaddr_in6& sockAddr) {return sockAddr.sin6_family;}
+static void SET_SOCKADDR_FAMILY(struct sockaddr_in6& sockAddr, int family)
+{
+   sockAddr.sin6_family = static_cast<sa_family_t>(family);
+}
+static int GET_SOCKADDR_FAMILY(const struct sockaddr_in6& sockAddr)
+{
+   return sockAddr.sin6_family;
+}
 
 // A zero address is the wildcard address; a zero port lets the system choose.
 static void InitializeSockAddr6(struct sockaddr_in6& sockAddr, const ip_address* optFrom, uint16 port)
@@ -190,7 +232,10 @@ static void InitializeSockAddr6(struct sockaddr_in6& sockAddr, const ip_address*
    if (port) SET_SOCKADDR_PORT(sockAddr, port);
 }
 
-static struct sockaddr* AsSockAddr(struct sockaddr_in6& a) {return reinterpret_cast<struct sockaddr*>(&a);}
+static struct sockaddr* AsSockAddr(struct sockaddr_in6& a)
+{
+   return reinterpret_cast<struct sockaddr*>(&a);
+}
 
 // ---- Connections ------------------------------------------------------------------------------
 
@@ -199,18 +244,19 @@ ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog, uint16* optRet
    ConstSocketRef ret = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_ACCEPTING_CREATED);
    if (ret() == nullptr) return ConstSocketRef();
 
-   const int fd = ret.GetFileDescriptor();
+   const int fd        = ret.GetFileDescriptor();
    const int trueValue = 1;
    (void) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &trueValue, sizeof(trueValue));
 
    struct sockaddr_in6 saSocket;
    InitializeSockAddr6(saSocket, &optInterfaceIP, port);
-   if ((bind(fd, AsSockAddr(saSocket), sizeof(saSocket)) != 0)||(listen(fd, maxBacklog) != 0)) return ConstSocketRef();
+   if ((bind(fd, AsSockAddr(saSocket), sizeof(saSocket)) != 0) || (listen(fd, maxBacklog) != 0))
+      return ConstSocketRef();
 
    if (optRetPort)
    {
       socklen_t len = sizeof(saSocket);
-      *optRetPort = (getsockname(fd, AsSockAddr(saSocket), &len) == 0) ? GET_SOCKADDR_PORT(saSocket) : 0;
+      *optRetPort   = (getsockname(fd, AsSockAddr(saSocket), &len) == 0) ? GET_SOCKADDR_PORT(saSocket) : 0;
    }
    return ret;
 }
@@ -221,15 +267,16 @@ ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP)
    if (lfd < 0) return ConstSocketRef();
 
    struct sockaddr_in6 saSocket;
-   socklen_t len = sizeof(saSocket);
+   socklen_t len      = sizeof(saSocket);
    ConstSocketRef ret = GetConstSocketRefFromPool(accept(lfd, AsSockAddr(saSocket), &len), true, true);
    if (DoGlobalSocketCallback(SOCKET_EVENT_ACCEPTED, ret) != STATUS_OK) return ConstSocketRef();
 
    if (optRetLocalIP)
    {
       len = sizeof(saSocket);
-      if (getsockname(ret.GetFileDescriptor(), AsSockAddr(saSocket), &len) == 0) GET_SOCKADDR_IP(saSocket, *optRetLocalIP);
-                                                                            else *optRetLocalIP = invalidIP;
+      if (getsockname(ret.GetFileDescriptor(), AsSockAddr(saSocket), &len) == 0)
+         GET_SOCKADDR_IP(saSocket, *optRetLocalIP);
+      else *optRetLocalIP = invalidIP;
    }
    return ret;
 }
@@ -237,7 +284,7 @@ ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP)
 // ConnectAsync(), telling apart a socket we could not make from a connect the system refused.
 static ConstSocketRef ConnectAsyncAux(const ip_address& hostIP, uint16 port, bool& retIsReady, bool& retGotSocket)
 {
-   retGotSocket = false;
+   retGotSocket       = false;
    ConstSocketRef ret = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_CONNECTING_CREATED);
    if (ret() == nullptr) return ConstSocketRef();
    retGotSocket = true;
@@ -273,8 +320,8 @@ StatusCode FinalizeAsyncConnect(const ConstSocketRef& sock)
    // On Linux a refused connect leaves the socket writable with its error pending; the
    // zero-byte send below does not always see it, so ask for the pending error first.
    int pendingError = 0;
-   socklen_t len = sizeof(pendingError);
-   if ((getsockopt(fd, SOL_SOCKET, SO_ERROR, &pendingError, &len) != 0)||(pendingError != 0)) return STATUS_ERROR;
+   socklen_t len    = sizeof(pendingError);
+   if ((getsockopt(fd, SOL_SOCKET, SO_ERROR, &pendingError, &len) != 0) || (pendingError != 0)) return STATUS_ERROR;
 
    char junk = 0;
    return (send_ignore_eintr(fd, &junk, 0, 0) == 0) ? STATUS_OK : STATUS_ERROR;
@@ -313,10 +360,12 @@ static int WaitForConnectionWriteReady(int fd, uint64 deadline)
    return ((pfd.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) ? 1 : 0;
 }
 
-ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName, const char* optDebugTitle, bool errorsOnly, uint64 maxConnectTime)
+ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName, const char* optDebugTitle,
+                       bool errorsOnly, uint64 maxConnectTime)
 {
-   const String connectString = GetConnectString(optDebugHostName ? String(optDebugHostName) : Inet_NtoA(hostIP, false), port);
-   if ((optDebugTitle)&&(!errorsOnly))
+   const String connectString =
+      GetConnectString(optDebugHostName ? String(optDebugHostName) : Inet_NtoA(hostIP, false), port);
+   if ((optDebugTitle) && (!errorsOnly))
    {
       LogTime(LOG_LEVEL_INFO, "%s: Connecting to %s: ", optDebugTitle, connectString());
       LogFlush();
@@ -327,7 +376,7 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
    bool connected = false;
    if (maxConnectTime == TIME_NEVER)
    {
-      s = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_CONNECTING_CREATED);
+      s         = CreatePlovexSocket(SOCK_STREAM, SOCKET_EVENT_CONNECTING_CREATED);
       gotSocket = (s() != nullptr);
       if (gotSocket)
       {
@@ -355,7 +404,7 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
    else
    {
       bool isReady = false;
-      s = ConnectAsyncAux(hostIP, port, isReady, gotSocket);
+      s            = ConnectAsyncAux(hostIP, port, isReady, gotSocket);
       if (s())
       {
          if (isReady) connected = (SetSocketBlockingEnabled(s, true) == STATUS_OK);
@@ -363,13 +412,14 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
          {
             const uint64 deadline =
                (maxConnectTime > TIME_NEVER - GetRunTime64()) ? (TIME_NEVER - 1) : (GetRunTime64() + maxConnectTime);
-            while(GetRunTime64() < deadline)
+            while (GetRunTime64() < deadline)
             {
                const int ready = WaitForConnectionWriteReady(s.GetFileDescriptor(), deadline);
                if (ready < 0) break;
                if (ready > 0)
                {
-                  connected = ((FinalizeAsyncConnect(s) == STATUS_OK)&&(SetSocketBlockingEnabled(s, true) == STATUS_OK));
+                  connected =
+                     ((FinalizeAsyncConnect(s) == STATUS_OK) && (SetSocketBlockingEnabled(s, true) == STATUS_OK));
                   break;
                }
             }
@@ -382,26 +432,27 @@ ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDeb
       if (optDebugTitle)
       {
          if (errorsOnly) LogTime(LOG_LEVEL_INFO, "%s: socket() failed!\n", optDebugTitle);
-                    else Log(LOG_LEVEL_INFO, "socket() failed!\n");
+         else Log(LOG_LEVEL_INFO, "socket() failed!\n");
       }
       return ConstSocketRef();
    }
 
    if (connected)
    {
-      if ((optDebugTitle)&&(!errorsOnly)) Log(LOG_LEVEL_INFO, "Connected!\n");
+      if ((optDebugTitle) && (!errorsOnly)) Log(LOG_LEVEL_INFO, "Connected!\n");
       return s;
    }
 
    if (optDebugTitle)
    {
       if (errorsOnly) LogTime(LOG_LEVEL_INFO, "%s: connect() to %s failed!\n", optDebugTitle, connectString());
-                 else Log(LOG_LEVEL_INFO, "Connection failed!\n");
+      else Log(LOG_LEVEL_INFO, "Connection failed!\n");
    }
    return ConstSocketRef();
 }
 
-ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle, bool errorsOnly, uint64 maxConnectTime, bool expandLocalhost)
+ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle, bool errorsOnly,
+                       uint64 maxConnectTime, bool expandLocalhost)
 {
    if (hostName == nullptr) hostName = "";
    const ip_address hostIP = GetHostByName(hostName, expandLocalhost);
@@ -420,7 +471,9 @@ StatusCode CreateConnectedSocketPair(ConstSocketRef& retSocket1, ConstSocketRef&
    {
       retSocket1 = GetConstSocketRefFromPool(fds[0], true, true);
       retSocket2 = GetConstSocketRefFromPool(fds[1], true, true);
-      if ((retSocket1())&&(retSocket2())&&(SetSocketBlockingEnabled(retSocket1, blocking) == STATUS_OK)&&(SetSocketBlockingEnabled(retSocket2, blocking) == STATUS_OK)) return STATUS_OK;
+      if ((retSocket1()) && (retSocket2()) && (SetSocketBlockingEnabled(retSocket1, blocking) == STATUS_OK) &&
+          (SetSocketBlockingEnabled(retSocket2, blocking) == STATUS_OK))
+         return STATUS_OK;
    }
    retSocket1.Reset();
    retSocket2.Reset();
@@ -431,8 +484,8 @@ StatusCode ShutdownSocket(const ConstSocketRef& sock, bool disableReception, boo
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return STATUS_ERROR;
-   if ((!disableReception)&&(!disableTransmission)) return STATUS_OK;
-   const int how = (disableReception&&disableTransmission) ? SHUT_RDWR : (disableReception ? SHUT_RD : SHUT_WR);
+   if ((!disableReception) && (!disableTransmission)) return STATUS_OK;
+   const int how = (disableReception && disableTransmission) ? SHUT_RDWR : (disableReception ? SHUT_RD : SHUT_WR);
    return (shutdown(fd, how) == 0) ? STATUS_OK : STATUS_ERROR;
 }
 
@@ -442,7 +495,7 @@ StatusCode SetSocketBlockingEnabled(const ConstSocketRef& sock, bool enabled)
    if (fd < 0) return STATUS_ERROR;
    const int flags = fcntl(fd, F_GETFL, 0);
    if (flags < 0) return STATUS_ERROR;
-   return (fcntl(fd, F_SETFL, enabled ? (flags&~O_NONBLOCK) : (flags|O_NONBLOCK)) == 0) ? STATUS_OK : STATUS_ERROR;
+   return (fcntl(fd, F_SETFL, enabled ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0) ? STATUS_OK : STATUS_ERROR;
 }
 
 bool GetSocketBlockingEnabled(const ConstSocketRef& sock)
@@ -450,18 +503,18 @@ bool GetSocketBlockingEnabled(const ConstSocketRef& sock)
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return false;
    const int flags = fcntl(fd, F_GETFL, 0);
-   return ((flags >= 0)&&((flags & O_NONBLOCK) == 0));
+   return ((flags >= 0) && ((flags & O_NONBLOCK) == 0));
 }
 
 ip_address GetPeerIPAddress(const ConstSocketRef& sock, bool expandLocalhost, uint16* optRetPort)
 {
    ip_address ret = invalidIP;
-   const int fd = sock.GetFileDescriptor();
+   const int fd   = sock.GetFileDescriptor();
    if (fd >= 0)
    {
       struct sockaddr_in6 saTempAdd;
       socklen_t len = sizeof(saTempAdd);
-      if ((getpeername(fd, AsSockAddr(saTempAdd), &len) == 0)&&(GET_SOCKADDR_FAMILY(saTempAdd) == AF_INET6))
+      if ((getpeername(fd, AsSockAddr(saTempAdd), &len) == 0) && (GET_SOCKADDR_FAMILY(saTempAdd) == AF_INET6))
       {
          GET_SOCKADDR_IP(saTempAdd, ret);
          if (optRetPort) *optRetPort = GET_SOCKADDR_PORT(saTempAdd);
@@ -512,7 +565,8 @@ ConstSocketRef CreateUDPSocket()
    return CreatePlovexSocket(SOCK_DGRAM, SOCKET_EVENT_UDP_CREATED);
 }
 
-StatusCode BindUDPSocket(const ConstSocketRef& sock, uint16 port, uint16* optRetPort, const ip_address& optFrom, bool allowShared)
+StatusCode BindUDPSocket(const ConstSocketRef& sock, uint16 port, uint16* optRetPort, const ip_address& optFrom,
+                         bool allowShared)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return STATUS_ERROR;
@@ -547,27 +601,29 @@ StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const ip_address& remo
    return (connect(fd, AsSockAddr(saAddr), sizeof(saAddr)) == 0) ? STATUS_OK : STATUS_ERROR;
 }
 
-StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const char* remoteHostName, uint16 remotePort, bool expandLocalhost)
+StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const char* remoteHostName, uint16 remotePort,
+                              bool expandLocalhost)
 {
    const ip_address hostIP = GetHostByName(remoteHostName ? remoteHostName : "", expandLocalhost);
    return (hostIP != invalidIP) ? SetUDPSocketTarget(sock, hostIP, remotePort) : STATUS_ERROR;
 }
 
-int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking, ip_address* optFromIP, uint16* optFromPort)
+int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking, ip_address* optFromIP,
+                     uint16* optFromPort)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return -1;
 
    ssize_t r;
-   if ((optFromIP)||(optFromPort))
+   if ((optFromIP) || (optFromPort))
    {
       struct sockaddr_in6 fromAddr;
       InitializeSockAddr6(fromAddr, nullptr, 0);
       socklen_t len = sizeof(fromAddr);
-      r = recvfrom_ignore_eintr(fd, buffer, size, 0, AsSockAddr(fromAddr), &len);
+      r             = recvfrom_ignore_eintr(fd, buffer, size, 0, AsSockAddr(fromAddr), &len);
       if (r >= 0)
       {
-         if (optFromIP)   GET_SOCKADDR_IP(fromAddr, *optFromIP);
+         if (optFromIP) GET_SOCKADDR_IP(fromAddr, *optFromIP);
          if (optFromPort) *optFromPort = GET_SOCKADDR_PORT(fromAddr);
       }
    }
@@ -576,12 +632,13 @@ int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool
    return (r == 0) ? 0 : ConvertReturnValueToPlovexSemantics(r, size, blocking);
 }
 
-int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, bool blocking, const ip_address& optToIP, uint16 optToPort)
+int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, bool blocking, const ip_address& optToIP,
+                  uint16 optToPort)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return -1;
 
-   if ((optToPort == 0)&&(optToIP == invalidIP))
+   if ((optToPort == 0) && (optToIP == invalidIP))
    {
       const ssize_t r = send_ignore_eintr(fd, buffer, size, 0);
       return (r == 0) ? 0 : ConvertReturnValueToPlovexSemantics(r, size, blocking);
@@ -589,11 +646,11 @@ int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, b
 
    struct sockaddr_in6 toAddr;
    InitializeSockAddr6(toAddr, nullptr, 0);
-   if ((optToPort == 0)||(optToIP == invalidIP))
+   if ((optToPort == 0) || (optToIP == invalidIP))
    {
       // Only half a destination: the other half is the connected target's.
       socklen_t len = sizeof(toAddr);
-      if ((getpeername(fd, AsSockAddr(toAddr), &len) != 0)||(GET_SOCKADDR_FAMILY(toAddr) != AF_INET6)) return -1;
+      if ((getpeername(fd, AsSockAddr(toAddr), &len) != 0) || (GET_SOCKADDR_FAMILY(toAddr) != AF_INET6)) return -1;
    }
 
    bool resetSendInterface = false;
@@ -601,7 +658,7 @@ int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, b
    {
       SET_SOCKADDR_IP(toAddr, optToIP);
       const uint32 idx = optToIP.GetInterfaceIndex();
-      if ((idx != 0)&&(IsMulticastIPAddress(optToIP))&&(GetSocketMulticastSendInterfaceIndex(sock) == 0))
+      if ((idx != 0) && (IsMulticastIPAddress(optToIP)) && (GetSocketMulticastSendInterfaceIndex(sock) == 0))
       {
          if (SetSocketMulticastSendInterfaceIndex(sock, idx) != STATUS_OK) return -1;
          resetSendInterface = true;
@@ -609,9 +666,9 @@ int32 SendDataUDP(const ConstSocketRef& sock, const void* buffer, uint32 size, b
    }
    if (optToPort) SET_SOCKADDR_PORT(toAddr, optToPort);
 
-   const ssize_t r = sendto_ignore_eintr(fd, buffer, size, 0, AsSockAddr(toAddr), sizeof(toAddr));
+   const ssize_t r      = sendto_ignore_eintr(fd, buffer, size, 0, AsSockAddr(toAddr), sizeof(toAddr));
    const int savedErrno = errno;
-   const int32 ret = (r == 0) ? 0 : ConvertReturnValueToPlovexSemantics(r, size, blocking);
+   const int32 ret      = (r == 0) ? 0 : ConvertReturnValueToPlovexSemantics(r, size, blocking);
    if (resetSendInterface) (void) SetSocketMulticastSendInterfaceIndex(sock, 0);
    errno = savedErrno;
    return ret;
@@ -631,9 +688,9 @@ bool GetUDPSocketBroadcastEnabled(const ConstSocketRef& sock)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return false;
-   int val = 0;
+   int val       = 0;
    socklen_t len = sizeof(val);
-   return ((getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &val, &len) == 0)&&(val != 0));
+   return ((getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &val, &len) == 0) && (val != 0));
 }
 
 StatusCode SetSocketNaglesAlgorithmEnabled(const ConstSocketRef& sock, bool enabled)
@@ -648,9 +705,9 @@ bool GetSocketNaglesAlgorithmEnabled(const ConstSocketRef& sock)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return false;
-   int noDelay = 0;
+   int noDelay   = 0;
    socklen_t len = sizeof(noDelay);
-   return ((getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &len) == 0)&&(noDelay == 0));
+   return ((getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &len) == 0) && (noDelay == 0));
 }
 
 static StatusCode SetSocketBufferSizeAux(const ConstSocketRef& sock, uint32 numBytes, int optName)
@@ -665,30 +722,46 @@ static int32 GetSocketBufferSizeAux(const ConstSocketRef& sock, int optName)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return -1;
-   int iSize = 0;
+   int iSize     = 0;
    socklen_t len = sizeof(iSize);
    return (getsockopt(fd, SOL_SOCKET, optName, &iSize, &len) == 0) ? static_cast<int32>(iSize) : -1;
 }
 
-StatusCode SetSocketSendBufferSize(const ConstSocketRef& sock, uint32 n) {return SetSocketBufferSizeAux(sock, n, SO_SNDBUF);}
-int32 GetSocketSendBufferSize(const ConstSocketRef& sock) {return GetSocketBufferSizeAux(sock, SO_SNDBUF);}
-StatusCode SetSocketReceiveBufferSize(const ConstSocketRef& sock, uint32 n) {return SetSocketBufferSizeAux(sock, n, SO_RCVBUF);}
-int32 GetSocketReceiveBufferSize(const ConstSocketRef& sock) {return GetSocketBufferSizeAux(sock, SO_RCVBUF);}
+StatusCode SetSocketSendBufferSize(const ConstSocketRef& sock, uint32 n)
+{
+   return SetSocketBufferSizeAux(sock, n, SO_SNDBUF);
+}
+int32 GetSocketSendBufferSize(const ConstSocketRef& sock)
+{
+   return GetSocketBufferSizeAux(sock, SO_SNDBUF);
+}
+StatusCode SetSocketReceiveBufferSize(const ConstSocketRef& sock, uint32 n)
+{
+   return SetSocketBufferSizeAux(sock, n, SO_RCVBUF);
+}
+int32 GetSocketReceiveBufferSize(const ConstSocketRef& sock)
+{
+   return GetSocketBufferSizeAux(sock, SO_RCVBUF);
+}
 
 StatusCode SetSocketMulticastSendInterfaceIndex(const ConstSocketRef& sock, uint32 interfaceIndex)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return STATUS_ERROR;
-   return (setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &interfaceIndex, sizeof(interfaceIndex)) == 0) ? STATUS_OK : STATUS_ERROR;
+   return (setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &interfaceIndex, sizeof(interfaceIndex)) == 0)
+             ? STATUS_OK
+             : STATUS_ERROR;
 }
 
 int32 GetSocketMulticastSendInterfaceIndex(const ConstSocketRef& sock)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return -1;
-   uint32 idx = 0;
+   uint32 idx    = 0;
    socklen_t len = sizeof(idx);
-   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &idx, &len) == 0)&&(len == sizeof(idx))) ? static_cast<int32>(idx) : -1;
+   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &idx, &len) == 0) && (len == sizeof(idx)))
+             ? static_cast<int32>(idx)
+             : -1;
 }
 
 StatusCode SetSocketMulticastToSelf(const ConstSocketRef& sock, bool multicastToSelf)
@@ -704,8 +777,8 @@ bool GetSocketMulticastToSelf(const ConstSocketRef& sock)
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return false;
    unsigned int val = 0;
-   socklen_t len = sizeof(val);
-   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_LOOP, &val, &len) == 0)&&(len == sizeof(val))&&(val != 0));
+   socklen_t len    = sizeof(val);
+   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_LOOP, &val, &len) == 0) && (len == sizeof(val)) && (val != 0));
 }
 
 StatusCode SetSocketMulticastTimeToLive(const ConstSocketRef& sock, uint8 ttl)
@@ -720,9 +793,11 @@ uint8 GetSocketMulticastTimeToLive(const ConstSocketRef& sock)
 {
    const int fd = sock.GetFileDescriptor();
    if (fd < 0) return 0;
-   int val = 0;
+   int val       = 0;
    socklen_t len = sizeof(val);
-   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &val, &len) == 0)&&(len == sizeof(val))) ? static_cast<uint8>(val) : 0;
+   return ((getsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &val, &len) == 0) && (len == sizeof(val)))
+             ? static_cast<uint8>(val)
+             : 0;
 }
 
 static StatusCode ChangeMulticastMembership(const ConstSocketRef& sock, const ip_address& groupAddress, int optName)
@@ -739,7 +814,13 @@ static StatusCode ChangeMulticastMembership(const ConstSocketRef& sock, const ip
    return (setsockopt(fd, IPPROTO_IPV6, optName, &req, sizeof(req)) == 0) ? STATUS_OK : STATUS_ERROR;
 }
 
-StatusCode AddSocketToMulticastGroup(const ConstSocketRef& sock, const ip_address& groupAddress) {return ChangeMulticastMembership(sock, groupAddress, IPV6_JOIN_GROUP);}
-StatusCode RemoveSocketFromMulticastGroup(const ConstSocketRef& sock, const ip_address& groupAddress) {return ChangeMulticastMembership(sock, groupAddress, IPV6_LEAVE_GROUP);}
+StatusCode AddSocketToMulticastGroup(const ConstSocketRef& sock, const ip_address& groupAddress)
+{
+   return ChangeMulticastMembership(sock, groupAddress, IPV6_JOIN_GROUP);
+}
+StatusCode RemoveSocketFromMulticastGroup(const ConstSocketRef& sock, const ip_address& groupAddress)
+{
+   return ChangeMulticastMembership(sock, groupAddress, IPV6_LEAVE_GROUP);
+}
 
 }  // namespace plovex

@@ -29,8 +29,12 @@ enum {
 class GlobalSocketCallback
 {
 public:
-   GlobalSocketCallback() {/* empty */}
-   virtual ~GlobalSocketCallback() {/* empty */}
+   GlobalSocketCallback()
+   { /* empty */
+   }
+   virtual ~GlobalSocketCallback()
+   { /* empty */
+   }
 
    // Anything but STATUS_OK makes the library drop (and so close) the new socket.
    virtual StatusCode HandleSocketEvent(uint32 eventType, const ConstSocketRef& sock) = 0;
@@ -44,7 +48,8 @@ GlobalSocketCallback* GetGlobalSocketCallback();
 
 // A listening stream socket on (port) (0 = let the system choose, reported through
 // optRetPort), on (optInterfaceIP) or on every interface for invalidIP.  NULL on failure.
-ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog = 20, uint16* optRetPort = nullptr, const ip_address& optInterfaceIP = invalidIP);
+ConstSocketRef CreateAcceptingSocket(uint16 port, int maxBacklog = 20, uint16* optRetPort = nullptr,
+                                     const ip_address& optInterfaceIP = invalidIP);
 
 // The next connection waiting on (listener); (optRetLocalIP) receives the local address
 // the connection arrived on.  NULL on failure.
@@ -55,11 +60,12 @@ ConstSocketRef Accept(const ConstSocketRef& listener, ip_address* optRetLocalIP 
 // failure line.  (maxConnectTime) limits how long we wait; TIME_NEVER waits as long as the
 // system does.
 ConstSocketRef Connect(const ip_address& hostIP, uint16 port, const char* optDebugHostName = nullptr,
-                       const char* optDebugTitle = nullptr, bool errorsOnly = false, uint64 maxConnectTime = TIME_NEVER);
+                       const char* optDebugTitle = nullptr, bool errorsOnly = false,
+                       uint64 maxConnectTime = TIME_NEVER);
 
 // As above, after looking (hostName) up with GetHostByName().
-ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle = nullptr,
-                       bool errorsOnly = false, uint64 maxConnectTime = TIME_NEVER, bool expandLocalhost = false);
+ConstSocketRef Connect(const char* hostName, uint16 port, const char* optDebugTitle = nullptr, bool errorsOnly = false,
+                       uint64 maxConnectTime = TIME_NEVER, bool expandLocalhost = false);
 
 // Starts a connection on a non-blocking socket.  (retIsReady) tells whether it is already
 // complete; if not, wait for the socket to become writable and call FinalizeAsyncConnect().
@@ -107,7 +113,8 @@ StatusCode BindUDPSocket(const ConstSocketRef& sock, uint16 port, uint16* optRet
 
 // Where sends without a destination go.
 StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const ip_address& remoteIP, uint16 remotePort);
-StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const char* remoteHostName, uint16 remotePort, bool expandLocalhost = false);
+StatusCode SetUDPSocketTarget(const ConstSocketRef& sock, const char* remoteHostName, uint16 remotePort,
+                              bool expandLocalhost = false);
 
 // An empty datagram gives 0.  The sender's address and port go to the out-parameters given.
 int32 ReceiveDataUDP(const ConstSocketRef& sock, void* buffer, uint32 size, bool blocking,

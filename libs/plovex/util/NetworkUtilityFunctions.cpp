@@ -29,10 +29,15 @@ namespace {
 class PthreadLock
 {
 public:
-   explicit PthreadLock(pthread_mutex_t& m) : _m(m) {(void) pthread_mutex_lock(&_m);}
-   ~PthreadLock() {(void) pthread_mutex_unlock(&_m);}
-   PthreadLock(const PthreadLock&) = delete;
+   explicit PthreadLock(pthread_mutex_t& m)
+      : _m(m)
+   {
+      (void) pthread_mutex_lock(&_m);
+   }
+   ~PthreadLock() { (void) pthread_mutex_unlock(&_m); }
+   PthreadLock(const PthreadLock&)            = delete;
    PthreadLock& operator=(const PthreadLock&) = delete;
+
 private:
    pthread_mutex_t& _m;
 };
@@ -58,9 +63,12 @@ uint32 ParseInterfaceIndex(const char* s)
    return static_cast<uint32>(v);
 }
 
-bool IsDecimalDigit(char c) {return (c >= '0') && (c <= '9');}
+bool IsDecimalDigit(char c)
+{
+   return (c >= '0') && (c <= '9');
+}
 
-const uint64 MAPPED_IPV4_PREFIX = ((uint64)0xFFFF) << 32;
+const uint64 MAPPED_IPV4_PREFIX = ((uint64) 0xFFFF) << 32;
 
 std::atomic<bool> _automaticIPv4AddressMappingEnabled(true);
 
@@ -79,8 +87,8 @@ void ip_address::WriteToNetworkArray(uint8* networkBuf, uint32* optInterfaceInde
    if (networkBuf)
    {
       const uint64 high = htobe64(_highBits), low = htobe64(_lowBits);
-      memcpy(networkBuf,     &high, sizeof(high));
-      memcpy(networkBuf + 8, &low,  sizeof(low));
+      memcpy(networkBuf, &high, sizeof(high));
+      memcpy(networkBuf + 8, &low, sizeof(low));
    }
    if (optInterfaceIndex) *optInterfaceIndex = _interfaceIndex;
 }
@@ -90,17 +98,23 @@ void ip_address::ReadFromNetworkArray(const uint8* networkBuf, const uint32* opt
    if (networkBuf)
    {
       uint64 high, low;
-      memcpy(&high, networkBuf,     sizeof(high));
-      memcpy(&low,  networkBuf + 8, sizeof(low));
+      memcpy(&high, networkBuf, sizeof(high));
+      memcpy(&low, networkBuf + 8, sizeof(low));
       _highBits = be64toh(high);
       _lowBits  = be64toh(low);
    }
    if (optInterfaceIndex) _interfaceIndex = *optInterfaceIndex;
 }
 
-uint32 GetHashCodeForIPAddress(const ip_address& ip) {return ip.HashCode();}
+uint32 GetHashCodeForIPAddress(const ip_address& ip)
+{
+   return ip.HashCode();
+}
 
-bool IsValidAddress(const ip_address& ip) {return (ip.GetLowBits() != 0) || (ip.GetHighBits() != 0);}
+bool IsValidAddress(const ip_address& ip)
+{
+   return (ip.GetLowBits() != 0) || (ip.GetHighBits() != 0);
+}
 
 bool IsIPv4Address(const ip_address& ip)
 {
@@ -125,15 +139,22 @@ bool IsMulticastIPAddress(const ip_address& ip)
 
 bool IsStandardLoopbackDeviceAddress(const ip_address& ip)
 {
-   static const ip_address linkLocalLoopback(1, ((uint64)0xFE80) << 48, 0);
-   return (ip.EqualsIgnoreInterfaceIndex(localhostIP)) || (ip.EqualsIgnoreInterfaceIndex(localhostIP_IPv4)) || (ip.EqualsIgnoreInterfaceIndex(linkLocalLoopback));
+   static const ip_address linkLocalLoopback(1, ((uint64) 0xFE80) << 48, 0);
+   return (ip.EqualsIgnoreInterfaceIndex(localhostIP)) || (ip.EqualsIgnoreInterfaceIndex(localhostIP_IPv4)) ||
+          (ip.EqualsIgnoreInterfaceIndex(linkLocalLoopback));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text forms
 
-static bool Inet_PtoN(const char* buf, uint8* networkBuf) {return (inet_pton(AF_INET6, buf, networkBuf) > 0);}
-static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize) {return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != nullptr);}
+static bool Inet_PtoN(const char* buf, uint8* networkBuf)
+{
+   return (inet_pton(AF_INET6, buf, networkBuf) > 0);
+}
+static bool Inet_NtoP(const uint8* networkBuf, char* outBuf, socklen_t outBufSize)
+{
+   return (inet_ntop(AF_INET6, networkBuf, outBuf, outBufSize) != nullptr);
+}
 
 // The dotted-decimal check and the conversion in one pass: exactly three dots, groups of one to
 // three digits worth no more than 255 (an empty group after the third dot passes and reads as 0).
@@ -184,7 +205,7 @@ static void Inet4_NtoA(uint32 addr, char* outBuf)
    {
       const uint32 b = (addr >> shift) & 0xFF;
       if (b >= 100) *p++ = static_cast<char>('0' + (b / 100));
-      if (b >= 10)  *p++ = static_cast<char>('0' + ((b / 10) % 10));
+      if (b >= 10) *p++ = static_cast<char>('0' + ((b / 10) % 10));
       *p++ = static_cast<char>('0' + (b % 10));
       if (shift > 0) *p++ = '.';
    }
@@ -210,21 +231,22 @@ ip_address Inet_AtoN(const char* buf)
 {
    if (buf == nullptr) buf = "";
    const char* at = buf;
-   bool sawColon = false;
-   for (; (*at != '\0') && (*at != '@'); at++) if (*at == ':') sawColon = true;
+   bool sawColon  = false;
+   for (; (*at != '\0') && (*at != '@'); at++)
+      if (*at == ':') sawColon = true;
    if (*at == '\0') return Inet6_AtoN(buf, 0, sawColon);
 
    const size_t len = static_cast<size_t>(at - buf);
-   char* addrText = PlovexNewArray<char>(len + 1);
+   char* addrText   = PlovexNewArray<char>(len + 1);
    if (addrText == nullptr)
    {
       PLOVEX_WARN_OUT_OF_MEMORY;
       return invalidIP;
    }
    memcpy(addrText, buf, len);
-   addrText[len] = '\0';
+   addrText[len]        = '\0';
    const ip_address ret = Inet6_AtoN(addrText, ParseInterfaceIndex(at + 1), sawColon);
-   delete [] addrText;
+   delete[] addrText;
    return ret;
 }
 
@@ -274,8 +296,14 @@ String GetConnectString(const String& host, uint16 port)
    return String("[") + host + portText;
 }
 
-void SetAutomaticIPv4AddressMappingEnabled(bool enabled) {_automaticIPv4AddressMappingEnabled.store(enabled);}
-bool GetAutomaticIPv4AddressMappingEnabled() {return _automaticIPv4AddressMappingEnabled.load();}
+void SetAutomaticIPv4AddressMappingEnabled(bool enabled)
+{
+   _automaticIPv4AddressMappingEnabled.store(enabled);
+}
+bool GetAutomaticIPv4AddressMappingEnabled()
+{
+   return _automaticIPv4AddressMappingEnabled.load();
+}
 
 void SetLocalHostIPOverride(const ip_address& ip)
 {
@@ -289,9 +317,15 @@ ip_address GetLocalHostIPOverride()
    return _localHostIPOverride;
 }
 
-static ip_address ResolveIP(const String& s, bool allowDNSLookups) {return allowDNSLookups ? GetHostByName(s(), false) : Inet_AtoN(s());}
+static ip_address ResolveIP(const String& s, bool allowDNSLookups)
+{
+   return allowDNSLookups ? GetHostByName(s(), false) : Inet_AtoN(s());
+}
 
-static uint16 ParsePort(const char* s) {return static_cast<uint16>(ParseDecimal(s));}
+static uint16 ParsePort(const char* s)
+{
+   return static_cast<uint16>(ParseDecimal(s));
+}
 
 void IPAddressAndPort::SetFromString(const String& s, uint16 defaultPort, bool allowDNSLookups)
 {
@@ -301,9 +335,9 @@ void IPAddressAndPort::SetFromString(const String& s, uint16 defaultPort, bool a
       const char* close = strchr(text, ']');
       if (close)
       {
-         _ip = ResolveIP(String(text + 1, static_cast<uint32>(close - (text + 1))), allowDNSLookups);
+         _ip               = ResolveIP(String(text + 1, static_cast<uint32>(close - (text + 1))), allowDNSLookups);
          const char* colon = strchr(close + 1, ':');
-         _port = ((colon) && (IsDecimalDigit(colon[1]))) ? ParsePort(colon + 1) : defaultPort;
+         _port             = ((colon) && (IsDecimalDigit(colon[1]))) ? ParsePort(colon + 1) : defaultPort;
          return;
       }
    }
@@ -327,7 +361,8 @@ String IPAddressAndPort::ToString(bool includePort, bool preferIPv4Style) const
    if ((includePort) && (_port > 0))
    {
       char buf[IP_ADDRESS_TEXT_BUFFER_SIZE + 16];
-      snprintf(buf, sizeof(buf), ((preferIPv4Style) && (IsIPv4Address(_ip))) ? "%s:%u" : "[%s]:%u", addrText, (unsigned) _port);
+      snprintf(buf, sizeof(buf), ((preferIPv4Style) && (IsIPv4Address(_ip))) ? "%s:%u" : "[%s]:%u", addrText,
+               (unsigned) _port);
       return buf;
    }
    return addrText;
@@ -341,11 +376,19 @@ namespace {
 class DNSRecord
 {
 public:
-   DNSRecord() : _ip(invalidIP), _expirationTime(0) {/* empty */}
-   DNSRecord(const ip_address& ip, uint64 expirationTime) : _ip(ip), _expirationTime(expirationTime) {/* empty */}
+   DNSRecord()
+      : _ip(invalidIP)
+      , _expirationTime(0)
+   { /* empty */
+   }
+   DNSRecord(const ip_address& ip, uint64 expirationTime)
+      : _ip(ip)
+      , _expirationTime(expirationTime)
+   { /* empty */
+   }
 
-   const ip_address& GetIPAddress() const {return _ip;}
-   uint64 GetExpirationTime() const {return _expirationTime;}
+   const ip_address& GetIPAddress() const { return _ip; }
+   uint64 GetExpirationTime() const { return _expirationTime; }
 
 private:
    ip_address _ip;
@@ -371,24 +414,44 @@ uint64 LoadKeyWord(const char* p)
 class HostCacheKey
 {
 public:
-   HostCacheKey() : _text(""), _length(0), _hash(0), _shared(nullptr) {/* empty */}
+   HostCacheKey()
+      : _text("")
+      , _length(0)
+      , _hash(0)
+      , _shared(nullptr)
+   { /* empty */
+   }
 
    // A lookup key: (text) must outlive it, and it must never be stored.
-   HostCacheKey(const char* text, uint32 length, uint32 hash) : _text(text), _length(length), _hash(hash), _shared(nullptr) {/* empty */}
+   HostCacheKey(const char* text, uint32 length, uint32 hash)
+      : _text(text)
+      , _length(length)
+      , _hash(hash)
+      , _shared(nullptr)
+   { /* empty */
+   }
 
-   HostCacheKey(const HostCacheKey& rhs) : _text(rhs._text), _length(rhs._length), _hash(rhs._hash), _shared(rhs._shared)
+   HostCacheKey(const HostCacheKey& rhs)
+      : _text(rhs._text)
+      , _length(rhs._length)
+      , _hash(rhs._hash)
+      , _shared(rhs._shared)
    {
       if (_shared) _shared->refCount++;
    }
 
-   HostCacheKey(HostCacheKey&& rhs) noexcept : _text(rhs._text), _length(rhs._length), _hash(rhs._hash), _shared(rhs._shared)
+   HostCacheKey(HostCacheKey&& rhs) noexcept
+      : _text(rhs._text)
+      , _length(rhs._length)
+      , _hash(rhs._hash)
+      , _shared(rhs._shared)
    {
       rhs._text   = "";
       rhs._length = 0;
       rhs._shared = nullptr;
    }
 
-   ~HostCacheKey() {Release();}
+   ~HostCacheKey() { Release(); }
 
    HostCacheKey& operator=(const HostCacheKey& rhs)
    {
@@ -422,7 +485,7 @@ public:
          return STATUS_ERROR;
       }
       SharedText* st = new (mem) SharedText;
-      char* text = mem + sizeof(SharedText);
+      char* text     = mem + sizeof(SharedText);
       memcpy(text, lookupKey._text, lookupKey._length);
       memset(text + lookupKey._length, 0, KEY_TEXT_PADDING);
       Release();
@@ -430,14 +493,15 @@ public:
       return STATUS_OK;
    }
 
-   const char* GetText() const {return _text;}
-   uint32 GetLength() const {return _length;}
-   uint32 GetHash() const {return _hash;}
+   const char* GetText() const { return _text; }
+   uint32 GetLength() const { return _length; }
+   uint32 GetHash() const { return _hash; }
 
    bool operator==(const HostCacheKey& rhs) const
    {
       if (_length != rhs._length) return false;
-      for (uint32 i = 0; i < _length; i += sizeof(uint64)) if (LoadKeyWord(_text + i) != LoadKeyWord(rhs._text + i)) return false;
+      for (uint32 i = 0; i < _length; i += sizeof(uint64))
+         if (LoadKeyWord(_text + i) != LoadKeyWord(rhs._text + i)) return false;
       return true;
    }
 
@@ -452,7 +516,7 @@ private:
       if ((_shared) && (--_shared->refCount == 0))
       {
          _shared->~SharedText();
-         delete [] reinterpret_cast<char*>(_shared);
+         delete[] reinterpret_cast<char*>(_shared);
       }
       _shared = nullptr;
    }
@@ -468,8 +532,8 @@ private:
 class HostCacheKeyHashFunctor
 {
 public:
-   uint32 operator()(const HostCacheKey& key) const {return key.GetHash();}
-   bool AreKeysEqual(const HostCacheKey& a, const HostCacheKey& b) const {return (a == b);}
+   uint32 operator()(const HostCacheKey& key) const { return key.GetHash(); }
+   bool AreKeysEqual(const HostCacheKey& a, const HostCacheKey& b) const { return (a == b); }
 };
 
 typedef Hashtable<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> HostCache;
@@ -480,11 +544,14 @@ pthread_mutex_t _hostCacheMutex = PTHREAD_MUTEX_INITIALIZER;
 class HostCacheLock : public PthreadLock
 {
 public:
-   HostCacheLock() : PthreadLock(_hostCacheMutex) {/* empty */}
+   HostCacheLock()
+      : PthreadLock(_hostCacheMutex)
+   { /* empty */
+   }
 };
 
 // Guarded by the cache lock, like the table.
-uint32 _maxHostCacheSize = 0;
+uint32 _maxHostCacheSize       = 0;
 uint64 _hostCacheEntryLifespan = 0;
 
 // The table, and the seed its keys are hashed with (so that names from outside cannot be chosen
@@ -492,7 +559,10 @@ uint64 _hostCacheEntryLifespan = 0;
 // globals are torn down still work.
 struct HostCacheState
 {
-   HostCacheState() : seed(GetHashtableSeed()) {/* empty */}
+   HostCacheState()
+      : seed(GetHashtableSeed())
+   { /* empty */
+   }
 
    HostCache table;
    const uint32 seed;
@@ -505,7 +575,10 @@ HostCacheState& GetHostCacheState()
    return *state;
 }
 
-char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;}
+char FoldCase(char c)
+{
+   return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The cache key text of a name: lower-cased, with "!" when the lookup expands local host, so
 // that the two kinds of result are cached apart.  Every name DNS allows fits the buffer on the
@@ -514,7 +587,11 @@ char FoldCase(char c) {return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c -
 class GetHostByNameKey
 {
 public:
-   GetHostByNameKey(const char* name, bool expandLocalhost) : _text(_stackBuf), _heapBuf(nullptr), _length(0), _sawColon(false)
+   GetHostByNameKey(const char* name, bool expandLocalhost)
+      : _text(_stackBuf)
+      , _heapBuf(nullptr)
+      , _length(0)
+      , _sawColon(false)
    {
       size_t i = 0;
       for (; (name[i] != '\0') && (i < STACK_NAME_LENGTH); i++)
@@ -554,19 +631,19 @@ public:
       _length = static_cast<uint32>(i);
    }
 
-   ~GetHostByNameKey() {delete [] _heapBuf;}
+   ~GetHostByNameKey() { delete[] _heapBuf; }
 
-   GetHostByNameKey(const GetHostByNameKey&) = delete;
+   GetHostByNameKey(const GetHostByNameKey&)            = delete;
    GetHostByNameKey& operator=(const GetHostByNameKey&) = delete;
 
    // NULL when the key could not be built (out of memory, or the name ends in "!"): such a
    // lookup skips the cache.
-   const char* GetText() const {return _text;}
-   uint32 GetLength() const {return _length;}
-   bool SawColon() const {return _sawColon;}
+   const char* GetText() const { return _text; }
+   uint32 GetLength() const { return _length; }
+   bool SawColon() const { return _sawColon; }
 
 private:
-   enum {STACK_NAME_LENGTH = 254};  // the longest DNS name is 253 characters
+   enum { STACK_NAME_LENGTH = 254 };  // the longest DNS name is 253 characters
 
    char _stackBuf[STACK_NAME_LENGTH + 1 + KEY_TEXT_PADDING];  // room for the "!" and the padding
    char* _text;
@@ -586,7 +663,8 @@ void TrimHostCache()
 // a hit need not move.
 bool IsFirstRecord(const HostCache& cache, const DNSRecord* rec)
 {
-   const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first = cache.GetIterator(HTIT_FLAG_NOREGISTER);
+   const HashtableIterator<HostCacheKey, DNSRecord, HostCacheKeyHashFunctor> first =
+      cache.GetIterator(HTIT_FLAG_NOREGISTER);
    return (first.HasData()) && (&first.GetValue() == rec);
 }
 
@@ -608,14 +686,14 @@ ip_address AskResolver(const char* name)
       if ((ai->ai_family == AF_INET6) && (ai->ai_addrlen >= sizeof(struct sockaddr_in6)))
       {
          const struct sockaddr_in6* sin6 = reinterpret_cast<const struct sockaddr_in6*>(ai->ai_addr);
-         const uint32 scope = sin6->sin6_scope_id;
+         const uint32 scope              = sin6->sin6_scope_id;
          next.ReadFromNetworkArray(sin6->sin6_addr.s6_addr, &scope);
       }
       else if ((ai->ai_family == AF_INET) && (ai->ai_addrlen >= sizeof(struct sockaddr_in)))
       {
          // Always the mapped form, whatever the mapping setting says.
          const struct sockaddr_in* sin = reinterpret_cast<const struct sockaddr_in*>(ai->ai_addr);
-         next = ip_address(MAPPED_IPV4_PREFIX | ntohl(sin->sin_addr.s_addr), 0, 0);
+         next                          = ip_address(MAPPED_IPV4_PREFIX | ntohl(sin->sin_addr.s_addr), 0, 0);
       }
       if (IsValidAddress(next))
       {
@@ -643,15 +721,16 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       return ret;
    }
 
-   const bool haveKey = (keyText.GetText() != nullptr);
+   const bool haveKey    = (keyText.GetText() != nullptr);
    HostCacheState& state = GetHostCacheState();
-   const HostCacheKey key(keyText.GetText(), keyText.GetLength(), haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
+   const HostCacheKey key(keyText.GetText(), keyText.GetLength(),
+                          haveKey ? CalculateHashCode(keyText.GetText(), keyText.GetLength(), state.seed) : 0);
    if (haveKey)
    {
       HostCacheLock lock;
       if (_maxHostCacheSize > 0)
       {
-         HostCache& cache = state.table;
+         HostCache& cache     = state.table;
          const DNSRecord* rec = cache.Get(key);
          if ((rec) && ((rec->GetExpirationTime() == TIME_NEVER) || (rec->GetExpirationTime() > GetRunTime64())))
          {
@@ -676,7 +755,7 @@ ip_address GetHostByName(const char* name, bool expandLocalhost)
       {
          // A lifespan that would wrap past the end of time lasts for good instead of expiring at once.
          const uint64 now = GetRunTime64();
-         expiration = (_hostCacheEntryLifespan < TIME_NEVER - now) ? (now + _hostCacheEntryLifespan) : TIME_NEVER;
+         expiration       = (_hostCacheEntryLifespan < TIME_NEVER - now) ? (now + _hostCacheEntryLifespan) : TIME_NEVER;
       }
       HostCache& cache = state.table;
       HostCacheKey storable;
@@ -712,7 +791,8 @@ void ExpandLocalhostAddress(ip_address& ip)
       if (needListing)
       {
          Queue<NetworkInterfaceInfo> scratch;
-         (void) GetNetworkInterfaceInfos(scratch, INTERFACE_FILTER_IPV6 | INTERFACE_FILTER_NON_LOOPBACK | INTERFACE_FILTER_ENABLED);
+         (void) GetNetworkInterfaceInfos(scratch, INTERFACE_FILTER_IPV6 | INTERFACE_FILTER_NON_LOOPBACK |
+                                                     INTERFACE_FILTER_ENABLED);
       }
       PthreadLock lock(_localhostMutex);
       candidate = _cachedLocalhostAddress;
@@ -736,21 +816,18 @@ ip_address SockAddrToIPAddr(const struct sockaddr* addr)
    if (addr == nullptr) return invalidIP;
    switch (addr->sa_family)
    {
-      case AF_INET6:
-      {
-         const struct sockaddr_in6* sin6 = reinterpret_cast<const struct sockaddr_in6*>(addr);
-         const uint32 scope = sin6->sin6_scope_id;
-         ip_address ret;
-         ret.ReadFromNetworkArray(sin6->sin6_addr.s6_addr, &scope);
-         return ret;
-      }
-      case AF_INET:
-      {
-         const struct sockaddr_in* sin = reinterpret_cast<const struct sockaddr_in*>(addr);
-         return ip_address(ntohl(sin->sin_addr.s_addr), 0, 0);
-      }
-      default:
-         return invalidIP;
+   case AF_INET6: {
+      const struct sockaddr_in6* sin6 = reinterpret_cast<const struct sockaddr_in6*>(addr);
+      const uint32 scope              = sin6->sin6_scope_id;
+      ip_address ret;
+      ret.ReadFromNetworkArray(sin6->sin6_addr.s6_addr, &scope);
+      return ret;
+   }
+   case AF_INET: {
+      const struct sockaddr_in* sin = reinterpret_cast<const struct sockaddr_in*>(addr);
+      return ip_address(ntohl(sin->sin_addr.s_addr), 0, 0);
+   }
+   default: return invalidIP;
    }
 }
 
@@ -763,7 +840,8 @@ static bool IsGNIIBitMatch(const ip_address& ip, bool isInterfaceEnabled, uint32
    if ((isLoopback) && ((includeBits & INTERFACE_FILTER_LOOPBACK) == 0)) return false;
    if ((isLoopback == false) && ((includeBits & INTERFACE_FILTER_NON_LOOPBACK) == 0)) return false;
 
-   return IsIPv4Address(ip) ? ((includeBits & INTERFACE_FILTER_IPV4) != 0) : ((includeBits & INTERFACE_FILTER_IPV6) != 0);
+   return IsIPv4Address(ip) ? ((includeBits & INTERFACE_FILTER_IPV4) != 0)
+                            : ((includeBits & INTERFACE_FILTER_IPV6) != 0);
 }
 
 String NetworkInterfaceInfo::ToString() const
@@ -787,13 +865,14 @@ String NetworkInterfaceInfo::ToString() const
 
 uint32 NetworkInterfaceInfo::HashCode() const
 {
-   return _name.HashCode() + _desc.HashCode() + _ip.HashCode() + _netmask.HashCode() + _broadcastIP.HashCode() + (_enabled ? 1 : 0);
+   return _name.HashCode() + _desc.HashCode() + _ip.HashCode() + _netmask.HashCode() + _broadcastIP.HashCode() +
+          (_enabled ? 1 : 0);
 }
 
 StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32 includeBits)
 {
    const uint32 origNumItems = results.GetNumItems();
-   StatusCode ret = STATUS_ERROR;
+   StatusCode ret            = STATUS_ERROR;
 
    struct ifaddrs* ifap = nullptr;
    if (getifaddrs(&ifap) == 0)
@@ -801,11 +880,12 @@ StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32
       ret = STATUS_OK;
       for (const struct ifaddrs* p = ifap; p != nullptr; p = p->ifa_next)
       {
-         ip_address ifaAddr  = SockAddrToIPAddr(p->ifa_addr);
-         const ip_address netmask   = SockAddrToIPAddr(p->ifa_netmask);
+         ip_address ifaAddr       = SockAddrToIPAddr(p->ifa_addr);
+         const ip_address netmask = SockAddrToIPAddr(p->ifa_netmask);
          // Linux fills this union only for broadcast and point-to-point links (with the peer for
          // the latter); elsewhere (as on lo) it may hold the interface's own address.
-         const ip_address broadAddr = ((p->ifa_flags & (IFF_BROADCAST | IFF_POINTOPOINT)) != 0) ? SockAddrToIPAddr(p->ifa_broadaddr) : invalidIP;
+         const ip_address broadAddr =
+            ((p->ifa_flags & (IFF_BROADCAST | IFF_POINTOPOINT)) != 0) ? SockAddrToIPAddr(p->ifa_broadaddr) : invalidIP;
          const bool enabled = ((p->ifa_flags & IFF_UP) != 0);
          if ((ifaAddr == invalidIP) || (IsGNIIBitMatch(ifaAddr, enabled, includeBits) == false)) continue;
 
@@ -822,9 +902,11 @@ StatusCode GetNetworkInterfaceInfos(Queue<NetworkInterfaceInfo>& results, uint32
       freeifaddrs(ifap);
    }
 
-   if ((ret == STATUS_OK) && (results.GetNumItems() == origNumItems) && ((includeBits & INTERFACE_FILTER_LOOPBACK_FALLBACK) != 0))
+   if ((ret == STATUS_OK) && (results.GetNumItems() == origNumItems) &&
+       ((includeBits & INTERFACE_FILTER_LOOPBACK_FALLBACK) != 0))
    {
-      return GetNetworkInterfaceInfos(results, (includeBits | INTERFACE_FILTER_LOOPBACK) & ~((uint32)INTERFACE_FILTER_LOOPBACK_FALLBACK));
+      return GetNetworkInterfaceInfos(results, (includeBits | INTERFACE_FILTER_LOOPBACK) &
+                                                  ~((uint32) INTERFACE_FILTER_LOOPBACK_FALLBACK));
    }
    return ret;
 }
@@ -834,7 +916,8 @@ StatusCode GetNetworkInterfaceAddresses(Queue<ip_address>& results, uint32 inclu
    Queue<NetworkInterfaceInfo> infos;
    if (GetNetworkInterfaceInfos(infos, includeBits) != STATUS_OK) return STATUS_ERROR;
    if (results.EnsureSize(results.GetNumItems() + infos.GetNumItems()) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i = 0; i < infos.GetNumItems(); i++) (void) results.AddTail(infos.GetItemAtUnchecked(i).GetLocalAddress());
+   for (uint32 i = 0; i < infos.GetNumItems(); i++)
+      (void) results.AddTail(infos.GetItemAtUnchecked(i).GetLocalAddress());
    return STATUS_OK;
 }
 

@@ -20,32 +20,49 @@ class ip_address
 {
 public:
    constexpr ip_address(uint64 lowBits = 0, uint64 highBits = 0, uint32 interfaceIndex = 0)
-      : _lowBits(lowBits), _highBits(highBits), _interfaceIndex(interfaceIndex) {/* empty */}
+      : _lowBits(lowBits)
+      , _highBits(highBits)
+      , _interfaceIndex(interfaceIndex)
+   { /* empty */
+   }
 
-   uint64 GetLowBits() const {return _lowBits;}
-   uint64 GetHighBits() const {return _highBits;}
-   uint32 GetInterfaceIndex() const {return _interfaceIndex;}
+   uint64 GetLowBits() const { return _lowBits; }
+   uint64 GetHighBits() const { return _highBits; }
+   uint32 GetInterfaceIndex() const { return _interfaceIndex; }
 
-   void SetLowBits(uint64 lowBits) {_lowBits = lowBits;}
-   void SetBits(uint64 lowBits, uint64 highBits) {_lowBits = lowBits; _highBits = highBits;}
-   void SetInterfaceIndex(uint32 interfaceIndex) {_interfaceIndex = interfaceIndex;}
+   void SetLowBits(uint64 lowBits) { _lowBits = lowBits; }
+   void SetBits(uint64 lowBits, uint64 highBits)
+   {
+      _lowBits  = lowBits;
+      _highBits = highBits;
+   }
+   void SetInterfaceIndex(uint32 interfaceIndex) { _interfaceIndex = interfaceIndex; }
 
-   bool operator==(const ip_address& rhs) const {return (_lowBits == rhs._lowBits) && (_highBits == rhs._highBits) && (_interfaceIndex == rhs._interfaceIndex);}
-   bool operator!=(const ip_address& rhs) const {return !(*this == rhs);}
-   bool EqualsIgnoreInterfaceIndex(const ip_address& rhs) const {return (_lowBits == rhs._lowBits) && (_highBits == rhs._highBits);}
+   bool operator==(const ip_address& rhs) const
+   {
+      return (_lowBits == rhs._lowBits) && (_highBits == rhs._highBits) && (_interfaceIndex == rhs._interfaceIndex);
+   }
+   bool operator!=(const ip_address& rhs) const { return !(*this == rhs); }
+   bool EqualsIgnoreInterfaceIndex(const ip_address& rhs) const
+   {
+      return (_lowBits == rhs._lowBits) && (_highBits == rhs._highBits);
+   }
 
    // High bits first, then low bits, then the interface index, all unsigned.
    bool operator<(const ip_address& rhs) const
    {
       if (_highBits != rhs._highBits) return (_highBits < rhs._highBits);
-      if (_lowBits  != rhs._lowBits)  return (_lowBits  < rhs._lowBits);
+      if (_lowBits != rhs._lowBits) return (_lowBits < rhs._lowBits);
       return (_interfaceIndex < rhs._interfaceIndex);
    }
-   bool operator>(const ip_address& rhs) const  {return rhs < *this;}
-   bool operator<=(const ip_address& rhs) const {return !(rhs < *this);}
-   bool operator>=(const ip_address& rhs) const {return !(*this < rhs);}
+   bool operator>(const ip_address& rhs) const { return rhs < *this; }
+   bool operator<=(const ip_address& rhs) const { return !(rhs < *this); }
+   bool operator>=(const ip_address& rhs) const { return !(*this < rhs); }
 
-   uint32 HashCode() const {return CalculateHashCode(_interfaceIndex) + CalculateHashCode(_lowBits) + CalculateHashCode(_highBits);}
+   uint32 HashCode() const
+   {
+      return CalculateHashCode(_interfaceIndex) + CalculateHashCode(_lowBits) + CalculateHashCode(_highBits);
+   }
 
    // The 16 bytes in network order (high bits big-endian first, then the low bits) and the index,
    // as an IPv6 socket address and an IPv6 multicast request hold them.  Either pointer may be NULL.
@@ -59,11 +76,11 @@ private:
 };
 
 // Every unit that includes this header holds its own copy of these.
-static const ip_address invalidIP(0, 0, 0);                                  // ::
-static const ip_address localhostIP(1, 0, 0);                                // ::1
-static const ip_address broadcastIP(1, ((uint64)0xFF02) << 48, 0);           // ff02::1
-static const ip_address broadcastIP_IPv4((uint64)0xFFFFFFFF, 0, 0);          // 255.255.255.255, plain form
-static const ip_address localhostIP_IPv4((uint64)0x7F000001, 0, 0);          // 127.0.0.1, plain form
+static const ip_address invalidIP(0, 0, 0);                           // ::
+static const ip_address localhostIP(1, 0, 0);                         // ::1
+static const ip_address broadcastIP(1, ((uint64) 0xFF02) << 48, 0);   // ff02::1
+static const ip_address broadcastIP_IPv4((uint64) 0xFFFFFFFF, 0, 0);  // 255.255.255.255, plain form
+static const ip_address localhostIP_IPv4((uint64) 0x7F000001, 0, 0);  // 127.0.0.1, plain form
 
 // Room for the longest text Inet_NtoA() writes: 45 characters of IPv6 text, "@", a 10-digit
 // interface index and the terminating zero.
@@ -100,20 +117,37 @@ ip_address GetLocalHostIPOverride();
 class IPAddressAndPort
 {
 public:
-   IPAddressAndPort() : _ip(invalidIP), _port(0) {/* empty */}
-   IPAddressAndPort(const ip_address& ip, uint16 port) : _ip(ip), _port(port) {/* empty */}
-   IPAddressAndPort(const String& s, uint16 defaultPort, bool allowDNSLookups) : _ip(invalidIP), _port(0) {SetFromString(s, defaultPort, allowDNSLookups);}
+   IPAddressAndPort()
+      : _ip(invalidIP)
+      , _port(0)
+   { /* empty */
+   }
+   IPAddressAndPort(const ip_address& ip, uint16 port)
+      : _ip(ip)
+      , _port(port)
+   { /* empty */
+   }
+   IPAddressAndPort(const String& s, uint16 defaultPort, bool allowDNSLookups)
+      : _ip(invalidIP)
+      , _port(0)
+   {
+      SetFromString(s, defaultPort, allowDNSLookups);
+   }
 
-   const ip_address& GetIPAddress() const {return _ip;}
-   uint16 GetPort() const {return _port;}
-   void SetIPAddress(const ip_address& ip) {_ip = ip;}
-   void SetPort(uint16 port) {_port = port;}
-   void Reset() {_ip = invalidIP; _port = 0;}
-   bool IsValid() const {return (IsValidAddress(_ip)) && (_port > 0);}
+   const ip_address& GetIPAddress() const { return _ip; }
+   uint16 GetPort() const { return _port; }
+   void SetIPAddress(const ip_address& ip) { _ip = ip; }
+   void SetPort(uint16 port) { _port = port; }
+   void Reset()
+   {
+      _ip   = invalidIP;
+      _port = 0;
+   }
+   bool IsValid() const { return (IsValidAddress(_ip)) && (_port > 0); }
 
-   bool operator==(const IPAddressAndPort& rhs) const {return (_ip == rhs._ip) && (_port == rhs._port);}
-   bool operator!=(const IPAddressAndPort& rhs) const {return !(*this == rhs);}
-   uint32 HashCode() const {return _ip.HashCode() + CalculateHashCode(_port);}
+   bool operator==(const IPAddressAndPort& rhs) const { return (_ip == rhs._ip) && (_port == rhs._port); }
+   bool operator!=(const IPAddressAndPort& rhs) const { return !(*this == rhs); }
+   uint32 HashCode() const { return _ip.HashCode() + CalculateHashCode(_port); }
 
    // "[addr]:port", "host:port", "addr" or "host"; host names are resolved only with (allowDNSLookups).
    void SetFromString(const String& s, uint16 defaultPort, bool allowDNSLookups);
@@ -146,16 +180,30 @@ ip_address SockAddrToIPAddr(const struct sockaddr* addr);
 class NetworkInterfaceInfo
 {
 public:
-   NetworkInterfaceInfo() : _ip(invalidIP), _netmask(invalidIP), _broadcastIP(invalidIP), _enabled(false) {/* empty */}
-   NetworkInterfaceInfo(const String& name, const String& desc, const ip_address& ip, const ip_address& netmask, const ip_address& broadcast, bool enabled)
-      : _name(name), _desc(desc), _ip(ip), _netmask(netmask), _broadcastIP(broadcast), _enabled(enabled) {/* empty */}
+   NetworkInterfaceInfo()
+      : _ip(invalidIP)
+      , _netmask(invalidIP)
+      , _broadcastIP(invalidIP)
+      , _enabled(false)
+   { /* empty */
+   }
+   NetworkInterfaceInfo(const String& name, const String& desc, const ip_address& ip, const ip_address& netmask,
+                        const ip_address& broadcast, bool enabled)
+      : _name(name)
+      , _desc(desc)
+      , _ip(ip)
+      , _netmask(netmask)
+      , _broadcastIP(broadcast)
+      , _enabled(enabled)
+   { /* empty */
+   }
 
-   const String& GetName() const {return _name;}
-   const String& GetDescription() const {return _desc;}
-   const ip_address& GetLocalAddress() const {return _ip;}
-   const ip_address& GetNetmask() const {return _netmask;}
-   const ip_address& GetBroadcastAddress() const {return _broadcastIP;}
-   bool IsEnabled() const {return _enabled;}
+   const String& GetName() const { return _name; }
+   const String& GetDescription() const { return _desc; }
+   const ip_address& GetLocalAddress() const { return _ip; }
+   const ip_address& GetNetmask() const { return _netmask; }
+   const ip_address& GetBroadcastAddress() const { return _broadcastIP; }
+   bool IsEnabled() const { return _enabled; }
 
    String ToString() const;
    uint32 HashCode() const;
@@ -170,13 +218,13 @@ private:
 };
 
 enum {
-   INTERFACE_FILTER_IPV4              = (1<<0),  // addresses that are IPv4
-   INTERFACE_FILTER_IPV6              = (1<<1),  // the other addresses
-   INTERFACE_FILTER_LOOPBACK          = (1<<2),  // standard loopback addresses
-   INTERFACE_FILTER_NON_LOOPBACK      = (1<<3),  // the other addresses
-   INTERFACE_FILTER_ENABLED           = (1<<4),  // interfaces that are up
-   INTERFACE_FILTER_DISABLED          = (1<<5),  // interfaces that are down
-   INTERFACE_FILTER_LOOPBACK_FALLBACK = (1<<6)   // when nothing matched, list again with loopback
+   INTERFACE_FILTER_IPV4              = (1 << 0),  // addresses that are IPv4
+   INTERFACE_FILTER_IPV6              = (1 << 1),  // the other addresses
+   INTERFACE_FILTER_LOOPBACK          = (1 << 2),  // standard loopback addresses
+   INTERFACE_FILTER_NON_LOOPBACK      = (1 << 3),  // the other addresses
+   INTERFACE_FILTER_ENABLED           = (1 << 4),  // interfaces that are up
+   INTERFACE_FILTER_DISABLED          = (1 << 5),  // interfaces that are down
+   INTERFACE_FILTER_LOOPBACK_FALLBACK = (1 << 6)   // when nothing matched, list again with loopback
 };
 
 // Appends the matching interface addresses; STATUS_ERROR when the platform call or an append

@@ -31,7 +31,11 @@ template <typename T, uint32 SLAB_SIZE = 4096> class ObjectPool : public Abstrac
    class ObjectNode : public T
    {
    public:
-      ObjectNode() : _indexInSlab(NO_INDEX), _nextFreeIndex(NO_INDEX) {/* empty */}
+      ObjectNode()
+         : _indexInSlab(NO_INDEX)
+         , _nextFreeIndex(NO_INDEX)
+      { /* empty */
+      }
 
       uint16 _indexInSlab;
       uint16 _nextFreeIndex;
@@ -50,14 +54,20 @@ public:
    static constexpr uint32 NO_INDEX = 0xFFFF;
 
 private:
-   static constexpr uint32 NUM_FITTING = (SLAB_SIZE > sizeof(SlabRecord)) ? static_cast<uint32>((SLAB_SIZE - sizeof(SlabRecord)) / sizeof(ObjectNode)) : 0;
+   static constexpr uint32 NUM_FITTING =
+      (SLAB_SIZE > sizeof(SlabRecord)) ? static_cast<uint32>((SLAB_SIZE - sizeof(SlabRecord)) / sizeof(ObjectNode)) : 0;
 
 public:
    /** N: the nodes of one slab.  An object too big for a slab still gets a slab of its own. */
-   static constexpr uint32 NUM_OBJECTS_PER_SLAB = (NUM_FITTING == 0) ? 1 : ((NUM_FITTING < NO_INDEX) ? NUM_FITTING : (NO_INDEX-1));
+   static constexpr uint32 NUM_OBJECTS_PER_SLAB =
+      (NUM_FITTING == 0) ? 1 : ((NUM_FITTING < NO_INDEX) ? NUM_FITTING : (NO_INDEX - 1));
 
    /** (maxPoolSize) is how many free objects may stay cached before idle slabs are freed. */
-   explicit ObjectPool(uint32 maxPoolSize = 100) : _curPoolSize(0), _maxPoolSize(maxPoolSize), _firstSlab(nullptr), _lastSlab(nullptr)
+   explicit ObjectPool(uint32 maxPoolSize = 100)
+      : _curPoolSize(0)
+      , _maxPoolSize(maxPoolSize)
+      , _firstSlab(nullptr)
+      , _lastSlab(nullptr)
    {
       // Touch the default object now so that it is built before this pool and is
       // therefore destroyed after it, whatever the order of the files at link time.
@@ -66,14 +76,16 @@ public:
 
    virtual ~ObjectPool()
    {
-      while(_firstSlab)
+      while (_firstSlab)
       {
          ObjectSlab* slab = _firstSlab;
          if (slab->_rec._numNodesInUse > 0)
          {
             ReportObjectPoolSlabStillInUse(this, typeid(T).name(), slab);
             slab->PrintToStream();
-            PlovexAssertionFailed(__FILE__, __LINE__, "ObjectPool destroyed while its objects were still in use (CompleteSetupSystem object not declared at the top of main(), or Ref objects were leaked?)");
+            PlovexAssertionFailed(
+               __FILE__, __LINE__,
+               "ObjectPool destroyed while its objects were still in use (CompleteSetupSystem object not declared at the top of main(), or Ref objects were leaked?)");
          }
          _firstSlab = slab->_rec._next;
          delete slab;
@@ -87,10 +99,10 @@ public:
       T* ret = nullptr;
       if (_mutex.Lock() == STATUS_OK)
       {
-         if ((_firstSlab)&&(_firstSlab->HasFreeNodes()))
+         if ((_firstSlab) && (_firstSlab->HasFreeNodes()))
          {
             ret = _firstSlab->ObtainNode();
-            if ((_firstSlab->HasFreeNodes() == false)&&(_firstSlab != _lastSlab))
+            if ((_firstSlab->HasFreeNodes() == false) && (_firstSlab != _lastSlab))
             {
                ObjectSlab* slab = _firstSlab;
                Unlink(slab);
@@ -104,7 +116,7 @@ public:
             {
                ret = slab->ObtainNode();
                if (slab->HasFreeNodes()) Prepend(slab);
-                                    else Append(slab);
+               else Append(slab);
                _curPoolSize += NUM_OBJECTS_PER_SLAB;
             }
          }
@@ -113,7 +125,7 @@ public:
       }
 
       if (ret) ret->SetManager(this);
-          else PLOVEX_WARN_OUT_OF_MEMORY;
+      else PLOVEX_WARN_OUT_OF_MEMORY;
       return ret;
    }
 
@@ -128,7 +140,8 @@ public:
    {
       if (obj == nullptr) return;
 
-      PLOVEX_ASSERT(obj->GetManager() == static_cast<AbstractObjectManager*>(this), "ObjectPool::ReleaseObject was passed an object that it never allocated!");
+      PLOVEX_ASSERT(obj->GetManager() == static_cast<AbstractObjectManager*>(this),
+                    "ObjectPool::ReleaseObject was passed an object that it never allocated!");
 
       // Reset before locking: the assignment may release objects of this very pool.
       *obj = GetDefaultObject();
@@ -141,7 +154,7 @@ public:
          ObjectSlab* slab = ObjectSlab::GetSlabOfNode(node);
          slab->ReleaseNode(node);
          _curPoolSize++;
-         if ((_curPoolSize > _maxPoolSize + NUM_OBJECTS_PER_SLAB)&&(slab->_rec._numNodesInUse == 0))
+         if ((_curPoolSize > _maxPoolSize + NUM_OBJECTS_PER_SLAB) && (slab->_rec._numNodesInUse == 0))
          {
             _curPoolSize -= NUM_OBJECTS_PER_SLAB;
             Unlink(slab);
@@ -170,8 +183,8 @@ public:
       if (_mutex.Lock() != STATUS_OK) return STATUS_ERROR;
 
       ObjectSlab* toFree = nullptr;  // singly linked through _next
-      ObjectSlab* slab = _firstSlab;
-      while(slab)
+      ObjectSlab* slab   = _firstSlab;
+      while (slab)
       {
          ObjectSlab* next = slab->_rec._next;
          if (slab->_rec._numNodesInUse == 0)
@@ -179,14 +192,14 @@ public:
             _curPoolSize -= NUM_OBJECTS_PER_SLAB;
             Unlink(slab);
             slab->_rec._next = toFree;
-            toFree = slab;
+            toFree           = slab;
          }
          slab = next;
       }
       (void) _mutex.Unlock();
 
       uint32 numFreed = 0;
-      while(toFree)
+      while (toFree)
       {
          ObjectSlab* next = toFree->_rec._next;
          delete toFree;
@@ -203,14 +216,14 @@ public:
       return (Drain(&ret) == STATUS_OK) ? ret : 0;
    }
 
-   const T& GetDefaultObject() const {return GetDefaultObjectForType<T>();}
+   const T& GetDefaultObject() const { return GetDefaultObjectForType<T>(); }
 
    /** Free objects currently held in slabs. */
-   uint32 GetNumCachedObjects() const {return _curPoolSize;}
-   uint32 GetMaxPoolSize() const {return _maxPoolSize;}
+   uint32 GetNumCachedObjects() const { return _curPoolSize; }
+   uint32 GetMaxPoolSize() const { return _maxPoolSize; }
 
 private:
-   ObjectPool(const ObjectPool&) = delete;
+   ObjectPool(const ObjectPool&)            = delete;
    ObjectPool& operator=(const ObjectPool&) = delete;
 
    class ObjectSlab
@@ -220,21 +233,21 @@ private:
       {
          _rec._pool = pool;
          _rec._prev = _rec._next = nullptr;
-         _rec._numNodesInUse = 0;
+         _rec._numNodesInUse     = 0;
          // Listed from the last node to the first, so node N-1 is handed out first.
-         for (uint32 i=0; i<NUM_OBJECTS_PER_SLAB; i++)
+         for (uint32 i = 0; i < NUM_OBJECTS_PER_SLAB; i++)
          {
             _nodes[i]._indexInSlab   = static_cast<uint16>(i);
-            _nodes[i]._nextFreeIndex = (i > 0) ? static_cast<uint16>(i-1) : static_cast<uint16>(NO_INDEX);
+            _nodes[i]._nextFreeIndex = (i > 0) ? static_cast<uint16>(i - 1) : static_cast<uint16>(NO_INDEX);
          }
-         _rec._firstFreeIndex = static_cast<uint16>(NUM_OBJECTS_PER_SLAB-1);
+         _rec._firstFreeIndex = static_cast<uint16>(NUM_OBJECTS_PER_SLAB - 1);
       }
 
-      bool HasFreeNodes() const {return (_rec._firstFreeIndex != NO_INDEX);}
+      bool HasFreeNodes() const { return (_rec._firstFreeIndex != NO_INDEX); }
 
       ObjectNode* ObtainNode()
       {
-         ObjectNode* node = &_nodes[_rec._firstFreeIndex];
+         ObjectNode* node     = &_nodes[_rec._firstFreeIndex];
          _rec._firstFreeIndex = node->_nextFreeIndex;
          node->_nextFreeIndex = NO_INDEX;
          _rec._numNodesInUse++;
@@ -256,16 +269,19 @@ private:
 
       void PrintToStream() const
       {
-         printf("   ObjectSlab %p:  %u nodes in use\n", static_cast<const void*>(this), static_cast<unsigned>(_rec._numNodesInUse));
-         for (uint32 i=0; i<NUM_OBJECTS_PER_SLAB; i++)
+         printf("   ObjectSlab %p:  %u nodes in use\n", static_cast<const void*>(this),
+                static_cast<unsigned>(_rec._numNodesInUse));
+         for (uint32 i = 0; i < NUM_OBJECTS_PER_SLAB; i++)
          {
             const ObjectNode& n = _nodes[i];
-            if (n._nextFreeIndex == NO_INDEX) printf("      %u/%u:   %s %p is possibly still in use?\n", static_cast<unsigned>(i), static_cast<unsigned>(NUM_OBJECTS_PER_SLAB), typeid(T).name(), static_cast<const void*>(&n));
+            if (n._nextFreeIndex == NO_INDEX)
+               printf("      %u/%u:   %s %p is possibly still in use?\n", static_cast<unsigned>(i),
+                      static_cast<unsigned>(NUM_OBJECTS_PER_SLAB), typeid(T).name(), static_cast<const void*>(&n));
          }
          fflush(stdout);
       }
 
-      ObjectNode _nodes[NUM_OBJECTS_PER_SLAB];   // must stay the first member (see GetSlabOfNode)
+      ObjectNode _nodes[NUM_OBJECTS_PER_SLAB];  // must stay the first member (see GetSlabOfNode)
       SlabRecord _rec;
    };
 
@@ -274,9 +290,9 @@ private:
       ObjectSlab* prev = slab->_rec._prev;
       ObjectSlab* next = slab->_rec._next;
       if (prev) prev->_rec._next = next;
-           else _firstSlab = next;
+      else _firstSlab = next;
       if (next) next->_rec._prev = prev;
-           else _lastSlab = prev;
+      else _lastSlab = prev;
       slab->_rec._prev = slab->_rec._next = nullptr;
    }
 
@@ -285,7 +301,7 @@ private:
       slab->_rec._prev = nullptr;
       slab->_rec._next = _firstSlab;
       if (_firstSlab) _firstSlab->_rec._prev = slab;
-                 else _lastSlab = slab;
+      else _lastSlab = slab;
       _firstSlab = slab;
    }
 
@@ -294,12 +310,12 @@ private:
       slab->_rec._next = nullptr;
       slab->_rec._prev = _lastSlab;
       if (_lastSlab) _lastSlab->_rec._next = slab;
-                else _firstSlab = slab;
+      else _firstSlab = slab;
       _lastSlab = slab;
    }
 
    Mutex _mutex;
-   uint32 _curPoolSize;   // free objects held in slabs
+   uint32 _curPoolSize;  // free objects held in slabs
    const uint32 _maxPoolSize;
    ObjectSlab* _firstSlab;
    ObjectSlab* _lastSlab;

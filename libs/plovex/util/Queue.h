@@ -17,11 +17,28 @@ namespace plovex {
 template <class ItemType> class Queue
 {
 public:
-   Queue() : _queue(nullptr), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) {}
+   Queue()
+      : _queue(nullptr)
+      , _queueSize(0)
+      , _itemCount(0)
+      , _headIndex(0)
+      , _tailIndex(0)
+   {}
 
-   Queue(const Queue& rhs) : _queue(nullptr), _queueSize(0), _itemCount(0), _headIndex(0), _tailIndex(0) { *this = rhs; }
+   Queue(const Queue& rhs)
+      : _queue(nullptr)
+      , _queueSize(0)
+      , _itemCount(0)
+      , _headIndex(0)
+      , _tailIndex(0)
+   {
+      *this = rhs;
+   }
 
-   virtual ~Queue() { if (IsHeapArray()) delete [] _queue; }
+   virtual ~Queue()
+   {
+      if (IsHeapArray()) delete[] _queue;
+   }
 
    // On allocation failure nothing is copied.
    Queue& operator=(const Queue& rhs)
@@ -29,15 +46,16 @@ public:
       if (this != &rhs)
       {
          const uint32 n = rhs.GetNumItems();
-         if (EnsureSize(n, true) == STATUS_OK) for (uint32 i = 0; i < n; i++) (*this)[i] = rhs[i];
+         if (EnsureSize(n, true) == STATUS_OK)
+            for (uint32 i = 0; i < n; i++) (*this)[i] = rhs[i];
       }
       return *this;
    }
 
    StatusCode AddTail(const ItemType& item) { return (AddTailAndGet(item) != nullptr) ? STATUS_OK : STATUS_ERROR; }
-   StatusCode AddTail()                     { return (AddTailAndGet()     != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddTail() { return (AddTailAndGet() != nullptr) ? STATUS_OK : STATUS_ERROR; }
    StatusCode AddHead(const ItemType& item) { return (AddHeadAndGet(item) != nullptr) ? STATUS_OK : STATUS_ERROR; }
-   StatusCode AddHead()                     { return (AddHeadAndGet()     != nullptr) ? STATUS_OK : STATUS_ERROR; }
+   StatusCode AddHead() { return (AddHeadAndGet() != nullptr) ? STATUS_OK : STATUS_ERROR; }
 
    ItemType* AddTailAndGet(const ItemType& item)
    {
@@ -46,13 +64,13 @@ public:
       _tailIndex = (_itemCount == 0) ? (_headIndex = 0) : NextIndex(_tailIndex);
       _itemCount++;
       ItemType& slot = _queue[_tailIndex];
-      slot = *src;
+      slot           = *src;
       return &slot;
    }
 
    ItemType* AddTailAndGet()
    {
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
+      if (EnsureSize(_itemCount + 1, false, _itemCount + 1) != STATUS_OK) return nullptr;
       _tailIndex = (_itemCount == 0) ? (_headIndex = 0) : NextIndex(_tailIndex);
       _itemCount++;
       return &_queue[_tailIndex];
@@ -65,13 +83,13 @@ public:
       _headIndex = (_itemCount == 0) ? (_tailIndex = 0) : PrevIndex(_headIndex);
       _itemCount++;
       ItemType& slot = _queue[_headIndex];
-      slot = *src;
+      slot           = *src;
       return &slot;
    }
 
    ItemType* AddHeadAndGet()
    {
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
+      if (EnsureSize(_itemCount + 1, false, _itemCount + 1) != STATUS_OK) return nullptr;
       _headIndex = (_itemCount == 0) ? (_tailIndex = 0) : PrevIndex(_headIndex);
       _itemCount++;
       return &_queue[_headIndex];
@@ -81,7 +99,7 @@ public:
    {
       if (_itemCount == 0) return STATUS_ERROR;
       _queue[_headIndex] = GetDefaultItem();
-      _headIndex = NextIndex(_headIndex);
+      _headIndex         = NextIndex(_headIndex);
       _itemCount--;
       return STATUS_OK;
    }
@@ -90,7 +108,7 @@ public:
    {
       if (_itemCount == 0) return STATUS_ERROR;
       _queue[_tailIndex] = GetDefaultItem();
-      _tailIndex = PrevIndex(_tailIndex);
+      _tailIndex         = PrevIndex(_tailIndex);
       _itemCount--;
       return STATUS_OK;
    }
@@ -107,29 +125,29 @@ public:
    StatusCode RemoveItemAt(uint32 index)
    {
       if (index >= _itemCount) return STATUS_ERROR;
-      if (index >= _itemCount/2)
+      if (index >= _itemCount / 2)
       {
          uint32 slot = InternalizeIndex(index);
-         while(slot != _tailIndex)
+         while (slot != _tailIndex)
          {
             const uint32 next = NextIndex(slot);
-            _queue[slot] = std::move(_queue[next]);
-            slot = next;
+            _queue[slot]      = std::move(_queue[next]);
+            slot              = next;
          }
          _queue[_tailIndex] = GetDefaultItem();
-         _tailIndex = PrevIndex(_tailIndex);
+         _tailIndex         = PrevIndex(_tailIndex);
       }
       else
       {
          uint32 slot = InternalizeIndex(index);
-         while(slot != _headIndex)
+         while (slot != _headIndex)
          {
             const uint32 prev = PrevIndex(slot);
-            _queue[slot] = std::move(_queue[prev]);
-            slot = prev;
+            _queue[slot]      = std::move(_queue[prev]);
+            slot              = prev;
          }
          _queue[_headIndex] = GetDefaultItem();
-         _headIndex = NextIndex(_headIndex);
+         _headIndex         = NextIndex(_headIndex);
       }
       _itemCount--;
       return STATUS_OK;
@@ -142,10 +160,13 @@ public:
       return STATUS_OK;
    }
 
-   ItemType*       GetItemAt(uint32 index)       { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr; }
-   const ItemType* GetItemAt(uint32 index) const { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr; }
+   ItemType* GetItemAt(uint32 index) { return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr; }
+   const ItemType* GetItemAt(uint32 index) const
+   {
+      return (index < _itemCount) ? &_queue[InternalizeIndex(index)] : nullptr;
+   }
 
-   ItemType&       GetItemAtUnchecked(uint32 index)       { return _queue[InternalizeIndex(index)]; }
+   ItemType& GetItemAtUnchecked(uint32 index) { return _queue[InternalizeIndex(index)]; }
    const ItemType& GetItemAtUnchecked(uint32 index) const { return _queue[InternalizeIndex(index)]; }
 
    ItemType& operator[](uint32 index)
@@ -160,12 +181,12 @@ public:
       return _queue[InternalizeIndex(index)];
    }
 
-   ItemType&       Head()       { return _queue[_headIndex]; }
+   ItemType& Head() { return _queue[_headIndex]; }
    const ItemType& Head() const { return _queue[_headIndex]; }
 
-   ItemType*       HeadPointer()       { return (_itemCount > 0) ? &_queue[_headIndex] : nullptr; }
+   ItemType* HeadPointer() { return (_itemCount > 0) ? &_queue[_headIndex] : nullptr; }
    const ItemType* HeadPointer() const { return (_itemCount > 0) ? &_queue[_headIndex] : nullptr; }
-   ItemType*       TailPointer()       { return (_itemCount > 0) ? &_queue[_tailIndex] : nullptr; }
+   ItemType* TailPointer() { return (_itemCount > 0) ? &_queue[_tailIndex] : nullptr; }
    const ItemType* TailPointer() const { return (_itemCount > 0) ? &_queue[_tailIndex] : nullptr; }
 
    uint32 GetNumItems() const { return _itemCount; }
@@ -183,19 +204,18 @@ public:
    {
       retLength = 0;
       if (_itemCount == 0) return nullptr;
-      switch(whichArray)
+      switch (whichArray)
       {
-         case 0:
-            retLength = (_headIndex <= _tailIndex) ? _itemCount : (_queueSize - _headIndex);
-            return &_queue[_headIndex];
+      case 0:
+         retLength = (_headIndex <= _tailIndex) ? _itemCount : (_queueSize - _headIndex);
+         return &_queue[_headIndex];
 
-         case 1:
-            if (_headIndex <= _tailIndex) return nullptr;
-            retLength = _tailIndex + 1;
-            return _queue;
+      case 1:
+         if (_headIndex <= _tailIndex) return nullptr;
+         retLength = _tailIndex + 1;
+         return _queue;
 
-         default:
-            return nullptr;
+      default: return nullptr;
       }
    }
 
@@ -206,43 +226,43 @@ public:
    {
       if (IsNormalized()) return;
 
-      if (2*static_cast<uint64>(_itemCount) > _queueSize)
+      if (2 * static_cast<uint64>(_itemCount) > _queueSize)
       {
          // Rotate the whole storage left by the head index, one cycle at a time.
          const uint32 shift = _headIndex;
-         uint32 moved = 0;
+         uint32 moved       = 0;
          for (uint32 start = 0; moved < _queueSize; start++)
          {
             ItemType tmp(std::move(_queue[start]));
             uint32 j = start;
-            while(true)
+            while (true)
             {
                uint32 k = j + shift;
                if (k >= _queueSize) k -= _queueSize;
                if (k == start) break;
                _queue[j] = std::move(_queue[k]);
-               j = k;
+               j         = k;
                moved++;
             }
             _queue[j] = std::move(tmp);
             moved++;
          }
          _headIndex = 0;
-         _tailIndex = _itemCount-1;
+         _tailIndex = _itemCount - 1;
       }
       else
       {
          // The gap between tail and head holds at least as many slots as there are items.
-         const uint32 newHead = _tailIndex+1;
-         uint32 from = _headIndex;
+         const uint32 newHead = _tailIndex + 1;
+         uint32 from          = _headIndex;
          for (uint32 i = 0; i < _itemCount; i++)
          {
-            _queue[newHead+i] = std::move(_queue[from]);
-            _queue[from] = GetDefaultItem();
-            from = NextIndex(from);
+            _queue[newHead + i] = std::move(_queue[from]);
+            _queue[from]        = GetDefaultItem();
+            from                = NextIndex(from);
          }
          _headIndex = newHead;
-         _tailIndex = newHead+_itemCount-1;
+         _tailIndex = newHead + _itemCount - 1;
       }
    }
 
@@ -253,7 +273,7 @@ public:
    {
       if ((_queue == nullptr) || (_queueSize < size))
       {
-         uint32 newSize = (extraSlots > MUINT32_MAX-size) ? MUINT32_MAX : (size+extraSlots);
+         uint32 newSize = (extraSlots > MUINT32_MAX - size) ? MUINT32_MAX : (size + extraSlots);
          if (newSize < ARRAY_INLINE_ITEMS) newSize = ARRAY_INLINE_ITEMS;
 
          ItemType* newQueue;
@@ -261,37 +281,44 @@ public:
          else
          {
             newQueue = PlovexNewArray<ItemType>(newSize);
-            if (newQueue == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+            if (newQueue == nullptr)
+            {
+               PLOVEX_WARN_OUT_OF_MEMORY;
+               return STATUS_ERROR;
+            }
 
             // new[] leaves scalars and plain structs uninitialised; slots must hold the default item.
-            if (std::is_trivially_default_constructible<ItemType>::value) for (uint32 i = _itemCount; i < newSize; i++) newQueue[i] = GetDefaultItem();
+            if (std::is_trivially_default_constructible<ItemType>::value)
+               for (uint32 i = _itemCount; i < newSize; i++) newQueue[i] = GetDefaultItem();
          }
 
          uint32 from = _headIndex;
          for (uint32 i = 0; i < _itemCount; i++)
          {
             newQueue[i] = std::move(_queue[from]);
-            from = NextIndex(from);
+            from        = NextIndex(from);
          }
 
-         if (_queue == _smallItems) for (uint32 i = 0; i < ARRAY_INLINE_ITEMS; i++) _smallItems[i] = GetDefaultItem();
-         else if (_queue != nullptr) delete [] _queue;
+         if (_queue == _smallItems)
+            for (uint32 i = 0; i < ARRAY_INLINE_ITEMS; i++) _smallItems[i] = GetDefaultItem();
+         else if (_queue != nullptr) delete[] _queue;
 
          _queue     = newQueue;
          _queueSize = newSize;
          if (setNumItems) _itemCount = size;
          _headIndex = 0;
-         _tailIndex = (_itemCount > 0) ? (_itemCount-1) : (_queueSize-1);
+         _tailIndex = (_itemCount > 0) ? (_itemCount - 1) : (_queueSize - 1);
       }
       else if (setNumItems)
       {
-         if (_itemCount > size) while(_itemCount > size) (void) RemoveTail();
+         if (_itemCount > size)
+            while (_itemCount > size) (void) RemoveTail();
          else if (_itemCount < size)
          {
             // Computed from the head rather than stepped from the tail, so that an emptied
             // queue (whose tail index need not sit just before its head) ends up right too.
             _itemCount = size;
-            _tailIndex = InternalizeIndex(size-1);
+            _tailIndex = InternalizeIndex(size - 1);
          }
       }
       return STATUS_OK;
@@ -302,7 +329,7 @@ public:
    {
       if ((releaseCachedBuffers) && (IsHeapArray()))
       {
-         delete [] _queue;
+         delete[] _queue;
          _queue     = nullptr;
          _queueSize = 0;
          _itemCount = 0;
@@ -328,12 +355,12 @@ public:
    static const ItemType& GetDefaultItem() { return GetDefaultObjectForType<ItemType>(); }
 
 private:
-   enum {ARRAY_INLINE_ITEMS = 3};
+   enum { ARRAY_INLINE_ITEMS = 3 };
 
    bool IsHeapArray() const { return ((_queue != nullptr) && (_queue != _smallItems)); }
 
-   uint32 NextIndex(uint32 idx) const { return (idx >= _queueSize-1) ? 0 : (idx+1); }
-   uint32 PrevIndex(uint32 idx) const { return (idx == 0) ? (_queueSize-1) : (idx-1); }
+   uint32 NextIndex(uint32 idx) const { return (idx >= _queueSize - 1) ? 0 : (idx + 1); }
+   uint32 PrevIndex(uint32 idx) const { return (idx == 0) ? (_queueSize - 1) : (idx - 1); }
 
    uint32 InternalizeIndex(uint32 idx) const
    {
@@ -347,32 +374,32 @@ private:
    {
       if ((_queue != nullptr) && (_itemCount < _queueSize)) return &item;
 
-      enum {NOT_OURS, OUR_ITEM, OUR_EMPTY_SLOT} where = NOT_OURS;
-      uint32 logicalIndex = 0;
+      enum { NOT_OURS, OUR_ITEM, OUR_EMPTY_SLOT } where = NOT_OURS;
+      uint32 logicalIndex                               = 0;
       if (_queue != nullptr)
       {
          std::less<const ItemType*> lt;
-         if ((!lt(&item, _queue)) && (lt(&item, _queue+_queueSize)))
+         if ((!lt(&item, _queue)) && (lt(&item, _queue + _queueSize)))
          {
             const uint32 slot = static_cast<uint32>(&item - _queue);
-            logicalIndex = (slot >= _headIndex) ? (slot-_headIndex) : (slot+_queueSize-_headIndex);
-            where = (logicalIndex < _itemCount) ? OUR_ITEM : OUR_EMPTY_SLOT;
+            logicalIndex      = (slot >= _headIndex) ? (slot - _headIndex) : (slot + _queueSize - _headIndex);
+            where             = (logicalIndex < _itemCount) ? OUR_ITEM : OUR_EMPTY_SLOT;
          }
       }
 
-      if (EnsureSize(_itemCount+1, false, _itemCount+1) != STATUS_OK) return nullptr;
+      if (EnsureSize(_itemCount + 1, false, _itemCount + 1) != STATUS_OK) return nullptr;
 
-      switch(where)
+      switch (where)
       {
-         case OUR_ITEM:       return &_queue[logicalIndex];  // growth leaves the head at slot 0
-         case OUR_EMPTY_SLOT: return &GetDefaultItem();
-         default:             return &item;
+      case OUR_ITEM: return &_queue[logicalIndex];  // growth leaves the head at slot 0
+      case OUR_EMPTY_SLOT: return &GetDefaultItem();
+      default: return &item;
       }
    }
 
    ItemType _smallItems[ARRAY_INLINE_ITEMS]{};  // value-initialised: a slot handed out unset reads as the default
-   ItemType* _queue;     // NULL, _smallItems or a heap array
-   uint32 _queueSize;    // slots in _queue
+   ItemType* _queue;                            // NULL, _smallItems or a heap array
+   uint32 _queueSize;                           // slots in _queue
    uint32 _itemCount;
    uint32 _headIndex;
    uint32 _tailIndex;

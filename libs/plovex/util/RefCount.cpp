@@ -10,14 +10,14 @@ static AbstractObjectRecycler* _firstRecycler = nullptr;
 static Mutex* LockGlobalLockIfAny()
 {
    Mutex* m = GetGlobalPlovexLock();
-   return ((m)&&(m->Lock() == STATUS_OK)) ? m : nullptr;
+   return ((m) && (m->Lock() == STATUS_OK)) ? m : nullptr;
 }
 
 AbstractObjectRecycler::AbstractObjectRecycler()
 {
    Mutex* m = LockGlobalLockIfAny();
-   _prev = nullptr;
-   _next = _firstRecycler;
+   _prev    = nullptr;
+   _next    = _firstRecycler;
    if (_firstRecycler) _firstRecycler->_prev = this;
    _firstRecycler = this;
    if (m) (void) m->Unlock();
@@ -38,10 +38,10 @@ void AbstractObjectRecycler::GlobalFlushAllCachedObjects()
    // Start over after every pass that freed something: freeing objects of one pool
    // may release objects of a pool already visited.
    AbstractObjectRecycler* r = _firstRecycler;
-   while(r)
+   while (r)
    {
       if (r->FlushCachedObjects() > 0) r = _firstRecycler;
-                                  else r = r->_next;
+      else r = r->_next;
    }
    if (m) (void) m->Unlock();
 }

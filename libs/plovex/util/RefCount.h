@@ -20,25 +20,33 @@ class AbstractObjectManager;
 class RefCountable
 {
 public:
-   RefCountable() : _manager(nullptr) {/* empty */}
+   RefCountable()
+      : _manager(nullptr)
+   { /* empty */
+   }
 
    // A copy is a new object: it starts uncounted and belongs to no pool.
-   RefCountable(const RefCountable&) : _manager(nullptr) {/* empty */}
+   RefCountable(const RefCountable&)
+      : _manager(nullptr)
+   { /* empty */
+   }
 
-   virtual ~RefCountable() {/* empty */}
+   virtual ~RefCountable()
+   { /* empty */
+   }
 
    // The count and the manager belong to the object's identity, not its value.
-   RefCountable& operator=(const RefCountable&) {return *this;}
+   RefCountable& operator=(const RefCountable&) { return *this; }
 
-   void IncrementRefCount() const {(void) _refCount.AtomicIncrement();}
+   void IncrementRefCount() const { (void) _refCount.AtomicIncrement(); }
 
    /** Returns true when the count reached 0. */
-   bool DecrementRefCount() const {return _refCount.AtomicDecrement();}
+   bool DecrementRefCount() const { return _refCount.AtomicDecrement(); }
 
-   uint32 GetRefCount() const {return _refCount.GetCount();}
+   uint32 GetRefCount() const { return _refCount.GetCount(); }
 
-   AbstractObjectManager* GetManager() const {return _manager;}
-   void SetManager(AbstractObjectManager* manager) {_manager = manager;}
+   AbstractObjectManager* GetManager() const { return _manager; }
+   void SetManager(AbstractObjectManager* manager) { _manager = manager; }
 
 private:
    mutable AtomicCounter _refCount;
@@ -49,8 +57,12 @@ private:
 class AbstractObjectGenerator
 {
 public:
-   AbstractObjectGenerator() {/* empty */}
-   virtual ~AbstractObjectGenerator() {/* empty */}
+   AbstractObjectGenerator()
+   { /* empty */
+   }
+   virtual ~AbstractObjectGenerator()
+   { /* empty */
+   }
 
    virtual void* ObtainObjectGeneric() = 0;
 };
@@ -59,8 +71,8 @@ public:
 class AbstractObjectRecycler
 {
 public:
-   AbstractObjectRecycler();   // links itself in at the head of the list
-   virtual ~AbstractObjectRecycler();   // unlinks itself
+   AbstractObjectRecycler();           // links itself in at the head of the list
+   virtual ~AbstractObjectRecycler();  // unlinks itself
 
    /** Takes back an object; the untyped pointer is the object's RefCountable part. */
    virtual void RecycleObject(void* obj) = 0;
@@ -72,7 +84,7 @@ public:
    static void GlobalFlushAllCachedObjects();
 
 private:
-   AbstractObjectRecycler(const AbstractObjectRecycler&) = delete;
+   AbstractObjectRecycler(const AbstractObjectRecycler&)            = delete;
    AbstractObjectRecycler& operator=(const AbstractObjectRecycler&) = delete;
 
    AbstractObjectRecycler* _prev;
@@ -82,8 +94,12 @@ private:
 class AbstractObjectManager : public AbstractObjectGenerator, public AbstractObjectRecycler
 {
 public:
-   AbstractObjectManager() {/* empty */}
-   virtual ~AbstractObjectManager() {/* empty */}
+   AbstractObjectManager()
+   { /* empty */
+   }
+   virtual ~AbstractObjectManager()
+   { /* empty */
+   }
 };
 
 /** For an object whose count just reached 0: back to its manager, or deleted. */
@@ -91,7 +107,7 @@ inline void RecycleOrDeleteObject(const RefCountable* item)
 {
    AbstractObjectManager* manager = item->GetManager();
    if (manager) manager->RecycleObject(const_cast<RefCountable*>(item));
-           else delete item;
+   else delete item;
 }
 
 /** Gives up one count on (item) and recycles or deletes it when that was the last one. */
@@ -104,17 +120,39 @@ inline void ReleaseCountedObject(const RefCountable* item)
 template <typename T> class PointerAndBool
 {
 public:
-   PointerAndBool(T* pointer = nullptr, bool flag = false) {SetPointerAndBool(pointer, flag);}
+   PointerAndBool(T* pointer = nullptr, bool flag = false) { SetPointerAndBool(pointer, flag); }
 
 #ifdef PLOVEX_AVOID_BITSTUFFING
-   T* GetPointer() const {return _pointer;}
-   bool GetBool() const {return _flag;}
-   void SetPointer(T* pointer) {_pointer = pointer;}
-   void SetBool(bool flag) {_flag = flag;}
-   void SetPointerAndBool(T* pointer, bool flag) {_pointer = pointer; _flag = flag;}
+   T* GetPointer() const
+   {
+      return _pointer;
+   }
+   bool GetBool() const
+   {
+      return _flag;
+   }
+   void SetPointer(T* pointer)
+   {
+      _pointer = pointer;
+   }
+   void SetBool(bool flag)
+   {
+      _flag = flag;
+   }
+   void SetPointerAndBool(T* pointer, bool flag)
+   {
+      _pointer = pointer;
+      _flag    = flag;
+   }
 #else
-   T* GetPointer() const {return reinterpret_cast<T*>(_bits & ~static_cast<uintptr_t>(1));}
-   bool GetBool() const {return ((_bits & 1) != 0);}
+   T* GetPointer() const
+   {
+      return reinterpret_cast<T*>(_bits & ~static_cast<uintptr_t>(1));
+   }
+   bool GetBool() const
+   {
+      return ((_bits & 1) != 0);
+   }
 
    void SetPointer(T* pointer)
    {
@@ -122,7 +160,10 @@ public:
       _bits = reinterpret_cast<uintptr_t>(pointer) | (_bits & 1);
    }
 
-   void SetBool(bool flag) {_bits = flag ? (_bits | 1) : (_bits & ~static_cast<uintptr_t>(1));}
+   void SetBool(bool flag)
+   {
+      _bits = flag ? (_bits | 1) : (_bits & ~static_cast<uintptr_t>(1));
+   }
 
    void SetPointerAndBool(T* pointer, bool flag)
    {
@@ -134,8 +175,9 @@ public:
    static void CheckAlignment(const T* pointer)
    {
 #ifndef PLOVEX_AVOID_BITSTUFFING
-      PLOVEX_ASSERT((reinterpret_cast<uintptr_t>(pointer) & 1) == 0,
-                    "Unaligned pointer detected!  PointerAndBool's bit-stuffing code can't handle that.  Either align your pointers to even memory addresses, or recompile with -DPLOVEX_AVOID_BITSTUFFING.");
+      PLOVEX_ASSERT(
+         (reinterpret_cast<uintptr_t>(pointer) & 1) == 0,
+         "Unaligned pointer detected!  PointerAndBool's bit-stuffing code can't handle that.  Either align your pointers to even memory addresses, or recompile with -DPLOVEX_AVOID_BITSTUFFING.");
 #else
       (void) pointer;
 #endif
@@ -155,26 +197,54 @@ template <typename T> class ConstRef
 {
 public:
    /** An empty handle that will count what it is given. */
-   ConstRef() : _item(nullptr, true) {/* empty */}
+   ConstRef()
+      : _item(nullptr, true)
+   { /* empty */
+   }
 
    /** Points at (item); adds to its count when (doRefCount) is true. */
-   explicit ConstRef(const T* item, bool doRefCount = true) : _item(nullptr, true) {SetRef(item, doRefCount);}
+   explicit ConstRef(const T* item, bool doRefCount = true)
+      : _item(nullptr, true)
+   {
+      SetRef(item, doRefCount);
+   }
 
-   ConstRef(const ConstRef& rhs) : _item(nullptr, true) {SetRef(rhs(), rhs.IsRefCounting());}
+   ConstRef(const ConstRef& rhs)
+      : _item(nullptr, true)
+   {
+      SetRef(rhs(), rhs.IsRefCounting());
+   }
 
    // Moving hands the count over, so nothing is counted twice or released.
-   ConstRef(ConstRef&& rhs) noexcept : _item(rhs._item) {rhs._item.SetPointerAndBool(nullptr, true);}
+   ConstRef(ConstRef&& rhs) noexcept
+      : _item(rhs._item)
+   {
+      rhs._item.SetPointerAndBool(nullptr, true);
+   }
 
    /** From a handle to a derived type. */
-   template <typename U, typename = typename std::enable_if<std::is_convertible<U*, T*>::value && !std::is_same<U, T>::value>::type>
-   ConstRef(const ConstRef<U>& rhs) : _item(nullptr, true) {SetRef(rhs(), rhs.IsRefCounting());}
+   template <typename U,
+             typename = typename std::enable_if<std::is_convertible<U*, T*>::value && !std::is_same<U, T>::value>::type>
+   ConstRef(const ConstRef<U>& rhs)
+      : _item(nullptr, true)
+   {
+      SetRef(rhs(), rhs.IsRefCounting());
+   }
 
    /** From a handle to any counted object; stays empty when the object is not a T. */
-   ConstRef(const ConstRef<RefCountable>& ref, bool /*unused*/) : _item(nullptr, true) {(void) SetFromRefCountableRef(ref);}
+   ConstRef(const ConstRef<RefCountable>& ref, bool /*unused*/)
+      : _item(nullptr, true)
+   {
+      (void) SetFromRefCountableRef(ref);
+   }
 
-   ~ConstRef() {UnrefItem();}
+   ~ConstRef() { UnrefItem(); }
 
-   ConstRef& operator=(const ConstRef& rhs) {SetRef(rhs(), rhs.IsRefCounting()); return *this;}
+   ConstRef& operator=(const ConstRef& rhs)
+   {
+      SetRef(rhs(), rhs.IsRefCounting());
+      return *this;
+   }
 
    ConstRef& operator=(ConstRef&& rhs) noexcept
    {
@@ -182,15 +252,15 @@ public:
       {
          // Take the new object over before letting go of the old one.
          const PointerAndBool<const T> old = _item;
-         _item = rhs._item;
+         _item                             = rhs._item;
          rhs._item.SetPointerAndBool(nullptr, true);
-         if ((old.GetPointer())&&(old.GetBool())) ReleaseCountedObject(old.GetPointer());
+         if ((old.GetPointer()) && (old.GetBool())) ReleaseCountedObject(old.GetPointer());
       }
       return *this;
    }
 
-   bool operator==(const ConstRef& rhs) const {return (GetItemPointer() == rhs.GetItemPointer());}
-   bool operator!=(const ConstRef& rhs) const {return (GetItemPointer() != rhs.GetItemPointer());}
+   bool operator==(const ConstRef& rhs) const { return (GetItemPointer() == rhs.GetItemPointer()); }
+   bool operator!=(const ConstRef& rhs) const { return (GetItemPointer() != rhs.GetItemPointer()); }
 
    /** Points this handle at (item) with the given counting flag. */
    void SetRef(const T* item, bool doRefCount = true)
@@ -203,7 +273,7 @@ public:
          const bool oldCounting = IsRefCounting();
          _item.SetPointerAndBool(item, doRefCount);
          RefItem();
-         if ((oldItem)&&(oldCounting)) ReleaseCountedObject(oldItem);
+         if ((oldItem) && (oldCounting)) ReleaseCountedObject(oldItem);
       }
       else if (doRefCount != IsRefCounting())
       {
@@ -228,15 +298,15 @@ public:
    }
 
    /** Lets go of the object; the handle is empty and keeps its counting flag. */
-   void Reset() {UnrefItem();}
+   void Reset() { UnrefItem(); }
 
-   const T* GetItemPointer() const {return _item.GetPointer();}
-   const T* operator()() const {return _item.GetPointer();}
+   const T* GetItemPointer() const { return _item.GetPointer(); }
+   const T* operator()() const { return _item.GetPointer(); }
 
-   bool IsRefCounting() const {return _item.GetBool();}
+   bool IsRefCounting() const { return _item.GetBool(); }
 
    /** Switches counting on or off, adjusting the object's count to match. */
-   void SetRefCounting(bool doRefCount) {SetRef(GetItemPointer(), doRefCount);}
+   void SetRefCounting(bool doRefCount) { SetRef(GetItemPointer(), doRefCount); }
 
    /** True when no other counting handle shares the object. */
    bool IsRefPrivate() const
@@ -248,7 +318,10 @@ public:
    }
 
    /** The same object as a plain RefCountable, with the same counting flag. */
-   ConstRef<RefCountable> GetRefCountableRef() const {return ConstRef<RefCountable>(GetItemPointer(), IsRefCounting());}
+   ConstRef<RefCountable> GetRefCountableRef() const
+   {
+      return ConstRef<RefCountable>(GetItemPointer(), IsRefCounting());
+   }
 
    /** Takes over (ref) if its object is a T (or it is empty); else STATUS_ERROR and no change. */
    StatusCode SetFromRefCountableRef(const ConstRef<RefCountable>& ref)
@@ -275,7 +348,7 @@ protected:
    void RefItem()
    {
       const T* item = GetItemPointer();
-      if ((item)&&(IsRefCounting())) item->IncrementRefCount();
+      if ((item) && (IsRefCounting())) item->IncrementRefCount();
    }
 
    void UnrefItem()
@@ -298,25 +371,52 @@ private:
 template <typename T> class Ref : public ConstRef<T>
 {
 public:
-   Ref() : ConstRef<T>() {/* empty */}
-   explicit Ref(T* item, bool doRefCount = true) : ConstRef<T>(item, doRefCount) {/* empty */}
-   Ref(const Ref& rhs) : ConstRef<T>(rhs) {/* empty */}
-   Ref(Ref&& rhs) noexcept : ConstRef<T>(static_cast<ConstRef<T>&&>(rhs)) {/* empty */}
+   Ref()
+      : ConstRef<T>()
+   { /* empty */
+   }
+   explicit Ref(T* item, bool doRefCount = true)
+      : ConstRef<T>(item, doRefCount)
+   { /* empty */
+   }
+   Ref(const Ref& rhs)
+      : ConstRef<T>(rhs)
+   { /* empty */
+   }
+   Ref(Ref&& rhs) noexcept
+      : ConstRef<T>(static_cast<ConstRef<T>&&>(rhs))
+   { /* empty */
+   }
 
-   template <typename U, typename = typename std::enable_if<std::is_convertible<U*, T*>::value && !std::is_same<U, T>::value>::type>
-   Ref(const Ref<U>& rhs) : ConstRef<T>(rhs(), rhs.IsRefCounting()) {/* empty */}
+   template <typename U,
+             typename = typename std::enable_if<std::is_convertible<U*, T*>::value && !std::is_same<U, T>::value>::type>
+   Ref(const Ref<U>& rhs)
+      : ConstRef<T>(rhs(), rhs.IsRefCounting())
+   { /* empty */
+   }
 
-   Ref(const ConstRef<RefCountable>& ref, bool unused) : ConstRef<T>(ref, unused) {/* empty */}
+   Ref(const ConstRef<RefCountable>& ref, bool unused)
+      : ConstRef<T>(ref, unused)
+   { /* empty */
+   }
 
-   Ref& operator=(const Ref& rhs) {ConstRef<T>::operator=(rhs); return *this;}
-   Ref& operator=(Ref&& rhs) noexcept {ConstRef<T>::operator=(static_cast<ConstRef<T>&&>(rhs)); return *this;}
+   Ref& operator=(const Ref& rhs)
+   {
+      ConstRef<T>::operator=(rhs);
+      return *this;
+   }
+   Ref& operator=(Ref&& rhs) noexcept
+   {
+      ConstRef<T>::operator=(static_cast<ConstRef<T>&&>(rhs));
+      return *this;
+   }
 
-   void SetRef(T* item, bool doRefCount = true) {ConstRef<T>::SetRef(item, doRefCount);}
+   void SetRef(T* item, bool doRefCount = true) { ConstRef<T>::SetRef(item, doRefCount); }
 
-   T* GetItemPointer() const {return const_cast<T*>(ConstRef<T>::GetItemPointer());}
-   T* operator()() const {return GetItemPointer();}
+   T* GetItemPointer() const { return const_cast<T*>(ConstRef<T>::GetItemPointer()); }
+   T* operator()() const { return GetItemPointer(); }
 
-   Ref<RefCountable> GetRefCountableRef() const {return Ref<RefCountable>(GetItemPointer(), this->IsRefCounting());}
+   Ref<RefCountable> GetRefCountableRef() const { return Ref<RefCountable>(GetItemPointer(), this->IsRefCounting()); }
 };
 
 }  // namespace plovex

@@ -24,22 +24,17 @@ public:
    ~SocketMultiplexer();
 
    // -1 for a descriptor below 0 or beyond what an fd_set holds.
-   StatusCode RegisterSocketForWriteReady(int fd) {return GetCurrentFDState().RegisterSocket(fd, FDSTATE_SET_WRITE);}
+   StatusCode RegisterSocketForWriteReady(int fd) { return GetCurrentFDState().RegisterSocket(fd, FDSTATE_SET_WRITE); }
 
    // Whether (fd) came back writable from the last wait.
-   bool IsSocketReadyForWrite(int fd) const {return GetAlternateFDState().IsSocketReady(fd, FDSTATE_SET_WRITE);}
+   bool IsSocketReadyForWrite(int fd) const { return GetAlternateFDState().IsSocketReady(fd, FDSTATE_SET_WRITE); }
 
    // The number of ready descriptors, 0 when the wake time came (or a signal
    // interrupted the wait), -1 on error.  TIME_NEVER waits without limit.
    int WaitForEvents(uint64 wakeTime = TIME_NEVER);
 
 private:
-   enum {
-      FDSTATE_SET_READ = 0,
-      FDSTATE_SET_WRITE,
-      FDSTATE_SET_EXCEPT,
-      NUM_FDSTATE_SETS
-   };
+   enum { FDSTATE_SET_READ = 0, FDSTATE_SET_WRITE, FDSTATE_SET_EXCEPT, NUM_FDSTATE_SETS };
 
    // Invariant: a set whose highest descriptor is -1 holds no bits.
    class FDState
@@ -57,10 +52,10 @@ private:
       fd_set _fdSets[NUM_FDSTATE_SETS];
    };
 
-   FDState& GetCurrentFDState() {return _fdStates[_curFDState];}
-   const FDState& GetAlternateFDState() const {return _fdStates[_curFDState ? 0 : 1];}
+   FDState& GetCurrentFDState() { return _fdStates[_curFDState]; }
+   const FDState& GetAlternateFDState() const { return _fdStates[_curFDState ? 0 : 1]; }
 
-   SocketMultiplexer(const SocketMultiplexer&) = delete;
+   SocketMultiplexer(const SocketMultiplexer&)            = delete;
    SocketMultiplexer& operator=(const SocketMultiplexer&) = delete;
 
    FDState _fdStates[2];

@@ -15,7 +15,9 @@ void String::CopyFromHeapString(const String& rhs)
    (void) SetFromString(rhs);
 }
 
-String::String(const String& str, uint32 beginIndex, uint32 endIndex) : _bufferLen(SMALL_BUFFER_SIZE), _length(0)
+String::String(const String& str, uint32 beginIndex, uint32 endIndex)
+   : _bufferLen(SMALL_BUFFER_SIZE)
+   , _length(0)
 {
    ClearSmallBuffer();
    (void) SetFromString(str, beginIndex, endIndex);
@@ -37,7 +39,8 @@ StatusCode String::EnsureBufferSize(uint32 numBytes, bool retainValue)
    if (numBytes <= _bufferLen) return STATUS_OK;
 
    const bool wasDynamic = IsArrayDynamicallyAllocated();
-   const uint32 newSize  = wasDynamic ? GetNextBufferSize(numBytes) : numBytes;  // first move to the heap takes exactly what was asked
+   const uint32 newSize =
+      wasDynamic ? GetNextBufferSize(numBytes) : numBytes;  // first move to the heap takes exactly what was asked
    char* newBuf;
    if (retainValue)
    {
@@ -47,18 +50,26 @@ StatusCode String::EnsureBufferSize(uint32 numBytes, bool retainValue)
          newBuf = (char*) PlovexMalloc(newSize);
          if (newBuf) memcpy(newBuf, _strData._smallBuffer, _length + 1);
       }
-      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
    }
    else
    {
       newBuf = (char*) PlovexMalloc(newSize);
-      if (newBuf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return STATUS_ERROR;}
+      if (newBuf == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return STATUS_ERROR;
+      }
       newBuf[0] = '\0';
       if (wasDynamic) PlovexFree(_strData._bigBuffer);
       _length = 0;  // the old text is gone; never leave a length that points past the NUL
    }
    _strData._bigBuffer = newBuf;
-   _bufferLen = newSize;
+   _bufferLen          = newSize;
    return STATUS_OK;
 }
 
@@ -70,7 +81,7 @@ StatusCode String::EnsureCharCapacity(uint64 numChars, bool retainValue)
       PLOVEX_WARN_OUT_OF_MEMORY;
       return STATUS_ERROR;
    }
-   return EnsureBufferSize((uint32)(numChars + 1), retainValue);
+   return EnsureBufferSize((uint32) (numChars + 1), retainValue);
 }
 
 StatusCode String::Prealloc(uint32 numChars)
@@ -81,7 +92,11 @@ StatusCode String::Prealloc(uint32 numChars)
 StatusCode String::SetCstr(const char* str, uint32 maxLen)
 {
    const uint32 n = str ? (uint32) strnlen(str, maxLen) : 0;
-   if (n == 0) {Clear(); return STATUS_OK;}
+   if (n == 0)
+   {
+      Clear();
+      return STATUS_OK;
+   }
 
 #if defined(__BYTE_ORDER__) && (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
    if ((n < SMALL_BUFFER_SIZE) && (IsArrayDynamicallyAllocated() == false))
@@ -95,10 +110,12 @@ StatusCode String::SetCstr(const char* str, uint32 maxLen)
       {
          uint32 lo, hi;  // overlapping reads of the first and the last four bytes
          memcpy(&lo, s, sizeof(lo));
-         memcpy(&hi, s+n-4, sizeof(hi));
-         w = static_cast<uint64>(lo) | (static_cast<uint64>(hi) << (8*(n-4)));
+         memcpy(&hi, s + n - 4, sizeof(hi));
+         w = static_cast<uint64>(lo) | (static_cast<uint64>(hi) << (8 * (n - 4)));
       }
-      else w = static_cast<uint64>(s[0]) | (static_cast<uint64>(s[n/2]) << (8*(n/2))) | (static_cast<uint64>(s[n-1]) << (8*(n-1)));
+      else
+         w = static_cast<uint64>(s[0]) | (static_cast<uint64>(s[n / 2]) << (8 * (n / 2))) |
+             (static_cast<uint64>(s[n - 1]) << (8 * (n - 1)));
       memcpy(_strData._smallBuffer, &w, sizeof(w));
       _length = n;
       return STATUS_OK;
@@ -121,7 +138,11 @@ StatusCode String::SetFromString(const String& str, uint32 beginIndex, uint32 en
    const uint32 srcLen = str.Length();
    if (endIndex > srcLen) endIndex = srcLen;
    const uint32 n = (endIndex > beginIndex) ? (endIndex - beginIndex) : 0;
-   if (n == 0) {Clear(); return STATUS_OK;}
+   if (n == 0)
+   {
+      Clear();
+      return STATUS_OK;
+   }
 
    if (EnsureCharCapacity(n, false) != STATUS_OK) return STATUS_ERROR;
    memmove(GetBuffer(), str.Cstr() + beginIndex, n);
@@ -146,9 +167,15 @@ void String::TruncateChars(uint32 numChars)
 void String::SwapContents(String& other)
 {
    if (&other == this) return;
-   const StringUnion tu = _strData; _strData = other._strData; other._strData = tu;
-   const uint32 tb = _bufferLen; _bufferLen = other._bufferLen; other._bufferLen = tb;
-   const uint32 tl = _length;    _length    = other._length;    other._length    = tl;
+   const StringUnion tu = _strData;
+   _strData             = other._strData;
+   other._strData       = tu;
+   const uint32 tb      = _bufferLen;
+   _bufferLen           = other._bufferLen;
+   other._bufferLen     = tb;
+   const uint32 tl      = _length;
+   _length              = other._length;
+   other._length        = tl;
 }
 
 void String::AppendChars(const char* s, uint32 len)
@@ -235,7 +262,7 @@ int32 String::IndexOf(char c, uint32 fromIndex) const
    if (fromIndex >= _length) return -1;
    const char* s = Cstr();
    const char* p = (const char*) memchr(s + fromIndex, c, _length - fromIndex);
-   return p ? (int32)(p - s) : -1;
+   return p ? (int32) (p - s) : -1;
 }
 
 int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
@@ -250,7 +277,7 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
    {
       // The C library's memmem stays linear even for long, repetitive search texts
       const char* p = (const char*) memmem(s + fromIndex, _length - fromIndex, str, strLen);
-      return p ? (int32)(p - s) : -1;
+      return p ? (int32) (p - s) : -1;
    }
 #endif
    // Short search texts: a first-character scan is cheaper per call and still linear
@@ -258,9 +285,9 @@ int32 String::IndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) const
    const char* lastTry = s + (_length - strLen);
    while (p <= lastTry)
    {
-      p = (const char*) memchr(p, str[0], (size_t)(lastTry - p) + 1);
+      p = (const char*) memchr(p, str[0], (size_t) (lastTry - p) + 1);
       if (p == nullptr) return -1;
-      if (memcmp(p, str, strLen) == 0) return (int32)(p - s);
+      if (memcmp(p, str, strLen) == 0) return (int32) (p - s);
       p++;
    }
    return -1;
@@ -270,7 +297,8 @@ int32 String::LastIndexOf(char c, uint32 fromIndex) const
 {
    if (fromIndex >= _length) return -1;
    const char* s = Cstr();
-   for (uint32 i = _length; i > fromIndex; i--) if (s[i - 1] == c) return (int32)(i - 1);
+   for (uint32 i = _length; i > fromIndex; i--)
+      if (s[i - 1] == c) return (int32) (i - 1);
    return -1;
 }
 
@@ -281,7 +309,7 @@ int32 String::LastIndexOfAux(const char* str, uint32 strLen, uint32 fromIndex) c
    if (strLen > _length) return -1;
 
    const char* s = Cstr();
-   uint32 i = _length - strLen;
+   uint32 i      = _length - strLen;
    if (fromIndex < i) i = fromIndex;
    while (true)
    {
@@ -301,15 +329,16 @@ int32 String::LastIndexOfAux(const char* str, uint32 strLen) const
 uint32 String::GetNumInstancesOf(char c) const
 {
    const char* s = Cstr();
-   uint32 ret = 0;
-   for (uint32 i = 0; i < _length; i++) if (s[i] == c) ret++;
+   uint32 ret    = 0;
+   for (uint32 i = 0; i < _length; i++)
+      if (s[i] == c) ret++;
    return ret;
 }
 
 uint32 String::GetNumInstancesOfAux(const char* str, uint32 strLen) const
 {
    if (strLen == 0) return 0;
-   uint32 ret = 0;
+   uint32 ret  = 0;
    uint32 from = 0;
    int32 idx;
    while ((idx = IndexOfAux(str, strLen, from)) >= 0)
@@ -389,9 +418,9 @@ String String::ToUpperCase() const
 String String::Trim() const
 {
    const char* s = Cstr();
-   uint32 begin = 0;
-   uint32 end   = _length;
-   while ((begin < end) && IsSpaceChar(s[begin]))   begin++;
+   uint32 begin  = 0;
+   uint32 end    = _length;
+   while ((begin < end) && IsSpaceChar(s[begin])) begin++;
    while ((end > begin) && IsSpaceChar(s[end - 1])) end--;
    return String(*this, begin, end);
 }
@@ -402,18 +431,24 @@ void String::Reverse()
    char* b = GetBuffer();
    for (uint32 i = 0, j = _length - 1; i < j; i++, j--)
    {
-      const char t = b[i]; b[i] = b[j]; b[j] = t;
+      const char t = b[i];
+      b[i]         = b[j];
+      b[j]         = t;
    }
 }
 
 uint32 String::Replace(char findChar, char replaceChar, uint32 maxReplaceCount)
 {
    if (findChar == replaceChar) return 0;
-   char* b = GetBuffer();
+   char* b    = GetBuffer();
    uint32 ret = 0;
    for (uint32 i = 0; (i < _length) && (ret < maxReplaceCount); i++)
    {
-      if (b[i] == findChar) {b[i] = replaceChar; ret++;}
+      if (b[i] == findChar)
+      {
+         b[i] = replaceChar;
+         ret++;
+      }
    }
    return ret;
 }

@@ -35,7 +35,10 @@ static String FormatBoundedString(const char* fmt, ...)
    return ret;
 }
 
-static inline bool IsDigitChar(char c) {return (c >= '0') && (c <= '9');}
+static inline bool IsDigitChar(char c)
+{
+   return (c >= '0') && (c <= '9');
+}
 
 // Finds the next placeholder at or after (from).  On success, (start) is the
 // index of its '%', [digits, end) its digit run with leading zeros dropped
@@ -50,7 +53,9 @@ static bool FindPlaceholder(const char* s, uint32 len, uint32 from, uint32& star
          while ((j < len) && IsDigitChar(s[j])) j++;
          uint32 k = i + 1;
          while ((k + 1 < j) && (s[k] == '0')) k++;
-         start = i; digits = k; end = j;
+         start  = i;
+         digits = k;
+         end    = j;
          return true;
       }
    }
@@ -66,12 +71,12 @@ static int CompareDigitRuns(const char* a, uint32 aLen, const char* b, uint32 bL
 
 String String::ArgAux(const char* text) const
 {
-   const char* s = Cstr();
+   const char* s        = Cstr();
    const uint32 textLen = (uint32) strlen(text);
 
    // Pass 1: the smallest placeholder number
    const char* minRun = nullptr;
-   uint32 minRunLen = 0;
+   uint32 minRunLen   = 0;
    uint32 start, digits, end;
    for (uint32 from = 0; FindPlaceholder(s, _length, from, start, digits, end); from = end)
    {
@@ -89,20 +94,26 @@ String String::ArgAux(const char* text) const
    {
       if (CompareDigitRuns(s + digits, end - digits, minRun, minRunLen) == 0) newLen = newLen + textLen - (end - start);
    }
-   if (newLen > 0xFFFFFFFEu) {PLOVEX_WARN_OUT_OF_MEMORY; return *this;}
+   if (newLen > 0xFFFFFFFEu)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return *this;
+   }
 
    String ret;
    if (ret.Prealloc((uint32) newLen) != STATUS_OK) return *this;
 
    // Pass 3: copy, filling each placeholder of the smallest number
-   char* out = ret.GetBuffer();
+   char* out     = ret.GetBuffer();
    uint32 copied = 0;
    for (uint32 from = 0; FindPlaceholder(s, _length, from, start, digits, end); from = end)
    {
       if (CompareDigitRuns(s + digits, end - digits, minRun, minRunLen) == 0)
       {
-         memcpy(out, s + copied, start - copied); out += (start - copied);
-         memcpy(out, text, textLen);              out += textLen;
+         memcpy(out, s + copied, start - copied);
+         out += (start - copied);
+         memcpy(out, text, textLen);
+         out += textLen;
          copied = end;
       }
    }
@@ -114,22 +125,62 @@ String String::ArgAux(const char* text) const
 String String::Arg(bool value, const char* fmt) const
 {
    const bool wantsText = (fmt != nullptr) && (strstr(fmt, "%s") != nullptr);
-   return ArgAux(wantsText ? FormatBoundedString(fmt, value ? "true" : "false") : FormatBoundedString(fmt, (int) value));
+   return ArgAux(wantsText ? FormatBoundedString(fmt, value ? "true" : "false")
+                           : FormatBoundedString(fmt, (int) value));
 }
 
-String String::Arg(char value, const char* fmt) const               {return ArgAux(FormatBoundedString(fmt, (int) value));}
-String String::Arg(unsigned char value, const char* fmt) const      {return ArgAux(FormatBoundedString(fmt, (unsigned int) value));}
-String String::Arg(short value, const char* fmt) const              {return ArgAux(FormatBoundedString(fmt, (int) value));}
-String String::Arg(unsigned short value, const char* fmt) const     {return ArgAux(FormatBoundedString(fmt, (unsigned int) value));}
-String String::Arg(int value, const char* fmt) const                {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(unsigned int value, const char* fmt) const       {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(long value, const char* fmt) const               {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(unsigned long value, const char* fmt) const      {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(long long value, const char* fmt) const          {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(unsigned long long value, const char* fmt) const {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(double value, const char* fmt) const             {return ArgAux(FormatBoundedString(fmt, value));}
-String String::Arg(const String& value) const                       {return ArgAux(value.Cstr());}
-String String::Arg(const char* value) const                         {return ArgAux(SafeCstr(value));}
+String String::Arg(char value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (int) value));
+}
+String String::Arg(unsigned char value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (unsigned int) value));
+}
+String String::Arg(short value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (int) value));
+}
+String String::Arg(unsigned short value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, (unsigned int) value));
+}
+String String::Arg(int value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(unsigned int value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(long value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(unsigned long value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(long long value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(unsigned long long value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(double value, const char* fmt) const
+{
+   return ArgAux(FormatBoundedString(fmt, value));
+}
+String String::Arg(const String& value) const
+{
+   return ArgAux(value.Cstr());
+}
+String String::Arg(const char* value) const
+{
+   return ArgAux(SafeCstr(value));
+}
 String String::Arg(const Point& value, const char* fmt) const
 {
    return ArgAux(FormatBoundedString(fmt, (double) value.x(), (double) value.y()));
@@ -137,9 +188,13 @@ String String::Arg(const Point& value, const char* fmt) const
 
 String String::Arg(const Rect& value, const char* fmt) const
 {
-   return ArgAux(FormatBoundedString(fmt, (double) value.left(), (double) value.top(), (double) value.right(), (double) value.bottom()));
+   return ArgAux(FormatBoundedString(fmt, (double) value.left(), (double) value.top(), (double) value.right(),
+                                     (double) value.bottom()));
 }
 
-String String::Arg(const void* value) const                         {return ArgAux(FormatBoundedString("%p", value));}
+String String::Arg(const void* value) const
+{
+   return ArgAux(FormatBoundedString("%p", value));
+}
 
 }  // namespace plovex

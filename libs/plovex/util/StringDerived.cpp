@@ -8,7 +8,10 @@ namespace plovex {
 
 static const uint64 MAX_STRING_CHARS = 0xFFFFFFFEu;  // plus the NUL, the most a uint32 buffer length can hold
 
-static inline bool IsLineBreak(char c) {return (c == '\r') || (c == '\n');}
+static inline bool IsLineBreak(char c)
+{
+   return (c == '\r') || (c == '\n');
+}
 
 static inline bool IsAsciiAlphaNumeric(char c)
 {
@@ -21,7 +24,7 @@ int32 String::Replace(const String& findStr, const String& replaceStr, uint32 ma
    if (findStr == replaceStr)
    {
       const uint32 n = GetNumInstancesOf(findStr);
-      return (int32)((n < maxReplaceCount) ? n : maxReplaceCount);
+      return (int32) ((n < maxReplaceCount) ? n : maxReplaceCount);
    }
    if (&findStr == this) return (SetFromString(replaceStr) == STATUS_OK) ? 1 : -1;
    if (&replaceStr == this)
@@ -40,11 +43,17 @@ int32 String::Replace(const String& findStr, const String& replaceStr, uint32 ma
    {
       // Growing: count first, then build the result in one buffer sized for all of it
       uint32 count = 0;
-      for (int32 idx = IndexOfAux(find, findLen, 0); (idx >= 0) && (count < maxReplaceCount); idx = IndexOfAux(find, findLen, (uint32) idx + findLen)) count++;
+      for (int32 idx = IndexOfAux(find, findLen, 0); (idx >= 0) && (count < maxReplaceCount);
+           idx       = IndexOfAux(find, findLen, (uint32) idx + findLen))
+         count++;
       if (count == 0) return 0;
 
-      const uint64 newLen = (uint64) _length + ((uint64)(repLen - findLen) * count);
-      if (newLen > MAX_STRING_CHARS) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
+      const uint64 newLen = (uint64) _length + ((uint64) (repLen - findLen) * count);
+      if (newLen > MAX_STRING_CHARS)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return -1;
+      }
 
       String result;
       if (result.Prealloc((uint32) newLen) != STATUS_OK) return -1;
@@ -55,8 +64,10 @@ int32 String::Replace(const String& findStr, const String& replaceStr, uint32 ma
       for (uint32 i = 0; i < count; i++)
       {
          const uint32 idx = (uint32) IndexOfAux(find, findLen, readPos);
-         memcpy(out, in + readPos, idx - readPos); out += (idx - readPos);
-         memcpy(out, rep, repLen);                 out += repLen;
+         memcpy(out, in + readPos, idx - readPos);
+         out += (idx - readPos);
+         memcpy(out, rep, repLen);
+         out += repLen;
          readPos = idx + findLen;
       }
       memcpy(out, in + readPos, _length - readPos);
@@ -95,13 +106,25 @@ String String::RepeatAround(const char* piece, uint32 pieceLen, uint32 count, bo
 {
    String ret;
    const uint64 total = (uint64) _length + ((uint64) pieceLen * count);
-   if (total > MAX_STRING_CHARS) {PLOVEX_WARN_OUT_OF_MEMORY; return ret;}
+   if (total > MAX_STRING_CHARS)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return ret;
+   }
    if (ret.Prealloc((uint32) total) != STATUS_OK) return ret;
 
    // We are const and write only into ret, so a piece taken from our own text is safe
    char* out = ret.GetBuffer();
-   if (before == false) {memcpy(out, Cstr(), _length); out += _length;}
-   for (uint32 i = 0; i < count; i++) {memcpy(out, piece, pieceLen); out += pieceLen;}
+   if (before == false)
+   {
+      memcpy(out, Cstr(), _length);
+      out += _length;
+   }
+   for (uint32 i = 0; i < count; i++)
+   {
+      memcpy(out, piece, pieceLen);
+      out += pieceLen;
+   }
    if (before) memcpy(out, Cstr(), _length);
    ret.SetLengthAndTerminate((uint32) total);
    return ret;
@@ -132,7 +155,7 @@ String String::Append(const char* str, uint32 count) const
 String String::AppendWord(const char* word, const char* separator) const
 {
    if ((word == nullptr) || (word[0] == '\0')) return *this;
-   const char* sep = SafeCstr(separator);
+   const char* sep     = SafeCstr(separator);
    const size_t sepLen = strlen(sep);
 
    String ret(*this);
@@ -165,16 +188,28 @@ String String::Indent(uint32 numIndentChars, char indentChar) const
    for (uint32 i = 0; i < _length; i++)
    {
       if (IsLineBreak(s[i])) lineIndented = false;
-      else if (lineIndented == false) {numIndents++; lineIndented = true;}
+      else if (lineIndented == false)
+      {
+         numIndents++;
+         lineIndented = true;
+      }
    }
 
    String ret;
    const uint64 total = (uint64) _length + (numIndents * numIndentChars);
-   if (total > MAX_STRING_CHARS) {PLOVEX_WARN_OUT_OF_MEMORY; return ret;}
+   if (total > MAX_STRING_CHARS)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return ret;
+   }
    if (ret.Prealloc((uint32) total) != STATUS_OK) return ret;
 
    char* out = ret.GetBuffer();
-   if ((_length > 0) && IsLineBreak(s[0])) {memset(out, indentChar, numIndentChars); out += numIndentChars;}
+   if ((_length > 0) && IsLineBreak(s[0]))
+   {
+      memset(out, indentChar, numIndentChars);
+      out += numIndentChars;
+   }
    lineIndented = false;
    for (uint32 i = 0; i < _length; i++)
    {
@@ -195,7 +230,7 @@ String String::Indent(uint32 numIndentChars, char indentChar) const
 String String::WithoutPrefix(char c, uint32 maxToRemove) const
 {
    const char* s = Cstr();
-   uint32 n = 0;
+   uint32 n      = 0;
    while ((n < _length) && (s[n] == c) && ((maxToRemove == 0) || (n < maxToRemove))) n++;
    return Substring(n);
 }
@@ -205,10 +240,11 @@ String String::WithoutPrefix(const String& str, uint32 maxToRemove) const
    const uint32 sl = str.Length();
    if (sl == 0) return *this;
 
-   const char* s = Cstr();
-   uint32 begin = 0;
+   const char* s  = Cstr();
+   uint32 begin   = 0;
    uint32 removed = 0;
-   while (((maxToRemove == 0) || (removed < maxToRemove)) && ((_length - begin) >= sl) && (memcmp(s + begin, str.Cstr(), sl) == 0))
+   while (((maxToRemove == 0) || (removed < maxToRemove)) && ((_length - begin) >= sl) &&
+          (memcmp(s + begin, str.Cstr(), sl) == 0))
    {
       begin += sl;
       removed++;
@@ -218,10 +254,14 @@ String String::WithoutPrefix(const String& str, uint32 maxToRemove) const
 
 String String::WithoutSuffix(char c, uint32 maxToRemove) const
 {
-   const char* s = Cstr();
-   uint32 end = _length;
+   const char* s  = Cstr();
+   uint32 end     = _length;
    uint32 removed = 0;
-   while ((end > 0) && (s[end - 1] == c) && ((maxToRemove == 0) || (removed < maxToRemove))) {end--; removed++;}
+   while ((end > 0) && (s[end - 1] == c) && ((maxToRemove == 0) || (removed < maxToRemove)))
+   {
+      end--;
+      removed++;
+   }
    return Substring(0, end);
 }
 
@@ -230,10 +270,11 @@ String String::WithoutSuffix(const String& str, uint32 maxToRemove) const
    const uint32 sl = str.Length();
    if (sl == 0) return *this;
 
-   const char* s = Cstr();
-   uint32 end = _length;
+   const char* s  = Cstr();
+   uint32 end     = _length;
    uint32 removed = 0;
-   while (((maxToRemove == 0) || (removed < maxToRemove)) && (end >= sl) && (memcmp(s + (end - sl), str.Cstr(), sl) == 0))
+   while (((maxToRemove == 0) || (removed < maxToRemove)) && (end >= sl) &&
+          (memcmp(s + (end - sl), str.Cstr(), sl) == 0))
    {
       end -= sl;
       removed++;
@@ -244,12 +285,12 @@ String String::WithoutSuffix(const String& str, uint32 maxToRemove) const
 String String::ToMixedCase() const
 {
    String ret(*this);
-   char* b = ret.GetBuffer();
+   char* b                  = ret.GetBuffer();
    bool prevWasAlphaNumeric = false;
    for (uint32 i = 0; i < ret._length; i++)
    {
-      const char c = b[i];
-      b[i] = (char)(prevWasAlphaNumeric ? tolower((unsigned char) c) : toupper((unsigned char) c));
+      const char c        = b[i];
+      b[i]                = (char) (prevWasAlphaNumeric ? tolower((unsigned char) c) : toupper((unsigned char) c));
       prevWasAlphaNumeric = IsAsciiAlphaNumeric(c);
    }
    return ret;

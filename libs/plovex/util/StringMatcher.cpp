@@ -11,10 +11,13 @@ static const uint32 MAX_ID = 0xFFFFFFFFu;
 
 static bool IsAsciiSpace(char c)
 {
-   return (c == ' ')||(c == '\t')||(c == '\n')||(c == '\v')||(c == '\f')||(c == '\r');
+   return (c == ' ') || (c == '\t') || (c == '\n') || (c == '\v') || (c == '\f') || (c == '\r');
 }
 
-static bool IsAsciiDigit(char c) {return (c >= '0')&&(c <= '9');}
+static bool IsAsciiDigit(char c)
+{
+   return (c >= '0') && (c <= '9');
+}
 
 // Reads a number the way atoi() does (leading white space, an optional sign, decimal digits up to
 // the first other character), taken as unsigned 32 bits.  atoi() is undefined once the digits run
@@ -25,28 +28,33 @@ static uint32 ParseID(const char* s)
 {
    while (IsAsciiSpace(*s)) s++;
    bool negative = false;
-   if ((*s == '+')||(*s == '-')) negative = (*s++ == '-');
+   if ((*s == '+') || (*s == '-')) negative = (*s++ == '-');
 
    uint64 magnitude = 0;
-   for (; IsAsciiDigit(*s); s++) if (magnitude <= MAX_ID) magnitude = (magnitude*10) + (uint64)(*s - '0');
+   for (; IsAsciiDigit(*s); s++)
+      if (magnitude <= MAX_ID) magnitude = (magnitude * 10) + (uint64) (*s - '0');
 
    if (negative == false) return (magnitude > MAX_ID) ? MAX_ID : (uint32) magnitude;
    if (magnitude > 0x80000000ull) magnitude = 0x80000000ull;
    return (uint32) (0u - (uint32) magnitude);
 }
 
-StringMatcher::StringMatcher() : _flags(0)
+StringMatcher::StringMatcher()
+   : _flags(0)
 {
    memset(&_regex, 0, sizeof(_regex));
 }
 
-StringMatcher::StringMatcher(const String& pattern, bool simplePattern) : _flags(0)
+StringMatcher::StringMatcher(const String& pattern, bool simplePattern)
+   : _flags(0)
 {
    memset(&_regex, 0, sizeof(_regex));
    (void) SetPattern(pattern, simplePattern);
 }
 
-StringMatcher::StringMatcher(const StringMatcher& rhs) : RefCountable(), _flags(0)
+StringMatcher::StringMatcher(const StringMatcher& rhs)
+   : RefCountable()
+   , _flags(0)
 {
    memset(&_regex, 0, sizeof(_regex));
    *this = rhs;
@@ -87,16 +95,16 @@ StatusCode StringMatcher::ParseRanges(const char* list, uint32 listLen)
 
    StringTokenizer tok(items(), ",");
    const char* item;
-   while((item = tok()) != nullptr)
+   while ((item = tok()) != nullptr)
    {
       const char* dash = strchr(item, '-');
       uint32 lo, hi;
       if (dash)
       {
-         const String before = String(item, (uint32)(dash-item)).Trim();
-         const String after  = String(dash+1).Trim();
-         lo = before.HasChars() ? ParseID(before()) : 0;
-         hi = after.HasChars()  ? ParseID(after())  : MAX_ID;
+         const String before = String(item, (uint32) (dash - item)).Trim();
+         const String after  = String(dash + 1).Trim();
+         lo                  = before.HasChars() ? ParseID(before()) : 0;
+         hi                  = after.HasChars() ? ParseID(after()) : MAX_ID;
       }
       else lo = hi = ParseID(String(item).Trim()());
 
@@ -104,7 +112,7 @@ StatusCode StringMatcher::ParseRanges(const char* list, uint32 listLen)
    }
 
    // "<>" and a list ending in a comma also stand for every ID
-   if ((listLen == 0)||(list[listLen-1] == ',')) return _ranges.AddTail(IDRange(0, MAX_ID));
+   if ((listLen == 0) || (list[listLen - 1] == ',')) return _ranges.AddTail(IDRange(0, MAX_ID));
    return STATUS_OK;
 }
 
@@ -134,11 +142,11 @@ StatusCode StringMatcher::SetPattern(const String& pattern, bool simplePattern)
 
       if (text[cursor] == '<')
       {
-         const char* gt = strchr(&text[cursor+1], '>');
-         if ((gt)&&(gt == &text[len-1]))
+         const char* gt = strchr(&text[cursor + 1], '>');
+         if ((gt) && (gt == &text[len - 1]))
          {
             isRangePattern = true;
-            if (ParseRanges(&text[cursor+1], (uint32)(gt-&text[cursor+1])) != STATUS_OK)
+            if (ParseRanges(&text[cursor + 1], (uint32) (gt - &text[cursor + 1])) != STATUS_OK)
             {
                PLOVEX_WARN_OUT_OF_MEMORY;
                FreeRegex();
@@ -150,23 +158,23 @@ StatusCode StringMatcher::SetPattern(const String& pattern, bool simplePattern)
 
       if (isRangePattern == false)
       {
-         if ((text[cursor] == '\\')&&(text[cursor+1] == '<')) cursor++;  // a literal '<', not a range list
+         if ((text[cursor] == '\\') && (text[cursor + 1] == '<')) cursor++;  // a literal '<', not a range list
 
          expr = "^(";
          for (const char* p = &text[cursor]; *p; p++)
          {
-            switch(*p)
+            switch (*p)
             {
-               case '*': expr += ".*"; break;
-               case '?': expr += '.';  break;
-               case ',': expr += '|';  break;
-               case '.': expr += "\\."; break;
-               case '\\':
-                  expr += '\\';
-                  if (p[1]) expr += *++p;
-                       else expr += '\\';  // a trailing backslash stands for itself
+            case '*': expr += ".*"; break;
+            case '?': expr += '.'; break;
+            case ',': expr += '|'; break;
+            case '.': expr += "\\."; break;
+            case '\\':
+               expr += '\\';
+               if (p[1]) expr += *++p;
+               else expr += '\\';  // a trailing backslash stands for itself
                break;
-               default:  expr += *p; break;
+            default: expr += *p; break;
             }
          }
          expr += ")$";
@@ -190,14 +198,19 @@ bool StringMatcher::Match(const char* str) const
       if (IsAsciiDigit(str[0]))
       {
          const uint32 id = ParseID(str);
-         for (uint32 i=0; i<_ranges.GetNumItems(); i++)
+         for (uint32 i = 0; i < _ranges.GetNumItems(); i++)
          {
             const IDRange& r = _ranges[i];
-            if ((id >= r.GetMin())&&(id <= r.GetMax())) {ret = true; break;}
+            if ((id >= r.GetMin()) && (id <= r.GetMax()))
+            {
+               ret = true;
+               break;
+            }
          }
       }
    }
-   else if (IsFlagSet(FLAG_REGEX_VALID)) ret = (regexec(&_regex, str, 0, nullptr, 0) != REG_NOMATCH);  // an error counts as a match
+   else if (IsFlagSet(FLAG_REGEX_VALID))
+      ret = (regexec(&_regex, str, 0, nullptr, 0) != REG_NOMATCH);  // an error counts as a match
    // else: an expression that did not compile matches nothing, so its negation matches everything
 
    return IsFlagSet(FLAG_NEGATE) ? !ret : ret;
@@ -210,12 +223,12 @@ String StringMatcher::ToString() const
    String ret;
    if (IsFlagSet(FLAG_NEGATE)) ret += '~';
    ret += '<';
-   for (uint32 i=0; i<_ranges.GetNumItems(); i++)
+   for (uint32 i = 0; i < _ranges.GetNumItems(); i++)
    {
       const IDRange& r = _ranges[i];
       char buf[32];
       if (r.GetMax() > r.GetMin()) snprintf(buf, sizeof(buf), "%u-%u", r.GetMin(), r.GetMax());
-                              else snprintf(buf, sizeof(buf), "%u", r.GetMin());
+      else snprintf(buf, sizeof(buf), "%u", r.GetMin());
       if (i > 0) ret += ',';
       ret += buf;
    }
@@ -237,29 +250,42 @@ StringMatcherRef GetStringMatcherFromPool()
 StringMatcherRef GetStringMatcherFromPool(const String& pattern, bool simplePattern)
 {
    StringMatcherRef ret = GetStringMatcherFromPool();
-   if ((ret())&&(ret()->SetPattern(pattern, simplePattern) != STATUS_OK)) ret.Reset();
+   if ((ret()) && (ret()->SetPattern(pattern, simplePattern) != STATUS_OK)) ret.Reset();
    return ret;
 }
 
 bool IsRegexToken(char c, bool atStart)
 {
-   switch(c)
+   switch (c)
    {
-      case '$': case '(': case ')': case '*': case '+': case ',': case '-': case '=': case '?':
-      case '[': case '\\': case ']': case '^': case '{': case '|': case '}':
-         return true;
+   case '$':
+   case '(':
+   case ')':
+   case '*':
+   case '+':
+   case ',':
+   case '-':
+   case '=':
+   case '?':
+   case '[':
+   case '\\':
+   case ']':
+   case '^':
+   case '{':
+   case '|':
+   case '}': return true;
 
-      case '<': case '~':
-         return atStart;
+   case '<':
+   case '~': return atStart;
 
-      default:
-         return false;
+   default: return false;
    }
 }
 
 bool HasRegexTokens(const char* str)
 {
-   for (const char* p = str; *p; p++) if (IsRegexToken(*p, p == str)) return true;
+   for (const char* p = str; *p; p++)
+      if (IsRegexToken(*p, p == str)) return true;
    return false;
 }
 
@@ -267,10 +293,10 @@ String EscapeRegexTokens(const String& str, const char* escapeSet)
 {
    const char* s = str();
    String ret;
-   (void) ret.Prealloc(str.Length()+4);
-   for (uint32 i=0; i<str.Length(); i++)
+   (void) ret.Prealloc(str.Length() + 4);
+   for (uint32 i = 0; i < str.Length(); i++)
    {
-      const char c = s[i];
+      const char c           = s[i];
       const bool needsEscape = escapeSet ? (strchr(escapeSet, c) != nullptr) : IsRegexToken(c, i == 0);
       if (needsEscape) ret += '\\';
       ret += c;
@@ -285,7 +311,7 @@ String RemoveEscapeChars(const String& str)
    bool escaped = false;
    for (const char* p = str(); *p; p++)
    {
-      if ((*p == '\\')&&(escaped == false)) escaped = true;
+      if ((*p == '\\') && (escaped == false)) escaped = true;
       else
       {
          ret += *p;
@@ -313,13 +339,13 @@ bool MakeRegexCaseInsensitive(String& str)
    String ret;
    for (const char* p = str(); *p; p++)
    {
-      const char c = *p;
-      const bool isUpper = ((c >= 'A')&&(c <= 'Z'));
-      const bool isLower = ((c >= 'a')&&(c <= 'z'));
+      const char c       = *p;
+      const bool isUpper = ((c >= 'A') && (c <= 'Z'));
+      const bool isLower = ((c >= 'a') && (c <= 'z'));
       if (isUpper || isLower)
       {
-         sawLetter = true;
-         const char other = isUpper ? (char)(c + ('a'-'A')) : (char)(c - ('a'-'A'));
+         sawLetter        = true;
+         const char other = isUpper ? (char) (c + ('a' - 'A')) : (char) (c - ('a' - 'A'));
          ret += '[';
          ret += c;
          ret += other;

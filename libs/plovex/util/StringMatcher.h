@@ -27,14 +27,22 @@ public:
    class IDRange
    {
    public:
-      IDRange() : _min(0), _max(0) {/* empty */}
-      IDRange(uint32 a, uint32 b) : _min((a < b) ? a : b), _max((a < b) ? b : a) {/* empty */}
+      IDRange()
+         : _min(0)
+         , _max(0)
+      { /* empty */
+      }
+      IDRange(uint32 a, uint32 b)
+         : _min((a < b) ? a : b)
+         , _max((a < b) ? b : a)
+      { /* empty */
+      }
 
-      uint32 GetMin() const {return _min;}
-      uint32 GetMax() const {return _max;}
+      uint32 GetMin() const { return _min; }
+      uint32 GetMax() const { return _max; }
 
-      bool operator==(const IDRange& rhs) const {return (_min == rhs._min) && (_max == rhs._max);}
-      bool operator!=(const IDRange& rhs) const {return !(*this == rhs);}
+      bool operator==(const IDRange& rhs) const { return (_min == rhs._min) && (_max == rhs._max); }
+      bool operator!=(const IDRange& rhs) const { return !(*this == rhs); }
 
    private:
       uint32 _min;
@@ -59,7 +67,7 @@ public:
    StatusCode SetPattern(const String& pattern, bool simplePattern = true);
 
    bool Match(const char* str) const;
-   bool Match(const String& str) const {return Match(str.Cstr());}
+   bool Match(const String& str) const { return Match(str.Cstr()); }
 
    String ToString() const;
 
@@ -67,14 +75,14 @@ public:
    void Reset();
 
 private:
-   enum {
-      FLAG_REGEX_VALID = (1<<0),
-      FLAG_NEGATE      = (1<<1),
-      FLAG_SIMPLE      = (1<<2)
-   };
+   enum { FLAG_REGEX_VALID = (1 << 0), FLAG_NEGATE = (1 << 1), FLAG_SIMPLE = (1 << 2) };
 
-   bool IsFlagSet(uint8 f) const {return ((_flags & f) != 0);}
-   void SetFlag(uint8 f, bool on) {if (on) _flags |= f; else _flags &= ~f;}
+   bool IsFlagSet(uint8 f) const { return ((_flags & f) != 0); }
+   void SetFlag(uint8 f, bool on)
+   {
+      if (on) _flags |= f;
+      else _flags &= ~f;
+   }
    void FreeRegex();
    StatusCode ParseRanges(const char* list, uint32 listLen);
 

@@ -5,7 +5,10 @@
 
 namespace plovex {
 
-static inline bool IsDigitChar(char c) {return (c >= '0') && (c <= '9');}
+static inline bool IsDigitChar(char c)
+{
+   return (c >= '0') && (c <= '9');
+}
 
 // Runs with a leading zero compare digit by digit from the left, like fractions.
 // On a tie (identical runs) (runLen) receives the length of the run.
@@ -56,7 +59,8 @@ static int NaturalCompare(const char* a, const char* b, bool foldCase)
       if (IsDigitChar(ca) && IsDigitChar(cb))
       {
          uint32 runLen;
-         const int r = ((ca == '0') || (cb == '0')) ? CompareLeftAligned(a + ai, b + bi, runLen) : CompareRightAligned(a + ai, b + bi, runLen);
+         const int r = ((ca == '0') || (cb == '0')) ? CompareLeftAligned(a + ai, b + bi, runLen)
+                                                    : CompareRightAligned(a + ai, b + bi, runLen);
          if (r != 0) return r;
 
          // Identical runs: stepping through them digit by digit could decide nothing, and would
@@ -82,9 +86,21 @@ static int NaturalCompare(const char* a, const char* b, bool foldCase)
    }
 }
 
-int strnatcmp(const char* a, const char* b)              {return NaturalCompare(a, b, false);}
-int strnatcasecmp(const char* a, const char* b)          {return NaturalCompare(a, b, true);}
-int NumericAwareStrcmp(const char* a, const char* b)     {return NaturalCompare(a, b, false);}
-int NumericAwareStrcasecmp(const char* a, const char* b) {return NaturalCompare(a, b, true);}
+int strnatcmp(const char* a, const char* b)
+{
+   return NaturalCompare(a, b, false);
+}
+int strnatcasecmp(const char* a, const char* b)
+{
+   return NaturalCompare(a, b, true);
+}
+int NumericAwareStrcmp(const char* a, const char* b)
+{
+   return NaturalCompare(a, b, false);
+}
+int NumericAwareStrcasecmp(const char* a, const char* b)
+{
+   return NaturalCompare(a, b, true);
+}
 
 }  // namespace plovex

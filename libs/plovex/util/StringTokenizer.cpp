@@ -4,15 +4,22 @@
 
 namespace plovex {
 
-StringTokenizer::StringTokenizer(const char* text, const char* separators) : _allocedBufferOnHeap(true), _seps(nullptr), _next(nullptr)
+StringTokenizer::StringTokenizer(const char* text, const char* separators)
+   : _allocedBufferOnHeap(true)
+   , _seps(nullptr)
+   , _next(nullptr)
 {
    if (text == nullptr) text = "";
    if (separators == nullptr) separators = "";
 
    const size_t sepsLen = strlen(separators);
    const size_t textLen = strlen(text);
-   char* block = static_cast<char*>(PlovexMalloc(sepsLen + 1 + textLen + 1));
-   if (block == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   char* block          = static_cast<char*>(PlovexMalloc(sepsLen + 1 + textLen + 1));
+   if (block == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return;
+   }
 
    memcpy(block, separators, sepsLen + 1);
    memcpy(block + sepsLen + 1, text, textLen + 1);

@@ -17,7 +17,7 @@ public:
    StringTokenizer(const char* text, const char* separators);
    ~StringTokenizer();
 
-   StringTokenizer(const StringTokenizer&) = delete;
+   StringTokenizer(const StringTokenizer&)            = delete;
    StringTokenizer& operator=(const StringTokenizer&) = delete;
 
    // The next non-empty token, or NULL at the end of the text.
@@ -29,7 +29,10 @@ public:
 
 private:
    bool IsSeparator(char c) const { return (c != '\0') && (strchr(_seps, c) != nullptr); }
-   void SkipSeparators() { while (IsSeparator(*_next)) _next++; }
+   void SkipSeparators()
+   {
+      while (IsSeparator(*_next)) _next++;
+   }
 
    bool _allocedBufferOnHeap;
    char* _seps;

@@ -10,19 +10,14 @@
 namespace plovex {
 
 // Constant-initialised, so it is there before any static constructor and never destroyed.
-static const struct {
+static const struct
+{
    uint64 micros;
    const char* name;
 } _timeUnits[NUM_TIME_UNITS] = {
-   {1ULL,                     "microsecond"},
-   {1000ULL,                  "millisecond"},
-   {1000000ULL,               "second"},
-   {60000000ULL,              "minute"},
-   {3600000000ULL,            "hour"},
-   {MICROS_PER_DAY,           "day"},
-   {7ULL * MICROS_PER_DAY,    "week"},
-   {30ULL * MICROS_PER_DAY,   "month"},
-   {365ULL * MICROS_PER_DAY,  "year"},
+   {1ULL, "microsecond"},           {1000ULL, "millisecond"},          {1000000ULL, "second"},
+   {60000000ULL, "minute"},         {3600000000ULL, "hour"},           {MICROS_PER_DAY, "day"},
+   {7ULL * MICROS_PER_DAY, "week"}, {30ULL * MICROS_PER_DAY, "month"}, {365ULL * MICROS_PER_DAY, "year"},
 };
 
 uint64 GetTimeUnitMicros(uint32 unitIndex)
@@ -39,7 +34,7 @@ uint64 GetRunTime64()
 {
    struct timespec ts;
    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;  // never happens on Linux
-   return (((uint64)ts.tv_sec) * 1000000ULL) + (((uint64)ts.tv_nsec) / 1000ULL);
+   return (((uint64) ts.tv_sec) * 1000000ULL) + (((uint64) ts.tv_nsec) / 1000ULL);
 }
 
 uint64 GetCurrentTime64(uint32 timeType)
@@ -55,7 +50,7 @@ uint64 GetCurrentTime64(uint32 timeType)
       {
          // mktime() takes the UTC fields as local standard time, so the difference is the
          // standard offset; daylight saving adds its hour on top.
-         now += SecondsToMicros((int64)(t - mktime(&gmtm)));
+         now += SecondsToMicros((int64) (t - mktime(&gmtm)));
          if (gmtm.tm_isdst > 0) now += HoursToMicros(1);
       }
    }
@@ -66,7 +61,9 @@ StatusCode Snooze64(uint64 micros)
 {
    if (micros == TIME_NEVER)
    {
-      while (Snooze64(DaysToMicros(1)) == STATUS_OK) {/* empty */}
+      while (Snooze64(DaysToMicros(1)) == STATUS_OK)
+      { /* empty */
+      }
    }
 
    struct timeval waitTime;
@@ -78,8 +75,8 @@ StatusCode GetHumanReadableTimeValues(uint64 micros, HumanReadableTimeValues& ou
 {
    if (micros == TIME_NEVER) return STATUS_ERROR;
 
-   const time_t seconds = (time_t)MicrosToSeconds(micros);
-   const int32 microsLeft = (int32)(micros % 1000000ULL);
+   const time_t seconds   = (time_t) MicrosToSeconds(micros);
+   const int32 microsLeft = (int32) (micros % 1000000ULL);
 
    struct tm fields;
    // A UTC value needs converting to local fields; a local value already is local.
@@ -108,9 +105,9 @@ StatusCode GetTimeStampFromHumanReadableTimeValues(const HumanReadableTimeValues
    fields.tm_isdst = -1;  // let the C library decide
 
    const time_t t = (timeType == TIMEZONE_LOCAL) ? timegm(&fields) : mktime(&fields);
-   if (t == (time_t)-1) return STATUS_ERROR;
+   if (t == (time_t) -1) return STATUS_ERROR;
 
-   out = SecondsToMicros((int64)t);
+   out = SecondsToMicros((int64) t);
    return STATUS_OK;
 }
 
@@ -131,25 +128,21 @@ String HumanReadableTimeValues::ExpandTokens(const String& pattern) const
 {
    if (pattern.IndexOf('%') < 0) return pattern;
 
-   static const char* const monthNames[] = {
-      "January", "February", "March", "April", "May", "June",
-      "July", "August", "September", "October", "November", "December"
-   };
-   static const char* const dayNames[] = {
-      "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"
-   };
+   static const char* const monthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+   static const char* const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
    // One number per expansion, the same for every %r of the pattern.
-   const uint64 r1 = (uint64)rand();
-   const uint64 r2 = (uint64)rand();
-   const unsigned long long randomNumber = (unsigned long long)((r1 << 32) | r2);
+   const uint64 r1                       = (uint64) rand();
+   const uint64 r2                       = (uint64) rand();
+   const unsigned long long randomNumber = (unsigned long long) ((r1 << 32) | r2);
 
    String s = pattern;
    ReplaceToken(s, "%%", "%");
    ReplaceToken(s, "%T", "%Q %D %Y %h:%m:%s");
    ReplaceToken(s, "%t", "%Y/%M/%D %h:%m:%s");
    ReplaceToken(s, "%f", "%Y-%M-%D_%hh%mm%s");
-   ReplaceTokenWithInt(s, "%Y", "%i",   _year);
+   ReplaceTokenWithInt(s, "%Y", "%i", _year);
    ReplaceTokenWithInt(s, "%M", "%02i", _month + 1);
    ReplaceToken(s, "%Q", monthNames[(_month < 0) ? 0 : ((_month > 11) ? 11 : _month)]);
    ReplaceTokenWithInt(s, "%D", "%02i", _dayOfMonth + 1);
@@ -191,7 +184,8 @@ String GetHumanReadableTimeString(uint64 micros, uint32 timeType)
 static bool ContainsIgnoreCase(const char* text, const char* word)
 {
    const size_t wordLen = strlen(word);
-   for (const char* p = text; *p != '\0'; p++) if (strncasecmp(p, word, wordLen) == 0) return true;
+   for (const char* p = text; *p != '\0'; p++)
+      if (strncasecmp(p, word, wordLen) == 0) return true;
    return false;
 }
 
@@ -200,7 +194,7 @@ static bool ContainsIgnoreCase(const char* text, const char* word)
 static int ParseClampedInt(const char* s)
 {
    const long long limit = 100000000LL;
-   long long v = strtoll(s, nullptr, 10);
+   long long v           = strtoll(s, nullptr, 10);
    if (v > limit) v = limit;
    if (v < -limit) v = -limit;
    return (int) v;
@@ -212,12 +206,12 @@ uint64 ParseHumanReadableTimeString(const String& text, uint32 timeType)
    if (ContainsIgnoreCase(s, "never")) return TIME_NEVER;
 
    // year, month, day, hour, minute, second; runs of separators make no empty tokens
-   int values[6] = {0, 0, 0, 0, 0, 0};
+   int values[6]   = {0, 0, 0, 0, 0, 0};
    bool present[6] = {false, false, false, false, false, false};
    {
       char token[64];
       uint32 numTokens = 0;
-      const char* p = s;
+      const char* p    = s;
       while ((numTokens < 6) && (*p != '\0'))
       {
          while ((*p == '/') || (*p == ':') || (*p == ' ')) p++;
@@ -226,7 +220,7 @@ uint64 ParseHumanReadableTimeString(const String& text, uint32 timeType)
          while ((p[len] != '\0') && (p[len] != '/') && (p[len] != ':') && (p[len] != ' ')) len++;
          const size_t copyLen = (len < sizeof(token) - 1) ? len : (sizeof(token) - 1);
          memcpy(token, p, copyLen);
-         token[copyLen] = '\0';
+         token[copyLen]     = '\0';
          values[numTokens]  = ParseClampedInt(token);
          present[numTokens] = true;
          numTokens++;
@@ -240,7 +234,7 @@ uint64 ParseHumanReadableTimeString(const String& text, uint32 timeType)
    fields.tm_min  = values[4];
    fields.tm_hour = values[3];
    fields.tm_mday = values[2];
-   fields.tm_mon  = present[1] ? (values[1] - 1)    : 0;
+   fields.tm_mon  = present[1] ? (values[1] - 1) : 0;
    fields.tm_year = present[0] ? (values[0] - 1900) : 0;
 
    time_t t;
@@ -253,20 +247,29 @@ uint64 ParseHumanReadableTimeString(const String& text, uint32 timeType)
    {
       // Standard time forced here would be an hour off in summer; let the C library decide.
       fields.tm_isdst = -1;
-      t = mktime(&fields);
+      t               = mktime(&fields);
    }
 
    // Nothing before 1970 (or a failed conversion) fits an unsigned time value, nor does
    // anything past TIME_NEVER: those are clamped rather than wrapped.
    if (t < 0) return 0;
-   if ((uint64)t >= TIME_NEVER / 1000000ULL) return TIME_NEVER;
-   return SecondsToMicros((int64)t);
+   if ((uint64) t >= TIME_NEVER / 1000000ULL) return TIME_NEVER;
+   return SecondsToMicros((int64) t);
 }
 
-static inline bool IsAsciiDigit(char c) {return ((c >= '0') && (c <= '9'));}
-static inline bool IsAsciiLetter(char c) {return (((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')));}
+static inline bool IsAsciiDigit(char c)
+{
+   return ((c >= '0') && (c <= '9'));
+}
+static inline bool IsAsciiLetter(char c)
+{
+   return (((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')));
+}
 
-static uint64 SaturatingAdd(uint64 a, uint64 b) {return (a > TIME_NEVER - b) ? TIME_NEVER : (a + b);}
+static uint64 SaturatingAdd(uint64 a, uint64 b)
+{
+   return (a > TIME_NEVER - b) ? TIME_NEVER : (a + b);
+}
 
 static uint64 SaturatingMultiply(uint64 a, uint64 b)
 {
@@ -279,28 +282,26 @@ static uint64 GetUnitForWord(const char* word)
 {
    char lower[8];
    uint32 i = 0;
-   for (; (i + 1 < sizeof(lower)) && (word[i] != '\0'); i++) lower[i] = (char) ((word[i] >= 'A' && word[i] <= 'Z') ? (word[i] - 'A' + 'a') : word[i]);
+   for (; (i + 1 < sizeof(lower)) && (word[i] != '\0'); i++)
+      lower[i] = (char) ((word[i] >= 'A' && word[i] <= 'Z') ? (word[i] - 'A' + 'a') : word[i]);
    lower[i] = '\0';
 
-   static const struct {
+   static const struct
+   {
       const char* prefix;
       uint32 unit;
    } prefixes[] = {
-      {"us",    TIME_UNIT_MICROSECOND},
-      {"micro", TIME_UNIT_MICROSECOND},
-      {"ms",    TIME_UNIT_MILLISECOND},
-      {"milli", TIME_UNIT_MILLISECOND},
-      {"mo",    TIME_UNIT_MONTH},
-      {"s",     TIME_UNIT_SECOND},
-      {"m",     TIME_UNIT_MINUTE},
-      {"h",     TIME_UNIT_HOUR},
-      {"d",     TIME_UNIT_DAY},
-      {"w",     TIME_UNIT_WEEK},
-      {"y",     TIME_UNIT_YEAR},
+      {"us", TIME_UNIT_MICROSECOND}, {"micro", TIME_UNIT_MICROSECOND},
+      {"ms", TIME_UNIT_MILLISECOND}, {"milli", TIME_UNIT_MILLISECOND},
+      {"mo", TIME_UNIT_MONTH},       {"s", TIME_UNIT_SECOND},
+      {"m", TIME_UNIT_MINUTE},       {"h", TIME_UNIT_HOUR},
+      {"d", TIME_UNIT_DAY},          {"w", TIME_UNIT_WEEK},
+      {"y", TIME_UNIT_YEAR},
    };
    for (size_t j = 0; j < sizeof(prefixes) / sizeof(prefixes[0]); j++)
    {
-      if (strncmp(lower, prefixes[j].prefix, strlen(prefixes[j].prefix)) == 0) return _timeUnits[prefixes[j].unit].micros;
+      if (strncmp(lower, prefixes[j].prefix, strlen(prefixes[j].prefix)) == 0)
+         return _timeUnits[prefixes[j].unit].micros;
    }
    return _timeUnits[TIME_UNIT_SECOND].micros;
 }
@@ -337,11 +338,11 @@ static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
 
    // A clause after a comma that says "forever" makes the whole sum forever, even when
    // the unit word's trailing letters would otherwise swallow it.
-   bool foreverFollows = false;
+   bool foreverFollows   = false;
    const char* clauseEnd = unitWord;
    while ((*clauseEnd == ',') || (*clauseEnd == ' ') || (*clauseEnd == '\t') || (IsAsciiLetter(*clauseEnd)))
    {
-      if ((*clauseEnd == ',')&&(IsForeverClause(clauseEnd+1))) foreverFollows = true;
+      if ((*clauseEnd == ',') && (IsForeverClause(clauseEnd + 1))) foreverFollows = true;
       clauseEnd++;
    }
    if (foreverFollows) return TIME_NEVER;
@@ -359,7 +360,8 @@ static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
    else
    {
       uint64 count = 0;
-      for (const char* p = number; p < afterDigits; p++) count = SaturatingAdd(SaturatingMultiply(count, 10), (uint64)(*p - '0'));
+      for (const char* p = number; p < afterDigits; p++)
+         count = SaturatingAdd(SaturatingMultiply(count, 10), (uint64) (*p - '0'));
       return SaturatingMultiply(count, unit);
    }
 }
@@ -367,7 +369,8 @@ static uint64 ParseOneIntervalClause(const char* s, const char** retRest)
 uint64 ParseHumanReadableTimeIntervalString(const String& text)
 {
    const char* s = text.Cstr();
-   if ((strcasecmp(s, "forever") == 0) || (strcasecmp(s, "never") == 0) || (strncasecmp(s, "inf", 3) == 0)) return TIME_NEVER;
+   if ((strcasecmp(s, "forever") == 0) || (strcasecmp(s, "never") == 0) || (strncasecmp(s, "inf", 3) == 0))
+      return TIME_NEVER;
 
    // Clause after clause in a loop, so long outside text cannot run the stack down.
    uint64 total = 0;
@@ -375,7 +378,7 @@ uint64 ParseHumanReadableTimeIntervalString(const String& text)
    {
       const char* rest;
       total = SaturatingAdd(total, ParseOneIntervalClause(s, &rest));
-      s = rest;
+      s     = rest;
    }
    return total;
 }
@@ -387,13 +390,18 @@ String GetHumanReadableTimeIntervalString(uint64 micros, uint32 maxClauses, uint
    uint32 whichUnit = TIME_UNIT_MICROSECOND;
    for (uint32 i = NUM_TIME_UNITS - 1; i > TIME_UNIT_MICROSECOND; i--)
    {
-      if (micros >= _timeUnits[i].micros) {whichUnit = i; break;}
+      if (micros >= _timeUnits[i].micros)
+      {
+         whichUnit = i;
+         break;
+      }
    }
 
    const uint64 unitMicros = _timeUnits[whichUnit].micros;
-   const uint64 count = micros / unitMicros;
+   const uint64 count      = micros / unitMicros;
    char buf[128];
-   snprintf(buf, sizeof(buf), "%llu %s%s", (unsigned long long) count, _timeUnits[whichUnit].name, (count == 1) ? "" : "s");
+   snprintf(buf, sizeof(buf), "%llu %s%s", (unsigned long long) count, _timeUnits[whichUnit].name,
+            (count == 1) ? "" : "s");
    String ret = buf;
 
    const uint64 remainder = micros % unitMicros;

@@ -55,15 +55,16 @@ uint64 ZLibCodec::GetMaxInflatableSize(uint32 numZLibBytes)
    return ((static_cast<uint64>(numZLibBytes) + _maxHeldInputBytes) * _maxInflateRatio) + _maxPendingOutputBytes;
 }
 
-Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool independent, uint32 headerRoom, uint32 footerRoom)
+Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool independent, uint32 headerRoom,
+                                   uint32 footerRoom)
 {
    // An empty input needs no pointer; anything else does.
-   if (((data == nullptr)&&(dataLength > 0))||(_deflateReady == false)) return Ref<ByteBuffer>();
+   if (((data == nullptr) && (dataLength > 0)) || (_deflateReady == false)) return Ref<ByteBuffer>();
 
    // The raw size is read back as a signed word, so a larger input could never be inflated again.
    if (dataLength > 0x7FFFFFFFu) return Ref<ByteBuffer>();
 
-   if ((independent)&&(deflateReset(&_deflateStream) != Z_OK))
+   if ((independent) && (deflateReset(&_deflateStream) != Z_OK))
    {
       _deflateReady = false;
       return Ref<ByteBuffer>();
@@ -72,12 +73,12 @@ Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool in
    // Sizes in 64 bits: deflateBound() grows past 32 bits for large inputs.
    const uint64 zRoom     = static_cast<uint64>(deflateBound(&_deflateStream, dataLength)) + _deflateExtraRoom;
    const uint64 bufferLen = static_cast<uint64>(headerRoom) + ZLIB_CODEC_HEADER_SIZE + zRoom + footerRoom;
-   if ((zRoom > MUINT32_MAX)||(bufferLen > MUINT32_MAX)) return Ref<ByteBuffer>();
+   if ((zRoom > MUINT32_MAX) || (bufferLen > MUINT32_MAX)) return Ref<ByteBuffer>();
 
    Ref<ByteBuffer> ret = GetByteBufferFromPool(static_cast<uint32>(bufferLen));
    if (ret() == nullptr) return Ref<ByteBuffer>();
 
-   const uint32 zOffset = headerRoom + ZLIB_CODEC_HEADER_SIZE;
+   const uint32 zOffset     = headerRoom + ZLIB_CODEC_HEADER_SIZE;
    _deflateStream.next_in   = const_cast<Bytef*>(data);
    _deflateStream.avail_in  = dataLength;
    _deflateStream.total_in  = 0;
@@ -85,49 +86,50 @@ Ref<ByteBuffer> ZLibCodec::Deflate(const uint8* data, uint32 dataLength, bool in
    _deflateStream.avail_out = static_cast<uInt>(zRoom);
    _deflateStream.total_out = 0;
 
-   const int zret = deflate(&_deflateStream, Z_SYNC_FLUSH);
-   const uint32 n = static_cast<uint32>(zRoom - _deflateStream.avail_out);
-   const bool allConsumed = (_deflateStream.avail_in == 0);
-   const bool flushDone   = (_deflateStream.avail_out > 0);  // zlib wants another call when the room ran out
-   _deflateStream.next_in  = Z_NULL;   // (data) is the caller's; don't keep pointing at it
+   const int zret          = deflate(&_deflateStream, Z_SYNC_FLUSH);
+   const uint32 n          = static_cast<uint32>(zRoom - _deflateStream.avail_out);
+   const bool allConsumed  = (_deflateStream.avail_in == 0);
+   const bool flushDone    = (_deflateStream.avail_out > 0);  // zlib wants another call when the room ran out
+   _deflateStream.next_in  = Z_NULL;                          // (data) is the caller's; don't keep pointing at it
    _deflateStream.next_out = Z_NULL;
 
    // An empty piece right after a flush leaves zlib nothing to do; that is an empty piece, not a failure.
-   const bool emptyPiece = ((zret == Z_BUF_ERROR)&&(dataLength == 0)&&(n == 0));
-   if (((zret != Z_OK)&&(emptyPiece == false))||(allConsumed == false)||(flushDone == false)) return Ref<ByteBuffer>();
+   const bool emptyPiece = ((zret == Z_BUF_ERROR) && (dataLength == 0) && (n == 0));
+   if (((zret != Z_OK) && (emptyPiece == false)) || (allConsumed == false) || (flushDone == false))
+      return Ref<ByteBuffer>();
 
    if (ret()->SetNumBytes(zOffset + n + footerRoom, true) != STATUS_OK) return Ref<ByteBuffer>();
    (void) ret()->FreeExtraBytes();
 
    const uint32 magic = independent ? ZLIB_CODEC_HEADER_INDEPENDENT : ZLIB_CODEC_HEADER_DEPENDENT;
-   uint8* header = ret()->GetBuffer() + headerRoom;
-   plovexCopyOut(header,   magic);
-   plovexCopyOut(header+4, dataLength);
+   uint8* header      = ret()->GetBuffer() + headerRoom;
+   plovexCopyOut(header, magic);
+   plovexCopyOut(header + 4, dataLength);
    return ret;
 }
 
 int32 ZLibCodec::GetInflatedSize(const uint8* source, uint32 sourceLength, bool* optIndependent) const
 {
-   if ((source == nullptr)||(sourceLength < ZLIB_CODEC_HEADER_SIZE)) return -1;
+   if ((source == nullptr) || (sourceLength < ZLIB_CODEC_HEADER_SIZE)) return -1;
 
    const uint32 magic = plovexCopyIn<uint32>(source);
-   if ((magic != ZLIB_CODEC_HEADER_DEPENDENT)&&(magic != ZLIB_CODEC_HEADER_INDEPENDENT)) return -1;
+   if ((magic != ZLIB_CODEC_HEADER_DEPENDENT) && (magic != ZLIB_CODEC_HEADER_INDEPENDENT)) return -1;
 
    if (optIndependent) *optIndependent = (magic == ZLIB_CODEC_HEADER_INDEPENDENT);
-   return static_cast<int32>(plovexCopyIn<uint32>(source+4));
+   return static_cast<int32>(plovexCopyIn<uint32>(source + 4));
 }
 
 Ref<ByteBuffer> ZLibCodec::Inflate(const uint8* source, uint32 sourceLength, bool startFreshStream)
 {
-   bool independent = false;
+   bool independent    = false;
    const int32 rawSize = GetInflatedSize(source, sourceLength, &independent);
-   if ((rawSize < 0)||(_inflateReady == false)) return Ref<ByteBuffer>();
+   if ((rawSize < 0) || (_inflateReady == false)) return Ref<ByteBuffer>();
 
    // The header is outside data: never allocate more than the stream could fill.
    const uint32 zLength = sourceLength - ZLIB_CODEC_HEADER_SIZE;
    if (static_cast<uint64>(rawSize) > GetMaxInflatableSize(zLength)) return Ref<ByteBuffer>();
 
-   if (((independent)||(startFreshStream))&&(inflateReset(&_inflateStream) != Z_OK))
+   if (((independent) || (startFreshStream)) && (inflateReset(&_inflateStream) != Z_OK))
    {
       _inflateReady = false;
       return Ref<ByteBuffer>();
@@ -138,7 +140,7 @@ Ref<ByteBuffer> ZLibCodec::Inflate(const uint8* source, uint32 sourceLength, boo
 
    // zlib refuses a null output pointer even when there is no room; an empty
    // piece still has to go through, so that the stream stays in step.
-   uint8 noRoom = 0;
+   uint8 noRoom             = 0;
    _inflateStream.next_in   = const_cast<Bytef*>(source + ZLIB_CODEC_HEADER_SIZE);
    _inflateStream.avail_in  = zLength;
    _inflateStream.total_in  = 0;
@@ -146,14 +148,14 @@ Ref<ByteBuffer> ZLibCodec::Inflate(const uint8* source, uint32 sourceLength, boo
    _inflateStream.avail_out = static_cast<uInt>(rawSize);
    _inflateStream.total_out = 0;
 
-   const int zret = inflate(&_inflateStream, Z_SYNC_FLUSH);
-   const uint32 produced = static_cast<uint32>(rawSize) - _inflateStream.avail_out;
+   const int zret          = inflate(&_inflateStream, Z_SYNC_FLUSH);
+   const uint32 produced   = static_cast<uint32>(rawSize) - _inflateStream.avail_out;
    _inflateStream.next_in  = Z_NULL;
    _inflateStream.next_out = Z_NULL;
 
    // Z_BUF_ERROR means zlib could make no progress, which is right only for a piece that promised nothing.
-   const bool zOkay = ((zret == Z_OK)||(zret == Z_STREAM_END)||((zret == Z_BUF_ERROR)&&(rawSize == 0)));
-   if ((zOkay == false)||(produced != static_cast<uint32>(rawSize))) return Ref<ByteBuffer>();
+   const bool zOkay = ((zret == Z_OK) || (zret == Z_STREAM_END) || ((zret == Z_BUF_ERROR) && (rawSize == 0)));
+   if ((zOkay == false) || (produced != static_cast<uint32>(rawSize))) return Ref<ByteBuffer>();
    return ret;
 }
 

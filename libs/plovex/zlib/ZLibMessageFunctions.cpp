@@ -7,22 +7,23 @@ namespace plovex {
 
 bool IsMessageDeflated(const Ref<Message>& msg)
 {
-   return ((msg())&&(msg()->HasName(PLOVEX_ZLIB_FIELD_NAME_STRING, B_ANY_TYPE)));
+   return ((msg()) && (msg()->HasName(PLOVEX_ZLIB_FIELD_NAME_STRING, B_ANY_TYPE)));
 }
 
 Ref<Message> DeflateMessage(const Ref<Message>& msg, int level, bool force)
 {
-   if ((msg() == nullptr)||(IsMessageDeflated(msg))) return msg;
+   if ((msg() == nullptr) || (IsMessageDeflated(msg))) return msg;
 
    Ref<Message> wrapped = GetMessageFromPool(msg()->what);
-   Ref<ByteBuffer> buf = msg()->FlattenToByteBuffer();
-   if ((wrapped() == nullptr)||(buf() == nullptr)) return msg;
+   Ref<ByteBuffer> buf  = msg()->FlattenToByteBuffer();
+   if ((wrapped() == nullptr) || (buf() == nullptr)) return msg;
 
    buf = DeflateByteBuffer(*buf(), level);
-   if ((buf() == nullptr)||(wrapped()->AddFlat(PLOVEX_ZLIB_FIELD_NAME_STRING, FlatCountableRef(buf())) != STATUS_OK)) return msg;
+   if ((buf() == nullptr) || (wrapped()->AddFlat(PLOVEX_ZLIB_FIELD_NAME_STRING, FlatCountableRef(buf())) != STATUS_OK))
+      return msg;
 
    // Without (force), only a message that actually shrinks is worth the wrapping.
-   return ((force)||(wrapped()->FlattenedSize() < msg()->FlattenedSize())) ? wrapped : msg;
+   return ((force) || (wrapped()->FlattenedSize() < msg()->FlattenedSize())) ? wrapped : msg;
 }
 
 Ref<Message> InflateMessage(const Ref<Message>& msg)
@@ -40,7 +41,7 @@ Ref<Message> InflateMessage(const Ref<Message>& msg)
    if (ret() == nullptr) return Ref<Message>();
 
    const Ref<ByteBuffer> flat = InflateByteBuffer(*compressed);
-   if ((flat() == nullptr)||(ret()->UnflattenFromByteBuffer(*flat()) != STATUS_OK)) return Ref<Message>();
+   if ((flat() == nullptr) || (ret()->UnflattenFromByteBuffer(*flat()) != STATUS_OK)) return Ref<Message>();
 
    // The outer what code is the one that counts.
    ret()->what = msg()->what;

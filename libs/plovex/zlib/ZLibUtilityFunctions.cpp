@@ -8,13 +8,13 @@ const String PLOVEX_ZLIB_FIELD_NAME_STRING("_zlib");
 
 static const int _numCodecLevels = 10;
 
-static ZLibCodec* _codecs[_numCodecLevels] = {nullptr};   // one per level, built on first use
-static Mutex _zlibLock;   // guards _codecs and every use of a codec
+static ZLibCodec* _codecs[_numCodecLevels] = {nullptr};  // one per level, built on first use
+static Mutex _zlibLock;                                  // guards _codecs and every use of a codec
 static bool _cleanupCallbackInstalled = false;
 
 static ZLibCodec* GetZLibCodec(int level)
 {
-   ZLibCodec*& slot = _codecs[plovexClamp(level, 0, _numCodecLevels-1)];
+   ZLibCodec*& slot = _codecs[plovexClamp(level, 0, _numCodecLevels - 1)];
    if (slot == nullptr)
    {
       slot = PlovexNew<ZLibCodec>(level);
@@ -26,7 +26,7 @@ static ZLibCodec* GetZLibCodec(int level)
 static void FreeZLibCodecs()
 {
    if (_zlibLock.Lock() != STATUS_OK) return;
-   for (int i=0; i<_numCodecLevels; i++)
+   for (int i = 0; i < _numCodecLevels; i++)
    {
       delete _codecs[i];
       _codecs[i] = nullptr;
@@ -49,12 +49,14 @@ static void EnsureCleanupCallbackInstalled()
    if (_cleanupCallbackInstalled) return;
 
    Mutex* globalLock = GetGlobalPlovexLock();
-   if ((globalLock == nullptr)||(globalLock->Lock() != STATUS_OK)) return;   // a later call tries again
+   if ((globalLock == nullptr) || (globalLock->Lock() != STATUS_OK)) return;  // a later call tries again
 
    if (_cleanupCallbackInstalled == false)
    {
       CompleteSetupSystem* css = CompleteSetupSystem::GetCurrentCompleteSetupSystem();
-      if ((css)&&(css->GetCleanupCallbacks().AddTail(Ref<GenericCallback>(GetFreeCodecsCallback(), false)) == STATUS_OK)) _cleanupCallbackInstalled = true;
+      if ((css) &&
+          (css->GetCleanupCallbacks().AddTail(Ref<GenericCallback>(GetFreeCodecsCallback(), false)) == STATUS_OK))
+         _cleanupCallbackInstalled = true;
    }
    (void) globalLock->Unlock();
 }
@@ -68,7 +70,7 @@ Ref<ByteBuffer> DeflateByteBuffer(const uint8* bytes, uint32 numBytes, int level
    if (codec) ret = codec->Deflate(bytes, numBytes, true, 0, 0);
    (void) _zlibLock.Unlock();
 
-   if (codec) EnsureCleanupCallbackInstalled();   // outside _zlibLock: never hold both locks
+   if (codec) EnsureCleanupCallbackInstalled();  // outside _zlibLock: never hold both locks
    return ret;
 }
 

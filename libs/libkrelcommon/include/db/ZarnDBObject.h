@@ -28,12 +28,12 @@ using plovex::STATUS_ERROR;
 
 // Permission bits: a set bit grants, a cleared bit withholds.
 enum {
-   ZARN_PERMISSION_READ = 0,   // "NoRead" when cleared
-   ZARN_PERMISSION_UNLOCKED,   // "Locked"
-   ZARN_PERMISSION_ENABLED,    // "Disabled"
-   ZARN_PERMISSION_DELETE,     // "NoDelete"
-   ZARN_PERMISSION_UNLOCK,     // "NoUnlock"
-   ZARN_PERMISSION_VISIBLE,    // "Hidden"
+   ZARN_PERMISSION_READ = 0,  // "NoRead" when cleared
+   ZARN_PERMISSION_UNLOCKED,  // "Locked"
+   ZARN_PERMISSION_ENABLED,   // "Disabled"
+   ZARN_PERMISSION_DELETE,    // "NoDelete"
+   ZARN_PERMISSION_UNLOCK,    // "NoUnlock"
+   ZARN_PERMISSION_VISIBLE,   // "Hidden"
    NUM_ZARN_PERMISSION_WORDS
 };
 
@@ -49,7 +49,7 @@ class ZarnDBObject : public plovex::RefCountable
 {
 public:
    ZarnDBObject();
-   ZarnDBObject(const ZarnDBObject& rhs) = default;
+   ZarnDBObject(const ZarnDBObject& rhs)            = default;
    ZarnDBObject& operator=(const ZarnDBObject& rhs) = default;
    virtual ~ZarnDBObject();
 
@@ -57,7 +57,7 @@ public:
    virtual StatusCode SetFromArchive(const plovex::Message& archive);
    virtual uint32 TypeCode() const = 0;
    virtual uint32 CalculateChecksum() const;
-   virtual bool AcceptsTypeCode(uint32 typeCode) const {return typeCode == TypeCode();}
+   virtual bool AcceptsTypeCode(uint32 typeCode) const { return typeCode == TypeCode(); }
    virtual bool SupportsCreationDate() const = 0;
    virtual bool IsEqualTo(const ZarnDBObject& rhs) const;
    virtual void SetPermissionBit(uint32 bit);
@@ -67,18 +67,18 @@ public:
    virtual void PrintToStream() const;
    virtual const char* GetClassName() const = 0;
 
-   const plovex::String& GetName() const         {return _name;}
-   const plovex::String& GetComment() const      {return _comment;}
-   const plovex::String& GetCreatorName() const  {return _creatorName;}
-   const plovex::String& GetModifierName() const {return _modifierName;}
-   uint64 GetCreationDate() const     {return _creationDate;}
-   uint64 GetModificationDate() const {return _modificationDate;}
-   uint32 GetPermissionBits() const   {return _permissionBits;}
-   int32  GetUCValue() const          {return _ucValue;}
-   uint32 GetIcon() const             {return _icon;}
+   const plovex::String& GetName() const { return _name; }
+   const plovex::String& GetComment() const { return _comment; }
+   const plovex::String& GetCreatorName() const { return _creatorName; }
+   const plovex::String& GetModifierName() const { return _modifierName; }
+   uint64 GetCreationDate() const { return _creationDate; }
+   uint64 GetModificationDate() const { return _modificationDate; }
+   uint32 GetPermissionBits() const { return _permissionBits; }
+   int32 GetUCValue() const { return _ucValue; }
+   uint32 GetIcon() const { return _icon; }
 
-   void SetPermissionBits(uint32 bits) {_permissionBits = bits;}
-   bool IsPermissionBitSet(uint32 bit) const {return ((_permissionBits & (1u << (bit % 32))) != 0);}
+   void SetPermissionBits(uint32 bits) { _permissionBits = bits; }
+   bool IsPermissionBitSet(uint32 bit) const { return ((_permissionBits & (1u << (bit % 32))) != 0); }
 
    // Words of the cleared bits 0 to 5, in bit order, separated by single blanks.
    plovex::String GetPermissionsString() const;
@@ -94,7 +94,7 @@ private:
    plovex::String _creatorName;
    plovex::String _modifierName;
    uint32 _permissionBits;
-   int32  _ucValue;
+   int32 _ucValue;
    uint32 _icon;
 };
 

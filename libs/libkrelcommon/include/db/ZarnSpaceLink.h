@@ -19,16 +19,16 @@ public:
 
    virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
    virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
-   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_SPACE_LINK;}
+   virtual uint32 TypeCode() const override { return ZARN_TYPE_CODE_SPACE_LINK; }
    virtual uint32 CalculateChecksum() const override;
-   virtual bool SupportsCreationDate() const override {return false;}
+   virtual bool SupportsCreationDate() const override { return false; }
    virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
    virtual plovex::String ToString() const override;
-   virtual const char* GetClassName() const override {return "ZarnSpaceLink";}
+   virtual const char* GetClassName() const override { return "ZarnSpaceLink"; }
 
-   int32 GetType() const            {return _linkType;}
-   int32 GetTargetSpeakerID() const {return _targetSpeakerID;}
-   float GetWeight() const          {return _weight;}
+   int32 GetType() const { return _linkType; }
+   int32 GetTargetSpeakerID() const { return _targetSpeakerID; }
+   float GetWeight() const { return _weight; }
 
 private:
    int32 _linkType;

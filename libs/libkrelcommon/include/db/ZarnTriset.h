@@ -16,15 +16,15 @@ public:
 
    virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
    virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
-   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_TRISET;}
+   virtual uint32 TypeCode() const override { return ZARN_TYPE_CODE_TRISET; }
    virtual uint32 CalculateChecksum() const override;
-   virtual bool SupportsCreationDate() const override {return false;}
+   virtual bool SupportsCreationDate() const override { return false; }
    virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
    virtual plovex::String ToString() const override;
-   virtual const char* GetClassName() const override {return "ZarnTriset";}
+   virtual const char* GetClassName() const override { return "ZarnTriset"; }
 
    // Corner 0, 1 or 2 (no range check).
-   int32 GetNodeID(int corner) const {return _nodeIDs[(uint32) corner];}
+   int32 GetNodeID(int corner) const { return _nodeIDs[(uint32) corner]; }
 
    // Sum of the hash codes of the three IDs: the same for any order of the corners.
    uint32 HashCodeByNodeIDs() const;

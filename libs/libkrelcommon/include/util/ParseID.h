@@ -19,7 +19,10 @@ plovex::int64 ParseLongFromText(const char* text);
 // ParseLongFromText truncated to its low 32 bits, as two's complement: the one rule for every
 // ID read from text (node, link and triset IDs).  Equals atoi wherever atoi is defined.
 plovex::int32 ParseInt32IDFromText(const char* text);
-inline plovex::int32 ParseInt32IDFromText(const plovex::String& text) {return ParseInt32IDFromText(text.Cstr());}
+inline plovex::int32 ParseInt32IDFromText(const plovex::String& text)
+{
+   return ParseInt32IDFromText(text.Cstr());
+}
 
 }  // namespace zarn
 

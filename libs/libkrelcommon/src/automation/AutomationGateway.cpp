@@ -14,7 +14,8 @@ StatusCode IUpdateGatewaySubscriber::MiscMessageReceivedFromGateway(const Messag
    return STATUS_ERROR;
 }
 
-IAutomationSubscriber::IAutomationSubscriber(IAutomationUpdateGateway* gateway) : _gateway(nullptr)
+IAutomationSubscriber::IAutomationSubscriber(IAutomationUpdateGateway* gateway)
+   : _gateway(nullptr)
 {
    SetAutomationGateway(gateway);
 }
@@ -87,7 +88,8 @@ void ProxyAutomationUpdateGateway::EndGatewayOperationBatch(const char* optBatch
    if (IsAutomationGatewayValid()) GetAutomationGateway()->EndGatewayOperationBatch(optBatchName);
 }
 
-StatusCode ProxyAutomationUpdateGateway::SendMessageToGateway(const MessageRef& msg, IUpdateGatewaySubscriber* optReplyTo)
+StatusCode ProxyAutomationUpdateGateway::SendMessageToGateway(const MessageRef& msg,
+                                                              IUpdateGatewaySubscriber* optReplyTo)
 {
    return IsAutomationGatewayValid() ? GetAutomationGateway()->SendMessageToGateway(msg, optReplyTo) : _errorCode;
 }
@@ -102,34 +104,52 @@ bool ProxyAutomationUpdateGateway::IsConnected() const
    return IsAutomationGatewayValid() ? GetAutomationGateway()->IsConnected() : false;
 }
 
-StatusCode ProxyAutomationUpdateGateway::AddAutomationSubscription(const String& pathPattern, const ConstQueryFilterRef& optFilter, IAutomationSubscriber* subscriber, bool flag)
+StatusCode ProxyAutomationUpdateGateway::AddAutomationSubscription(const String& pathPattern,
+                                                                   const ConstQueryFilterRef& optFilter,
+                                                                   IAutomationSubscriber* subscriber, bool flag)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->AddAutomationSubscription(pathPattern, optFilter, subscriber, flag) : _errorCode;
+   return IsAutomationGatewayValid()
+             ? GetAutomationGateway()->AddAutomationSubscription(pathPattern, optFilter, subscriber, flag)
+             : _errorCode;
 }
 
-StatusCode ProxyAutomationUpdateGateway::RemoveAutomationSubscription(const String& pathPattern, const ConstQueryFilterRef& optFilter, IAutomationSubscriber* subscriber)
+StatusCode ProxyAutomationUpdateGateway::RemoveAutomationSubscription(const String& pathPattern,
+                                                                      const ConstQueryFilterRef& optFilter,
+                                                                      IAutomationSubscriber* subscriber)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->RemoveAutomationSubscription(pathPattern, optFilter, subscriber) : _errorCode;
+   return IsAutomationGatewayValid()
+             ? GetAutomationGateway()->RemoveAutomationSubscription(pathPattern, optFilter, subscriber)
+             : _errorCode;
 }
 
 StatusCode ProxyAutomationUpdateGateway::RemoveAllAutomationSubscriptions(IAutomationSubscriber* subscriber)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->RemoveAllAutomationSubscriptions(subscriber) : _errorCode;
+   return IsAutomationGatewayValid() ? GetAutomationGateway()->RemoveAllAutomationSubscriptions(subscriber)
+                                     : _errorCode;
 }
 
-StatusCode ProxyAutomationUpdateGateway::RequestAutomationNodeValues(const String& path, const ConstQueryFilterRef& optFilter)
+StatusCode ProxyAutomationUpdateGateway::RequestAutomationNodeValues(const String& path,
+                                                                     const ConstQueryFilterRef& optFilter)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->RequestAutomationNodeValues(path, optFilter) : _errorCode;
+   return IsAutomationGatewayValid() ? GetAutomationGateway()->RequestAutomationNodeValues(path, optFilter)
+                                     : _errorCode;
 }
 
-StatusCode ProxyAutomationUpdateGateway::RequestAutomationNodeSubtrees(const Queue<String>& paths, const Queue<ConstQueryFilterRef>& filters, const String& tag, uint32 maxDepth, IAutomationSubscriber* subscriber)
+StatusCode ProxyAutomationUpdateGateway::RequestAutomationNodeSubtrees(const Queue<String>& paths,
+                                                                       const Queue<ConstQueryFilterRef>& filters,
+                                                                       const String& tag, uint32 maxDepth,
+                                                                       IAutomationSubscriber* subscriber)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->RequestAutomationNodeSubtrees(paths, filters, tag, maxDepth, subscriber) : _errorCode;
+   return IsAutomationGatewayValid()
+             ? GetAutomationGateway()->RequestAutomationNodeSubtrees(paths, filters, tag, maxDepth, subscriber)
+             : _errorCode;
 }
 
-StatusCode ProxyAutomationUpdateGateway::CancelAutomationNodeSubtreesRequest(const String& tag, IAutomationSubscriber* subscriber)
+StatusCode ProxyAutomationUpdateGateway::CancelAutomationNodeSubtreesRequest(const String& tag,
+                                                                             IAutomationSubscriber* subscriber)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->CancelAutomationNodeSubtreesRequest(tag, subscriber) : _errorCode;
+   return IsAutomationGatewayValid() ? GetAutomationGateway()->CancelAutomationNodeSubtreesRequest(tag, subscriber)
+                                     : _errorCode;
 }
 
 StatusCode ProxyAutomationUpdateGateway::UploadAutomationNodeValues(const String& path, const MessageRef& values)
@@ -137,9 +157,13 @@ StatusCode ProxyAutomationUpdateGateway::UploadAutomationNodeValues(const String
    return IsAutomationGatewayValid() ? GetAutomationGateway()->UploadAutomationNodeValues(path, values) : _errorCode;
 }
 
-StatusCode ProxyAutomationUpdateGateway::UploadAutomationNodeValue(const String& path, const MessageRef& value, IAutomationSubscriber* subscriber, uint32 index, const char* optBefore, const char* optTag)
+StatusCode ProxyAutomationUpdateGateway::UploadAutomationNodeValue(const String& path, const MessageRef& value,
+                                                                   IAutomationSubscriber* subscriber, uint32 index,
+                                                                   const char* optBefore, const char* optTag)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->UploadAutomationNodeValue(path, value, subscriber, index, optBefore, optTag) : _errorCode;
+   return IsAutomationGatewayValid()
+             ? GetAutomationGateway()->UploadAutomationNodeValue(path, value, subscriber, index, optBefore, optTag)
+             : _errorCode;
 }
 
 StatusCode ProxyAutomationUpdateGateway::UpdateLastInsertedNodes(const MessageRef& msg)
@@ -159,7 +183,8 @@ StatusCode ProxyAutomationUpdateGateway::PingServer(const String& tag, bool flag
 
 StatusCode ProxyAutomationUpdateGateway::SetSubscriberWantsStatusUpdates(bool wants, IAutomationSubscriber* subscriber)
 {
-   return IsAutomationGatewayValid() ? GetAutomationGateway()->SetSubscriberWantsStatusUpdates(wants, subscriber) : _errorCode;
+   return IsAutomationGatewayValid() ? GetAutomationGateway()->SetSubscriberWantsStatusUpdates(wants, subscriber)
+                                     : _errorCode;
 }
 
 void ProxyAutomationUpdateGateway::RegisterSubscriber(IAutomationSubscriber* subscriber)

@@ -10,7 +10,7 @@ using plovex::Message;
 using plovex::MessageRef;
 using plovex::String;
 
-static const char LGID_PREFIX[] = "%lgid=";
+static const char LGID_PREFIX[]        = "%lgid=";
 static const uint32 LGID_PREFIX_LENGTH = sizeof(LGID_PREFIX) - 1;
 
 MessageRef MakeDBObjectMessage(const Hashtable<int32, ZarnDBObjectRef>& records)
@@ -28,7 +28,7 @@ MessageRef MakeDBObjectMessage(const Hashtable<int32, ZarnDBObjectRef>& records)
 
       if (msg()->AddInt32("drg_key", it.GetKey()) != STATUS_OK) return MessageRef();
       MessageRef archive = plovex::GetArchiveMessageFromPool(*obj);
-      if ((archive() == nullptr)||(msg()->AddMessage("drg_obj", archive) != STATUS_OK)) return MessageRef();
+      if ((archive() == nullptr) || (msg()->AddMessage("drg_obj", archive) != STATUS_OK)) return MessageRef();
    }
    return msg;
 }
@@ -45,13 +45,14 @@ StatusCode ParseDBObjectDescription(const Message& msg, String& retDesc)
 
 StatusCode ParseDBObjectMessage(const Message& msg, Hashtable<int32, MessageRef>& retArchives)
 {
-   for (uint32 i = 0; ; i++)
+   for (uint32 i = 0;; i++)
    {
       MessageRef archive;
       if (msg.FindMessage("drg_obj", i, archive) != STATUS_OK) return STATUS_OK;
 
       int32 key;
-      if ((msg.FindInt32("drg_key", i, key) != STATUS_OK)||(retArchives.Put(key, archive) != STATUS_OK)) return STATUS_ERROR;
+      if ((msg.FindInt32("drg_key", i, key) != STATUS_OK) || (retArchives.Put(key, archive) != STATUS_OK))
+         return STATUS_ERROR;
    }
 }
 
@@ -67,16 +68,18 @@ String GetLastGeneratedIDTokenForType(const String& typeName)
 StatusCode ExpandLastGeneratedIDTokens(String& text, const Hashtable<String, uint32>& lastIDs, bool insideCommandBatch)
 {
    // Each pass removes every copy of one token, so the loop ends
-   while(true)
+   while (true)
    {
       const int32 i = text.IndexOf(LGID_PREFIX);
       if (i < 0) return STATUS_OK;
-      const int32 j = text.IndexOf('%', ((uint32) i) + LGID_PREFIX_LENGTH + 1);  // a type name of at least one character
+      const int32 j =
+         text.IndexOf('%', ((uint32) i) + LGID_PREFIX_LENGTH + 1);  // a type name of at least one character
       if (j < 0) return STATUS_OK;
 
       if (insideCommandBatch == false)
       {
-         plovex::LogTime(plovex::LOG_LEVEL_CRITICAL, "ExpandLastGeneratedIDTokens:  Tried to expand [%s] outside of a command batch!\n", text());
+         plovex::LogTime(plovex::LOG_LEVEL_CRITICAL,
+                         "ExpandLastGeneratedIDTokens:  Tried to expand [%s] outside of a command batch!\n", text());
          return STATUS_ERROR;
       }
 

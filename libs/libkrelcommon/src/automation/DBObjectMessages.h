@@ -27,7 +27,8 @@ plovex::String GetLastGeneratedIDTokenForType(const plovex::String& typeName);
 
 // Replaces the tokens of the types found in (lastIDs) by their IDs; a token of an unknown type
 // stops the expansion there (not an error).  Any token outside a command batch is an error.
-StatusCode ExpandLastGeneratedIDTokens(plovex::String& text, const plovex::Hashtable<plovex::String, uint32>& lastIDs, bool insideCommandBatch);
+StatusCode ExpandLastGeneratedIDTokens(plovex::String& text, const plovex::Hashtable<plovex::String, uint32>& lastIDs,
+                                       bool insideCommandBatch);
 
 // "^TBD^": the ID of an object yet to be created.
 const plovex::String& GetCreateObjectMagicIDToken();

@@ -33,8 +33,14 @@ inline int64 MakeLinkKey(int32 nodeID, int32 linkID)
 {
    return (int64) ((((uint64) (uint32) nodeID) << 32) | (uint64) (uint32) linkID);
 }
-inline int32 GetNodeIDFromLinkKey(int64 key) {return (int32) (uint32) (((uint64) key) >> 32);}
-inline int32 GetLinkIDFromLinkKey(int64 key) {return (int32) (uint32) (uint64) key;}
+inline int32 GetNodeIDFromLinkKey(int64 key)
+{
+   return (int32) (uint32) (((uint64) key) >> 32);
+}
+inline int32 GetLinkIDFromLinkKey(int64 key)
+{
+   return (int32) (uint32) (uint64) key;
+}
 
 // Linear gain of a level in decibels; 0 at -90 dB and below.
 float DB20ToLIN(float dB);
@@ -47,20 +53,23 @@ class VexoplanWatcher : public IAutomationSubscriber
 {
 public:
    typedef plovex::Hashtable<int32, ZarnSpaceNodeRef> NodeTable;
-   typedef plovex::Hashtable<int32, ZarnTrisetRef>    TrisetTable;
+   typedef plovex::Hashtable<int32, ZarnTrisetRef> TrisetTable;
    typedef plovex::Hashtable<int64, ZarnSpaceLinkRef> LinkTable;
 
    // The links of one kind leaving one node, in link-table order, and their total weight.
    class LinkMetaData
    {
    public:
-      LinkMetaData() : _weightSum(0.0f) {/* empty */}
+      LinkMetaData()
+         : _weightSum(0.0f)
+      { /* empty */
+      }
 
       // The weight counts only when the ID could be queued.
       StatusCode AddLink(int32 linkID, float weight);
 
-      float GetWeightSum() const {return _weightSum;}
-      const plovex::Queue<int32>& GetLinkIDs() const {return _linkIDs;}
+      float GetWeightSum() const { return _weightSum; }
+      const plovex::Queue<int32>& GetLinkIDs() const { return _linkIDs; }
 
    private:
       float _weightSum;
@@ -74,22 +83,33 @@ public:
       LookupResult();
       LookupResult(const plovex::Point& position, float divergence, float b0, float b1, float b2, int32 trisetID);
 
-      const plovex::Point& GetPosition() const {return _position;}
-      float GetDivergence() const {return _divergence;}
-      float GetBarycentricCoordinate(uint32 corner) const {return _baryc[corner];}
-      int32 GetTrisetID() const {return _trisetID;}
-      float GetLinearValueForAux(int16 aux) const       {return _auxValues.GetWithDefault(aux);}
-      float GetLinearValueForOutput(int16 output) const {return _outputValues.GetWithDefault(output);}
+      const plovex::Point& GetPosition() const { return _position; }
+      float GetDivergence() const { return _divergence; }
+      float GetBarycentricCoordinate(uint32 corner) const { return _baryc[corner]; }
+      int32 GetTrisetID() const { return _trisetID; }
+      float GetLinearValueForAux(int16 aux) const { return _auxValues.GetWithDefault(aux); }
+      float GetLinearValueForOutput(int16 output) const { return _outputValues.GetWithDefault(output); }
 
-      void ClearResults() {_auxValues.Clear(); _outputValues.Clear();}
-      StatusCode AddLinearAuxValue(int16 aux, float value)       {return AddLinearValueAux(_auxValues, aux, value);}
-      StatusCode AddLinearOutputValue(int16 output, float value) {return AddLinearValueAux(_outputValues, output, value);}
+      void ClearResults()
+      {
+         _auxValues.Clear();
+         _outputValues.Clear();
+      }
+      StatusCode AddLinearAuxValue(int16 aux, float value) { return AddLinearValueAux(_auxValues, aux, value); }
+      StatusCode AddLinearOutputValue(int16 output, float value)
+      {
+         return AddLinearValueAux(_outputValues, output, value);
+      }
 
       // Every value v becomes sqrt(max(0, v)).
-      void CookValues() {CookValuesAux(_auxValues); CookValuesAux(_outputValues);}
+      void CookValues()
+      {
+         CookValuesAux(_auxValues);
+         CookValuesAux(_outputValues);
+      }
 
-      const plovex::Hashtable<int16, float>& GetAuxValues() const    {return _auxValues;}
-      const plovex::Hashtable<int16, float>& GetOutputValues() const {return _outputValues;}
+      const plovex::Hashtable<int16, float>& GetAuxValues() const { return _auxValues; }
+      const plovex::Hashtable<int16, float>& GetOutputValues() const { return _outputValues; }
 
    private:
       static StatusCode AddLinearValueAux(plovex::Hashtable<int16, float>& table, int16 number, float value);
@@ -107,13 +127,18 @@ public:
    class TrisetNameLookupResult
    {
    public:
-      TrisetNameLookupResult() : _trisetID(-1) {_baryc[0] = _baryc[1] = _baryc[2] = -1.0f;}
-      TrisetNameLookupResult(const plovex::Point& position, const plovex::String& trisetName, float b0, float b1, float b2, int32 trisetID);
+      TrisetNameLookupResult()
+         : _trisetID(-1)
+      {
+         _baryc[0] = _baryc[1] = _baryc[2] = -1.0f;
+      }
+      TrisetNameLookupResult(const plovex::Point& position, const plovex::String& trisetName, float b0, float b1,
+                             float b2, int32 trisetID);
 
-      const plovex::Point& GetPosition() const {return _position;}
-      const plovex::String& GetTrisetName() const {return _trisetName;}
-      int32 GetTrisetID() const {return _trisetID;}
-      const float* GetBaryc() const {return _baryc;}
+      const plovex::Point& GetPosition() const { return _position; }
+      const plovex::String& GetTrisetName() const { return _trisetName; }
+      int32 GetTrisetID() const { return _trisetID; }
+      const float* GetBaryc() const { return _baryc; }
 
    private:
       plovex::Point _position;
@@ -130,23 +155,26 @@ public:
    virtual void AutomationUpdateBatchEnding() override;
    virtual void AutomationGatewayConnectionStateChanged() override;
 
-   uint32 GetVexoplanID() const {return _vexoplanID;}
+   uint32 GetVexoplanID() const { return _vexoplanID; }
 
    // Copies of the tables, sharing the record objects.
-   NodeTable GetVexoplanNodeItems() const {return _nodes;}
-   TrisetTable GetVexoplanTrisets() const {return _trisets;}
-   LinkTable GetVexoplanLinkItems() const {return _links;}
+   NodeTable GetVexoplanNodeItems() const { return _nodes; }
+   TrisetTable GetVexoplanTrisets() const { return _trisets; }
+   LinkTable GetVexoplanLinkItems() const { return _links; }
 
    // The tables themselves, for readers that only look (valid until the watcher next changes).
-   const NodeTable& GetVexoplanNodeTable() const {return _nodes;}
-   const TrisetTable& GetVexoplanTrisetTable() const {return _trisets;}
-   const LinkTable& GetVexoplanLinkTable() const {return _links;}
+   const NodeTable& GetVexoplanNodeTable() const { return _nodes; }
+   const TrisetTable& GetVexoplanTrisetTable() const { return _trisets; }
+   const LinkTable& GetVexoplanLinkTable() const { return _links; }
 
    // The output numbers fed by speaker nodes (plain and linked).
    plovex::Hashtable<int32, plovex::Void> GetVexoplanSpeakerOutputs() const;
 
    // Node count of type (nodeType) 0 to 4 as of the last metadata update; 0 for other types.
-   uint32 GetNodeTypeCount(int32 nodeType) const {return ((nodeType >= 0)&&(nodeType < NUM_COUNTED_NODE_TYPES)) ? _nodeTypeCounts[nodeType] : 0;}
+   uint32 GetNodeTypeCount(int32 nodeType) const
+   {
+      return ((nodeType >= 0) && (nodeType < NUM_COUNTED_NODE_TYPES)) ? _nodeTypeCounts[nodeType] : 0;
+   }
 
    // Link metadata per source node of feed links (ZARN_LINK_TYPE_FEED) or pull links (any other value).
    const plovex::Hashtable<int32, LinkMetaData>& GetLinkMetaData(int32 linkType) const
@@ -159,12 +187,12 @@ public:
 
    StatusCode RegisterHolder(VexoplanWatcherHolder* holder);
    StatusCode UnregisterHolder(VexoplanWatcherHolder* holder);
-   bool HasRegisteredHolders() const {return _holders.HasItems();}
+   bool HasRegisteredHolders() const { return _holders.HasItems(); }
 
    StatusCode CopyVexoplanContentsFrom(const VexoplanWatcher& rhs);
 
    /** Makes room for this many nodes, trisets and links at once, so that a large map does not grow
-     * its tables step by step while it is read.  Tables never shrink here. */
+    * its tables step by step while it is read.  Tables never shrink here. */
    StatusCode EnsureTableSizes(uint32 numNodes, uint32 numTrisets, uint32 numLinks = 0);
 
    uint32 CalculateChecksum() const;
@@ -173,15 +201,17 @@ public:
    // Panning.  (coordinates) receives three per-mille barycentric coordinates when inside.
    bool TrisetContainsPoint(const ZarnTriset& triset, const plovex::Point& point, float* optCoordinates) const;
    void CalculateMatrixRow(LookupResult& result) const;
-   const TrisetNameLookupResult* GetTrisetNameLookupResult(const plovex::Point& position, int16 key, int32 hintTrisetID) const;
+   const TrisetNameLookupResult* GetTrisetNameLookupResult(const plovex::Point& position, int16 key,
+                                                           int32 hintTrisetID) const;
    const plovex::String& GetTrisetNameForPosition(const plovex::Point& position, int16 key, int32& trisetID) const;
-   float GetMatrixLinearValueForPosition(const plovex::Point& position, float divergence, int16 outputCategory, int16 key, int16 output, int32& trisetID) const;
+   float GetMatrixLinearValueForPosition(const plovex::Point& position, float divergence, int16 outputCategory,
+                                         int16 key, int16 output, int32& trisetID) const;
    void AddLevelToScratchTable(int32 nodeID, float level) const;
 
 private:
-   enum {NUM_COUNTED_NODE_TYPES = ZARN_NODE_TYPE_SILENT_CORNER + 1};  // types 0 to 4
+   enum { NUM_COUNTED_NODE_TYPES = ZARN_NODE_TYPE_SILENT_CORNER + 1 };  // types 0 to 4
 
-   VexoplanWatcher(const VexoplanWatcher&) = delete;
+   VexoplanWatcher(const VexoplanWatcher&)            = delete;
    VexoplanWatcher& operator=(const VexoplanWatcher&) = delete;
 
    const uint32 _vexoplanID;

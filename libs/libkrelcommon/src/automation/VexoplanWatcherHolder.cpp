@@ -25,7 +25,8 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
 
    if (_watcher())
    {
-      if ((_watcher()->UnregisterHolder(this) == STATUS_OK)&&(_watcher()->HasRegisteredHolders() == false)) RemoveFromSharedTable(oldID);
+      if ((_watcher()->UnregisterHolder(this) == STATUS_OK) && (_watcher()->HasRegisteredHolders() == false))
+         RemoveFromSharedTable(oldID);
       _watcher.Reset();
    }
    if (vexoplanID < 0) return;
@@ -35,9 +36,14 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
    else
    {
       RefCountableVexoplanWatcher* w = plovex::PlovexNew<RefCountableVexoplanWatcher>(newID, GetAutomationGateway());
-      if (w == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+      if (w == nullptr)
+      {
+         PLOVEX_WARN_OUT_OF_MEMORY;
+         return;
+      }
       _watcher.SetRef(w);
-      if ((_sharedTable)&&(_sharedTable->Put(newID, _watcher) != STATUS_OK)) PLOVEX_WARN_OUT_OF_MEMORY;  // goes on with a private watcher
+      if ((_sharedTable) && (_sharedTable->Put(newID, _watcher) != STATUS_OK))
+         PLOVEX_WARN_OUT_OF_MEMORY;  // goes on with a private watcher
    }
 
    if (_watcher()->RegisterHolder(this) != STATUS_OK)
@@ -50,7 +56,8 @@ void VexoplanWatcherHolder::SetVexoplanID(int32 vexoplanID)
 void VexoplanWatcherHolder::RemoveFromSharedTable(uint32 vexoplanID)
 {
    // Only our own watcher: after a failed put we ran a private one, and the table may hold another's
-   if ((_sharedTable)&&(_sharedTable->GetWithDefault(vexoplanID)() == _watcher())) (void) _sharedTable->Remove(vexoplanID);
+   if ((_sharedTable) && (_sharedTable->GetWithDefault(vexoplanID)() == _watcher()))
+      (void) _sharedTable->Remove(vexoplanID);
 }
 
 const String& VexoplanWatcherHolder::GetTrisetNameForPosition(const Point& position, int16 key, int32& trisetID) const

@@ -12,8 +12,13 @@ namespace zarn {
 class RefCountableVexoplanWatcher : public plovex::RefCountable, public VexoplanWatcher
 {
 public:
-   RefCountableVexoplanWatcher(uint32 vexoplanID, IAutomationUpdateGateway* optGateway) : VexoplanWatcher(vexoplanID, optGateway) {/* empty */}
-   virtual ~RefCountableVexoplanWatcher() {/* empty */}
+   RefCountableVexoplanWatcher(uint32 vexoplanID, IAutomationUpdateGateway* optGateway)
+      : VexoplanWatcher(vexoplanID, optGateway)
+   { /* empty */
+   }
+   virtual ~RefCountableVexoplanWatcher()
+   { /* empty */
+   }
 };
 
 typedef plovex::Ref<RefCountableVexoplanWatcher> RefCountableVexoplanWatcherRef;
@@ -22,8 +27,12 @@ typedef plovex::Ref<RefCountableVexoplanWatcher> RefCountableVexoplanWatcherRef;
 class IVexoplanChangeWatcher
 {
 public:
-   IVexoplanChangeWatcher() {/* empty */}
-   virtual ~IVexoplanChangeWatcher() {/* empty */}
+   IVexoplanChangeWatcher()
+   { /* empty */
+   }
+   virtual ~IVexoplanChangeWatcher()
+   { /* empty */
+   }
 
    virtual void VexoplanChanged() = 0;
 };
@@ -44,7 +53,7 @@ public:
    // The current watcher's answer; "none" (triset ID untouched) without a watcher.
    const plovex::String& GetTrisetNameForPosition(const plovex::Point& position, int16 key, int32& trisetID) const;
 
-   const RefCountableVexoplanWatcherRef& GetVexoplanWatcher() const {return _watcher;}
+   const RefCountableVexoplanWatcherRef& GetVexoplanWatcher() const { return _watcher; }
 
 private:
    void RemoveFromSharedTable(uint32 vexoplanID);

@@ -24,10 +24,9 @@ ZarnSpaceLink::~ZarnSpaceLink()
 
 StatusCode ZarnSpaceLink::SaveToArchive(Message& archive) const
 {
-   return ZarnDBObject::SaveToArchive(archive)
-        | archive.CAddInt32("sl_typ", _linkType, DEFAULT_LINK_TYPE)
-        | archive.CAddInt32("sl_trg", _targetSpeakerID, DEFAULT_TARGET_SPEAKER)
-        | archive.CAddFloat("sl_wgt", _weight, DEFAULT_WEIGHT);
+   return ZarnDBObject::SaveToArchive(archive) | archive.CAddInt32("sl_typ", _linkType, DEFAULT_LINK_TYPE) |
+          archive.CAddInt32("sl_trg", _targetSpeakerID, DEFAULT_TARGET_SPEAKER) |
+          archive.CAddFloat("sl_wgt", _weight, DEFAULT_WEIGHT);
 }
 
 StatusCode ZarnSpaceLink::SetFromArchive(const Message& archive)
@@ -45,20 +44,23 @@ StatusCode ZarnSpaceLink::SetFromArchive(const Message& archive)
 
 uint32 ZarnSpaceLink::CalculateChecksum() const
 {
-   return ZarnDBObject::CalculateChecksum() + (uint32) _linkType + (uint32) _targetSpeakerID + plovex::CalculateChecksumForFloat(_weight);
+   return ZarnDBObject::CalculateChecksum() + (uint32) _linkType + (uint32) _targetSpeakerID +
+          plovex::CalculateChecksumForFloat(_weight);
 }
 
 bool ZarnSpaceLink::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnSpaceLink* l = dynamic_cast<const ZarnSpaceLink*>(&rhs);
-   return (l != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_linkType == l->_linkType)
-        &&(_targetSpeakerID == l->_targetSpeakerID)&&(_weight == l->_weight);
+   return (l != nullptr) && (ZarnDBObject::IsEqualTo(rhs)) && (_linkType == l->_linkType) &&
+          (_targetSpeakerID == l->_targetSpeakerID) && (_weight == l->_weight);
 }
 
 String ZarnSpaceLink::ToString() const
 {
    return ZarnDBObject::ToString() + String(" type=[%1] targetSpeaker=[%2] weight=[%3]")
-      .Arg((int) _linkType, "%i").Arg((int) _targetSpeakerID, "%i").Arg((double) _weight, "%f");
+                                        .Arg((int) _linkType, "%i")
+                                        .Arg((int) _targetSpeakerID, "%i")
+                                        .Arg((double) _weight, "%f");
 }
 
 }  // namespace zarn

@@ -26,12 +26,11 @@ ZarnSpaceNode::~ZarnSpaceNode()
 
 StatusCode ZarnSpaceNode::SaveToArchive(Message& archive) const
 {
-   return ZarnDBObject::SaveToArchive(archive)
-        | archive.CAddFloat("sn_atn",  _attenuation, 0.0f)
-        | archive.CAddPoint("sn_pos",  _position, Point(0.0f, 0.0f))
-        | archive.CAddInt32("sn_type", _nodeType, DEFAULT_NODE_TYPE)
-        | archive.CAddInt16("sn_ocat", _outputCategory, ZARN_OUTPUT_CATEGORY_MAIN)
-        | archive.CAddInt16("sn_out",  _output, DEFAULT_OUTPUT);
+   return ZarnDBObject::SaveToArchive(archive) | archive.CAddFloat("sn_atn", _attenuation, 0.0f) |
+          archive.CAddPoint("sn_pos", _position, Point(0.0f, 0.0f)) |
+          archive.CAddInt32("sn_type", _nodeType, DEFAULT_NODE_TYPE) |
+          archive.CAddInt16("sn_ocat", _outputCategory, ZARN_OUTPUT_CATEGORY_MAIN) |
+          archive.CAddInt16("sn_out", _output, DEFAULT_OUTPUT);
 }
 
 StatusCode ZarnSpaceNode::SetFromArchive(const Message& archive)
@@ -54,26 +53,29 @@ StatusCode ZarnSpaceNode::SetFromArchive(const Message& archive)
 
 uint32 ZarnSpaceNode::CalculateChecksum() const
 {
-   return ZarnDBObject::CalculateChecksum() + _position.CalculateChecksum() + (uint32) _nodeType
-        + (uint32) (int32) _outputCategory + (uint32) (int32) _output + plovex::CalculateChecksumForFloat(_attenuation);
+   return ZarnDBObject::CalculateChecksum() + _position.CalculateChecksum() + (uint32) _nodeType +
+          (uint32) (int32) _outputCategory + (uint32) (int32) _output + plovex::CalculateChecksumForFloat(_attenuation);
 }
 
 bool ZarnSpaceNode::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnSpaceNode* n = dynamic_cast<const ZarnSpaceNode*>(&rhs);
-   if ((n == nullptr)||(ZarnDBObject::IsEqualTo(rhs) == false)) return false;
+   if ((n == nullptr) || (ZarnDBObject::IsEqualTo(rhs) == false)) return false;
 
    // The attenuation is deliberately left out: nodes are the same speaker whatever their level
-   return (_position.x() == n->_position.x())&&(_position.y() == n->_position.y())&&(_nodeType == n->_nodeType)
-        &&(_outputCategory == n->_outputCategory)&&(_output == n->_output);
+   return (_position.x() == n->_position.x()) && (_position.y() == n->_position.y()) && (_nodeType == n->_nodeType) &&
+          (_outputCategory == n->_outputCategory) && (_output == n->_output);
 }
 
 String ZarnSpaceNode::ToString() const
 {
    return ZarnDBObject::ToString() + String(" pos=[%1,%2] type=[%3] ocat=[%4] output=[%5] attenuation=[%6]")
-      .Arg((double) _position.x(), "%f").Arg((double) _position.y(), "%f").Arg((int) _nodeType, "%i")
-      .Arg((_outputCategory == ZARN_OUTPUT_CATEGORY_MAIN) ? "Output" : "Aux")
-      .Arg((int) _output, "%i").Arg((double) _attenuation, "%f");
+                                        .Arg((double) _position.x(), "%f")
+                                        .Arg((double) _position.y(), "%f")
+                                        .Arg((int) _nodeType, "%i")
+                                        .Arg((_outputCategory == ZARN_OUTPUT_CATEGORY_MAIN) ? "Output" : "Aux")
+                                        .Arg((int) _output, "%i")
+                                        .Arg((double) _attenuation, "%f");
 }
 
 }  // namespace zarn

@@ -22,7 +22,8 @@ ZarnTriset::~ZarnTriset()
 StatusCode ZarnTriset::SaveToArchive(Message& archive) const
 {
    if (ZarnDBObject::SaveToArchive(archive) != STATUS_OK) return STATUS_ERROR;
-   for (uint32 i = 0; i < NUM_CORNERS; i++) if (archive.AddInt32("ts_n", _nodeIDs[i]) != STATUS_OK) return STATUS_ERROR;
+   for (uint32 i = 0; i < NUM_CORNERS; i++)
+      if (archive.AddInt32("ts_n", _nodeIDs[i]) != STATUS_OK) return STATUS_ERROR;
    return STATUS_OK;
 }
 
@@ -43,7 +44,7 @@ uint32 ZarnTriset::CalculateChecksum() const
 bool ZarnTriset::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const ZarnTriset* t = dynamic_cast<const ZarnTriset*>(&rhs);
-   return (t != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_nodeIDs == t->_nodeIDs);
+   return (t != nullptr) && (ZarnDBObject::IsEqualTo(rhs)) && (_nodeIDs == t->_nodeIDs);
 }
 
 String ZarnTriset::ToString() const
@@ -76,8 +77,9 @@ uint32 ZarnTriset::GetMatchingPointCount(const ZarnTriset& rhs) const
    for (uint32 i = 0; i < NUM_CORNERS; i++)
    {
       bool seenBefore = false;
-      for (uint32 j = 0; j < i; j++) if (_nodeIDs[j] == _nodeIDs[i]) seenBefore = true;
-      if ((seenBefore == false)&&(rhs._nodeIDs.IndexOf(_nodeIDs[i]) != plovex::MUINT32_MAX)) count++;
+      for (uint32 j = 0; j < i; j++)
+         if (_nodeIDs[j] == _nodeIDs[i]) seenBefore = true;
+      if ((seenBefore == false) && (rhs._nodeIDs.IndexOf(_nodeIDs[i]) != plovex::MUINT32_MAX)) count++;
    }
    return count;
 }

@@ -22,9 +22,14 @@ static bool FindDots(const String& name, int32& first, int32& secondToLast, int3
 {
    first = name.IndexOf('.');
    if (first < 0) return false;
-   last = name.LastIndexOf('.');
+   last         = name.LastIndexOf('.');
    secondToLast = -1;
-   for (int32 i = last - 1; i >= first; i--) if (name[(uint32) i] == '.') {secondToLast = i; break;}
+   for (int32 i = last - 1; i >= first; i--)
+      if (name[(uint32) i] == '.')
+      {
+         secondToLast = i;
+         break;
+      }
    return true;
 }
 
@@ -37,13 +42,14 @@ StatusCode ParseRelaxedChannelName(const String& name, String& retLeadingClauses
    const String leading = (secondToLast >= 0) ? name.Substring(0, (uint32) first) : String();
    const String device  = name.Substring((secondToLast >= 0) ? (uint32) (secondToLast + 1) : 0, (uint32) last);
    const String channel = name.Substring((uint32) (last + 1));
-   retLeadingClauses = leading;
-   retDevice         = device;
-   retChannel        = channel;
+   retLeadingClauses    = leading;
+   retDevice            = device;
+   retChannel           = channel;
    return STATUS_OK;
 }
 
-StatusCode ParseCanonicalChannelName(const String& name, String& retLeadingClauses, String& retDevice, uint32& retCategory, uint32& retIndex)
+StatusCode ParseCanonicalChannelName(const String& name, String& retLeadingClauses, String& retDevice,
+                                     uint32& retCategory, uint32& retIndex)
 {
    int32 first, secondToLast, last;
    if (FindDots(name, first, secondToLast, last) == false) return STATUS_ERROR;
@@ -51,7 +57,7 @@ StatusCode ParseCanonicalChannelName(const String& name, String& retLeadingClaus
    // The last two clauses; with more, the leading clauses are the first one, set even on failure
    const String tail    = (secondToLast >= 0) ? name.Substring((uint32) (secondToLast + 1)) : name;
    const String leading = (secondToLast >= 0) ? name.Substring(0, (uint32) first) : String();
-   retLeadingClauses = leading;
+   retLeadingClauses    = leading;
    retDevice.Clear();
 
    const int32 dot  = tail.IndexOf('.');
@@ -59,7 +65,7 @@ StatusCode ParseCanonicalChannelName(const String& name, String& retLeadingClaus
    if (dash < 0) return STATUS_ERROR;
 
    const char* number = tail() + dash + 1;
-   if ((*number < '1')||(*number > '9')) return STATUS_ERROR;
+   if ((*number < '1') || (*number > '9')) return STATUS_ERROR;
 
    // The whole number is checked, so a long digit run cannot wrap into the valid range
    const plovex::int64 n = ParseLongFromText(number);
@@ -85,7 +91,8 @@ String GetCanonicalNameForChannel(const String& device, uint32 category, uint32 
 
 String GetCanonicalNameForChannel(const String& leadingClauses, const String& device, uint32 category, uint32 index)
 {
-   return GetCanonicalNameForChannel(leadingClauses.HasChars() ? (leadingClauses + "." + device) : device, category, index);
+   return GetCanonicalNameForChannel(leadingClauses.HasChars() ? (leadingClauses + "." + device) : device, category,
+                                     index);
 }
 
 String GetRelaxedNameForChannel(const String& device, const String& channel)
@@ -95,10 +102,12 @@ String GetRelaxedNameForChannel(const String& device, const String& channel)
 
 String GetRelaxedNameForChannel(const String& leadingClauses, const String& device, const String& channel)
 {
-   return leadingClauses.HasChars() ? (leadingClauses + "." + GetRelaxedNameForChannel(device, channel)) : GetRelaxedNameForChannel(device, channel);
+   return leadingClauses.HasChars() ? (leadingClauses + "." + GetRelaxedNameForChannel(device, channel))
+                                    : GetRelaxedNameForChannel(device, channel);
 }
 
-String GetFullyQualifiedChannelPath(const String& defaultLeadingClause, const String& defaultDevice, const String& channelName)
+String GetFullyQualifiedChannelPath(const String& defaultLeadingClause, const String& defaultDevice,
+                                    const String& channelName)
 {
    plovex::Queue<String> clauses;
    plovex::StringTokenizer tok(channelName(), ".");
@@ -108,10 +117,12 @@ String GetFullyQualifiedChannelPath(const String& defaultLeadingClause, const St
       if (clauses.GetNumItems() > KESTRUM_NUM_FULLY_QUALIFIED_CLAUSES) (void) clauses.RemoveHead();
    }
 
-   const String padding[KESTRUM_NUM_FULLY_QUALIFIED_CLAUSES] = {
-      "<unspecified>", defaultDevice, defaultLeadingClause,
-      GetFullyQualifiedChannelPathPrefix(2), GetFullyQualifiedChannelPathPrefix(1), GetFullyQualifiedChannelPathPrefix(0)
-   };
+   const String padding[KESTRUM_NUM_FULLY_QUALIFIED_CLAUSES] = {"<unspecified>",
+                                                                defaultDevice,
+                                                                defaultLeadingClause,
+                                                                GetFullyQualifiedChannelPathPrefix(2),
+                                                                GetFullyQualifiedChannelPathPrefix(1),
+                                                                GetFullyQualifiedChannelPathPrefix(0)};
    for (uint32 i = clauses.GetNumItems(); i < KESTRUM_NUM_FULLY_QUALIFIED_CLAUSES; i++)
    {
       if (clauses.AddHead(padding[i]) != STATUS_OK) return String();
@@ -132,7 +143,11 @@ StatusCode ParseClauseFromFullyQualifiedChannelPath(const String& path, uint32 c
    uint32 i = 0;
    for (const char* t; (t = tok()) != nullptr; i++)
    {
-      if (i == clauseNumber) {retClause = t; return STATUS_OK;}
+      if (i == clauseNumber)
+      {
+         retClause = t;
+         return STATUS_OK;
+      }
    }
    return STATUS_ERROR;
 }

@@ -7,7 +7,10 @@ using plovex::int64;
 using plovex::uint32;
 using plovex::uint64;
 
-static bool IsBlankChar(char c) {return (c == ' ') || ((c >= '\t') && (c <= '\r'));}
+static bool IsBlankChar(char c)
+{
+   return (c == ' ') || ((c >= '\t') && (c <= '\r'));
+}
 
 int64 ParseLongFromText(const char* text)
 {
@@ -19,11 +22,15 @@ int64 ParseLongFromText(const char* text)
 
    // Accumulate the magnitude in unsigned arithmetic and stop once it leaves int64's range
    const uint64 limit = negative ? (((uint64) 1) << 63) : ((((uint64) 1) << 63) - 1);
-   uint64 magnitude = 0;
+   uint64 magnitude   = 0;
    for (; (*text >= '0') && (*text <= '9'); text++)
    {
       const uint64 digit = (uint64) (*text - '0');
-      if (magnitude > (limit - digit) / 10) {magnitude = limit; break;}
+      if (magnitude > (limit - digit) / 10)
+      {
+         magnitude = limit;
+         break;
+      }
       magnitude = (magnitude * 10) + digit;
    }
    if (negative == false) return (int64) magnitude;

@@ -9,20 +9,23 @@ namespace zarn {
 class KestrumChannel : public ZarnDBObject
 {
 public:
-   KestrumChannel() : _channelBits(0) {/* empty */}
+   KestrumChannel()
+      : _channelBits(0)
+   { /* empty */
+   }
    KestrumChannel(const KestrumChannel& rhs) = default;
    virtual ~KestrumChannel();
 
    virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
    virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
-   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_KESTRUM_CHANNEL;}
+   virtual uint32 TypeCode() const override { return ZARN_TYPE_CODE_KESTRUM_CHANNEL; }
    virtual uint32 CalculateChecksum() const override;
-   virtual bool SupportsCreationDate() const override {return false;}
+   virtual bool SupportsCreationDate() const override { return false; }
    virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
    virtual plovex::String ToString() const override;
-   virtual const char* GetClassName() const override {return "KestrumChannel";}
+   virtual const char* GetClassName() const override { return "KestrumChannel"; }
 
-   uint32 GetChannelBits() const {return _channelBits;}
+   uint32 GetChannelBits() const { return _channelBits; }
 
 private:
    uint32 _channelBits;

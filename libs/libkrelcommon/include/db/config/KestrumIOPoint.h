@@ -20,12 +20,7 @@ enum {
 };
 
 // Sides of an aux point.
-enum {
-   KESTRUM_IO_SIDE_MONO = 0,
-   KESTRUM_IO_SIDE_LEFT,
-   KESTRUM_IO_SIDE_RIGHT,
-   NUM_KESTRUM_IO_SIDES
-};
+enum { KESTRUM_IO_SIDE_MONO = 0, KESTRUM_IO_SIDE_LEFT, KESTRUM_IO_SIDE_RIGHT, NUM_KESTRUM_IO_SIDES };
 
 // I/O categories; GetIOCategoryFromString gives KESTRUM_IO_CATEGORY_UNKNOWN for any other word.
 enum {
@@ -48,8 +43,14 @@ static const int16 KESTRUM_CPA_CODE_LISTEN = (int16) 0x802A;
 class ControlPointAddress : public plovex::Tuple<8, int16>
 {
 public:
-   ControlPointAddress() {/* empty */}
-   ControlPointAddress(int16 v0, int16 v1) {(*this)[0] = v0; (*this)[1] = v1;}
+   ControlPointAddress()
+   { /* empty */
+   }
+   ControlPointAddress(int16 v0, int16 v1)
+   {
+      (*this)[0] = v0;
+      (*this)[1] = v1;
+   }
 };
 
 class KestrumIOPoint : public ZarnDBObject
@@ -61,19 +62,19 @@ public:
 
    virtual StatusCode SaveToArchive(plovex::Message& archive) const override;
    virtual StatusCode SetFromArchive(const plovex::Message& archive) override;
-   virtual uint32 TypeCode() const override {return ZARN_TYPE_CODE_KESTRUM_IOPOINT;}
+   virtual uint32 TypeCode() const override { return ZARN_TYPE_CODE_KESTRUM_IOPOINT; }
    virtual uint32 CalculateChecksum() const override;
-   virtual bool SupportsCreationDate() const override {return true;}
+   virtual bool SupportsCreationDate() const override { return true; }
    virtual bool IsEqualTo(const ZarnDBObject& rhs) const override;
    virtual plovex::String ToString() const override;
    virtual plovex::String ToReportString() const override;
-   virtual const char* GetClassName() const override {return "KestrumIOPoint";}
+   virtual const char* GetClassName() const override { return "KestrumIOPoint"; }
 
-   const plovex::String& GetChannelName() const {return _channelName;}
-   uint32 GetIOType() const              {return _ioType;}
-   uint8  GetIOSide() const              {return _ioSide;}
-   int32  GetLogicalIndex() const        {return _logicalIndex;}
-   uint16 GetProcessingLocation() const  {return _processingLocation;}
+   const plovex::String& GetChannelName() const { return _channelName; }
+   uint32 GetIOType() const { return _ioType; }
+   uint8 GetIOSide() const { return _ioSide; }
+   int32 GetLogicalIndex() const { return _logicalIndex; }
+   uint16 GetProcessingLocation() const { return _processingLocation; }
 
    // Back to the values of a new point; the base fields stay.
    void Reset();
@@ -103,8 +104,8 @@ public:
 private:
    plovex::String _channelName;
    uint32 _ioType;
-   int32  _logicalIndex;
-   uint8  _ioSide;
+   int32 _logicalIndex;
+   uint8 _ioSide;
    uint16 _processingLocation;
 };
 

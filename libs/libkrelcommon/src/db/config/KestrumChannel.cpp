@@ -31,7 +31,7 @@ uint32 KestrumChannel::CalculateChecksum() const
 bool KestrumChannel::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const KestrumChannel* c = dynamic_cast<const KestrumChannel*>(&rhs);
-   return (c != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_channelBits == c->_channelBits);
+   return (c != nullptr) && (ZarnDBObject::IsEqualTo(rhs)) && (_channelBits == c->_channelBits);
 }
 
 String KestrumChannel::ToString() const

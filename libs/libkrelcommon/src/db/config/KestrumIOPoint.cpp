@@ -42,7 +42,9 @@ StatusCode KestrumIOPoint::SaveToArchive(Message& archive) const
 
    const int32 d[2] = {(int32) ((_ioType << 4) | _ioSide), _logicalIndex};
    if (archive.AddData("gio_d", plovex::B_INT32_TYPE, d, (uint32) sizeof(d)) != STATUS_OK) return STATUS_ERROR;
-   if (archive.CAddInt16("gio_pl", (int16) LowInt16(_processingLocation), LowInt16(KESTRUM_PROCESSING_LOCATION_NONE)) != STATUS_OK) return STATUS_ERROR;
+   if (archive.CAddInt16("gio_pl", (int16) LowInt16(_processingLocation), LowInt16(KESTRUM_PROCESSING_LOCATION_NONE)) !=
+       STATUS_OK)
+      return STATUS_ERROR;
    return archive.AddString("gio_s", _channelName);
 }
 
@@ -69,13 +71,15 @@ uint32 KestrumIOPoint::CalculateChecksum() const
 bool KestrumIOPoint::IsEqualTo(const ZarnDBObject& rhs) const
 {
    const KestrumIOPoint* p = dynamic_cast<const KestrumIOPoint*>(&rhs);
-   return (p != nullptr)&&(ZarnDBObject::IsEqualTo(rhs))&&(_channelName == p->_channelName)&&(_ioType == p->_ioType)
-        &&(_ioSide == p->_ioSide)&&(_logicalIndex == p->_logicalIndex)&&(_processingLocation == p->_processingLocation);
+   return (p != nullptr) && (ZarnDBObject::IsEqualTo(rhs)) && (_channelName == p->_channelName) &&
+          (_ioType == p->_ioType) && (_ioSide == p->_ioSide) && (_logicalIndex == p->_logicalIndex) &&
+          (_processingLocation == p->_processingLocation);
 }
 
 bool KestrumIOPoint::IsVirtualAux() const
 {
-   return (_ioType == KESTRUM_IO_TYPE_AUX)&&(_processingLocation == KESTRUM_PROCESSING_LOCATION_NONE)&&(_channelName.IsEmpty());
+   return (_ioType == KESTRUM_IO_TYPE_AUX) && (_processingLocation == KESTRUM_PROCESSING_LOCATION_NONE) &&
+          (_channelName.IsEmpty());
 }
 
 uint32 KestrumIOPoint::GetIOCategory() const
@@ -101,13 +105,13 @@ String KestrumIOPoint::GetProcessingLocationString() const
 ControlPointAddress KestrumIOPoint::GetControlPointAddressBase() const
 {
    const int16 module = LowInt16(((uint32) _logicalIndex) >> 4);
-   switch(_ioType)
+   switch (_ioType)
    {
-      case KESTRUM_IO_TYPE_INPUT:  return ControlPointAddress(KESTRUM_CPA_CODE_INPUT,  module);
-      case KESTRUM_IO_TYPE_OUTPUT: return ControlPointAddress(KESTRUM_CPA_CODE_OUTPUT, module);
-      case KESTRUM_IO_TYPE_AUX:    return ControlPointAddress(KESTRUM_CPA_CODE_AUX,    module);
-      case KESTRUM_IO_TYPE_LISTEN: return ControlPointAddress(KESTRUM_CPA_CODE_LISTEN, module);
-      default:                     return ControlPointAddress();
+   case KESTRUM_IO_TYPE_INPUT: return ControlPointAddress(KESTRUM_CPA_CODE_INPUT, module);
+   case KESTRUM_IO_TYPE_OUTPUT: return ControlPointAddress(KESTRUM_CPA_CODE_OUTPUT, module);
+   case KESTRUM_IO_TYPE_AUX: return ControlPointAddress(KESTRUM_CPA_CODE_AUX, module);
+   case KESTRUM_IO_TYPE_LISTEN: return ControlPointAddress(KESTRUM_CPA_CODE_LISTEN, module);
+   default: return ControlPointAddress();
    }
 }
 
@@ -115,7 +119,8 @@ String KestrumIOPoint::GetSuggestedDefaultLabel() const
 {
    String leading, device;
    uint32 category = 0, index = 0;
-   if (ParseCanonicalChannelName(_channelName, leading, device, category, index) == STATUS_OK) return GetSuggestedDefaultLabel(device, category, index);
+   if (ParseCanonicalChannelName(_channelName, leading, device, category, index) == STATUS_OK)
+      return GetSuggestedDefaultLabel(device, category, index);
 
    String channel;
    return (ParseRelaxedChannelName(_channelName, leading, device, channel) == STATUS_OK) ? channel : _channelName;
@@ -174,25 +179,25 @@ String KestrumIOPoint::ToReportString() const
 
 static const char* GetIOTypeWord(uint32 ioType, bool shortForm)
 {
-   switch(ioType)
+   switch (ioType)
    {
-      case KESTRUM_IO_TYPE_NONE:   return "";
-      case KESTRUM_IO_TYPE_INPUT:  return shortForm ? "In"  : "Input";
-      case KESTRUM_IO_TYPE_OUTPUT: return shortForm ? "Out" : "Output";
-      case KESTRUM_IO_TYPE_AUX:    return "Aux";
-      case KESTRUM_IO_TYPE_LISTEN: return "Listen";
-      default:                     return "???";
+   case KESTRUM_IO_TYPE_NONE: return "";
+   case KESTRUM_IO_TYPE_INPUT: return shortForm ? "In" : "Input";
+   case KESTRUM_IO_TYPE_OUTPUT: return shortForm ? "Out" : "Output";
+   case KESTRUM_IO_TYPE_AUX: return "Aux";
+   case KESTRUM_IO_TYPE_LISTEN: return "Listen";
+   default: return "???";
    }
 }
 
 static const char* GetAuxSideSuffix(uint8 side, bool shortForm)
 {
-   switch(side)
+   switch (side)
    {
-      case KESTRUM_IO_SIDE_MONO:  return shortForm ? "-M" : "-Mono";
-      case KESTRUM_IO_SIDE_LEFT:  return shortForm ? "-L" : "-Left";
-      case KESTRUM_IO_SIDE_RIGHT: return shortForm ? "-R" : "-Right";
-      default:                    return shortForm ? "-?" : "-???";
+   case KESTRUM_IO_SIDE_MONO: return shortForm ? "-M" : "-Mono";
+   case KESTRUM_IO_SIDE_LEFT: return shortForm ? "-L" : "-Left";
+   case KESTRUM_IO_SIDE_RIGHT: return shortForm ? "-R" : "-Right";
+   default: return shortForm ? "-?" : "-???";
    }
 }
 
@@ -210,17 +215,23 @@ uint32 KestrumIOPoint::GetIOTypeFromString(const String& text, uint8& retIOSide)
    uint32 ioType = KESTRUM_IO_TYPE_NONE;
    for (uint32 t = KESTRUM_IO_TYPE_NONE; t < NUM_KESTRUM_IO_TYPES; t++)
    {
-      if (GetIOTypeString(t, KESTRUM_IO_SIDE_MONO, false).StartsWithIgnoreCase(prefix)) {ioType = t; break;}
+      if (GetIOTypeString(t, KESTRUM_IO_SIDE_MONO, false).StartsWithIgnoreCase(prefix))
+      {
+         ioType = t;
+         break;
+      }
    }
 
    uint8 side = KESTRUM_IO_SIDE_MONO;
    if (ioType == KESTRUM_IO_TYPE_AUX)
    {
-      switch(text.Substring("-")()[0])
+      switch (text.Substring("-")()[0])
       {
-         case 'L': case 'l': side = KESTRUM_IO_SIDE_LEFT;  break;
-         case 'R': case 'r': side = KESTRUM_IO_SIDE_RIGHT; break;
-         default:            side = KESTRUM_IO_SIDE_MONO;  break;
+      case 'L':
+      case 'l': side = KESTRUM_IO_SIDE_LEFT; break;
+      case 'R':
+      case 'r': side = KESTRUM_IO_SIDE_RIGHT; break;
+      default: side = KESTRUM_IO_SIDE_MONO; break;
       }
    }
    retIOSide = side;
@@ -240,14 +251,22 @@ int32 KestrumIOPoint::GetLogicalIndexFromString(const String& text)
    if (text.IsEmpty()) return -1;
 
    // The module number saturates instead of overflowing, then is clamped like any other
-   const int64 number = ParseLongFromText(text());
+   const int64 number  = ParseLongFromText(text());
    const uint32 module = (number < 1) ? 0 : (uint32) plovex::plovexMin((int64) KESTRUM_MAX_MODULE_INDEX, number - 1);
 
    uint32 channel = 0;
    for (const char* s = text(); *s; s++)
    {
-      if ((*s >= 'a')&&(*s <= 'p')) {channel = (uint32) (*s - 'a'); break;}
-      if ((*s >= 'A')&&(*s <= 'P')) {channel = (uint32) (*s - 'A'); break;}
+      if ((*s >= 'a') && (*s <= 'p'))
+      {
+         channel = (uint32) (*s - 'a');
+         break;
+      }
+      if ((*s >= 'A') && (*s <= 'P'))
+      {
+         channel = (uint32) (*s - 'A');
+         break;
+      }
    }
    return (int32) ((module << 4) | channel);
 }
@@ -261,7 +280,7 @@ String KestrumIOPoint::ProcessingLocationToString(uint32 /*ioCategory*/, uint16 
 uint16 KestrumIOPoint::ProcessingLocationFromString(const String& text)
 {
    const char* s = text();
-   while ((*s)&&((*s < '0')||(*s > '9'))) s++;
+   while ((*s) && ((*s < '0') || (*s > '9'))) s++;
    if (*s == '\0') return KESTRUM_PROCESSING_LOCATION_NONE;
 
    const uint16 n = (uint16) (((uint32) ParseInt32IDFromText(s)) & 0xFFFF);
@@ -270,30 +289,30 @@ uint16 KestrumIOPoint::ProcessingLocationFromString(const String& text)
 
 uint32 KestrumIOPoint::GetIOCategoryForIOType(uint32 ioType)
 {
-   switch(ioType)
+   switch (ioType)
    {
-      case KESTRUM_IO_TYPE_NONE:  return KESTRUM_IO_CATEGORY_NONE;
-      case KESTRUM_IO_TYPE_INPUT: return KESTRUM_IO_CATEGORY_INPUT;
-      default:                    return KESTRUM_IO_CATEGORY_OUTPUT;
+   case KESTRUM_IO_TYPE_NONE: return KESTRUM_IO_CATEGORY_NONE;
+   case KESTRUM_IO_TYPE_INPUT: return KESTRUM_IO_CATEGORY_INPUT;
+   default: return KESTRUM_IO_CATEGORY_OUTPUT;
    }
 }
 
 String KestrumIOPoint::GetIOCategoryString(uint32 ioCategory)
 {
-   switch(ioCategory)
+   switch (ioCategory)
    {
-      case KESTRUM_IO_CATEGORY_NONE:   return "None";
-      case KESTRUM_IO_CATEGORY_INPUT:  return "Input";
-      case KESTRUM_IO_CATEGORY_OUTPUT: return "Output";
-      default:                         return "Unknown";
+   case KESTRUM_IO_CATEGORY_NONE: return "None";
+   case KESTRUM_IO_CATEGORY_INPUT: return "Input";
+   case KESTRUM_IO_CATEGORY_OUTPUT: return "Output";
+   default: return "Unknown";
    }
 }
 
 uint32 KestrumIOPoint::GetIOCategoryFromString(const String& text)
 {
    const String s = text.ToLowerCase();
-   if (s == "none")   return KESTRUM_IO_CATEGORY_NONE;
-   if (s == "input")  return KESTRUM_IO_CATEGORY_INPUT;
+   if (s == "none") return KESTRUM_IO_CATEGORY_NONE;
+   if (s == "input") return KESTRUM_IO_CATEGORY_INPUT;
    if (s == "output") return KESTRUM_IO_CATEGORY_OUTPUT;
    return KESTRUM_IO_CATEGORY_UNKNOWN;
 }
@@ -301,7 +320,8 @@ uint32 KestrumIOPoint::GetIOCategoryFromString(const String& text)
 String KestrumIOPoint::GetSuggestedDefaultLabel(const String& deviceName, uint32 ioCategory, uint32 index)
 {
    String dev;
-   for (const char* s = deviceName(); *s; s++) if (*s != '-') dev += *s;
+   for (const char* s = deviceName(); *s; s++)
+      if (*s != '-') dev += *s;
    String ret = dev.Substring(0, 4).Trim();
    ret += (ioCategory == KESTRUM_IO_CATEGORY_INPUT) ? "-i" : "-o";
    ret += String("%1").Arg(index + 1, "%u");
@@ -310,8 +330,12 @@ String KestrumIOPoint::GetSuggestedDefaultLabel(const String& deviceName, uint32
 
 StatusCode GetStandardIOTypeAndSide(uint32 code, uint32& retIOType, uint8& retIOSide)
 {
-   static const uint32 types[] = {KESTRUM_IO_TYPE_NONE, KESTRUM_IO_TYPE_INPUT, KESTRUM_IO_TYPE_OUTPUT, KESTRUM_IO_TYPE_AUX, KESTRUM_IO_TYPE_AUX, KESTRUM_IO_TYPE_AUX, KESTRUM_IO_TYPE_LISTEN};
-   static const uint8  sides[] = {KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_LEFT, KESTRUM_IO_SIDE_RIGHT, KESTRUM_IO_SIDE_MONO};
+   static const uint32 types[] = {KESTRUM_IO_TYPE_NONE,  KESTRUM_IO_TYPE_INPUT, KESTRUM_IO_TYPE_OUTPUT,
+                                  KESTRUM_IO_TYPE_AUX,   KESTRUM_IO_TYPE_AUX,   KESTRUM_IO_TYPE_AUX,
+                                  KESTRUM_IO_TYPE_LISTEN};
+   static const uint8 sides[]  = {KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_MONO,
+                                  KESTRUM_IO_SIDE_MONO, KESTRUM_IO_SIDE_LEFT, KESTRUM_IO_SIDE_RIGHT,
+                                  KESTRUM_IO_SIDE_MONO};
    if (code >= (sizeof(types) / sizeof(types[0]))) return STATUS_ERROR;
    retIOType = types[code];
    retIOSide = sides[code];
