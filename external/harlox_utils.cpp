@@ -33,12 +33,12 @@ MessageRef GetSubMessageByPath(const Message& root, const String& path)
    while (true)
    {
       const int32 slash = path.IndexOf('/', start);
-      const uint32 end = (slash < 0) ? path.Length() : (uint32) slash;
+      const uint32 end  = (slash < 0) ? path.Length() : (uint32) slash;
       if (end == start) return MessageRef();  // empty clause: "", "/a", "a//b"
 
       sub = cur->GetMessage(path.Substring(start, end));
       if (sub() == nullptr) return MessageRef();
-      if ((slash < 0)||((uint32) slash + 1 >= path.Length())) return sub;  // "a" or "a/"
+      if ((slash < 0) || ((uint32) slash + 1 >= path.Length())) return sub;  // "a" or "a/"
       cur   = sub();
       start = (uint32) slash + 1;
    }
@@ -66,11 +66,15 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
    t.messages++;
    LEReader r(p, numBytes);
    uint32 protocol, what, numEntries;
-   if ((depthLeft == 0)||(r.ReadLE32(protocol) == false)||(r.ReadLE32(what) == false)||(r.ReadLE32(numEntries) == false)) return;
+   if ((depthLeft == 0) || (r.ReadLE32(protocol) == false) || (r.ReadLE32(what) == false) ||
+       (r.ReadLE32(numEntries) == false))
+      return;
    for (uint32 i = 0; i < numEntries; i++)
    {
       uint32 nameLen, typeCode, payloadLen;
-      if ((r.ReadLE32(nameLen) == false)||(r.Take(nameLen) == nullptr)||(r.ReadLE32(typeCode) == false)||(r.ReadLE32(payloadLen) == false)) return;
+      if ((r.ReadLE32(nameLen) == false) || (r.Take(nameLen) == nullptr) || (r.ReadLE32(typeCode) == false) ||
+          (r.ReadLE32(payloadLen) == false))
+         return;
       const uint8* payload = r.Take(payloadLen);
       if (payload == nullptr) return;
       t.fields++;
@@ -84,25 +88,31 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
             const uint8* item = pr.Take(itemLen);
             if (item == nullptr) break;
             t.items++;
-            if (itemLen > 0) TallyFlatMessage(item, itemLen, depthLeft-1, t);
+            if (itemLen > 0) TallyFlatMessage(item, itemLen, depthLeft - 1, t);
          }
       }
       else
       {
          // Counted item lists (strings, raw data): each item is an object of its own.  Fixed-size
          // values only add their bytes, which the inflated size already counts.
-         switch(typeCode)
+         switch (typeCode)
          {
-            case B_BOOL_TYPE: case B_INT8_TYPE: case B_INT16_TYPE: case B_INT32_TYPE: case B_INT64_TYPE:
-            case B_FLOAT_TYPE: case B_DOUBLE_TYPE: case B_POINT_TYPE: case B_RECT_TYPE:
-            break;
+         case B_BOOL_TYPE:
+         case B_INT8_TYPE:
+         case B_INT16_TYPE:
+         case B_INT32_TYPE:
+         case B_INT64_TYPE:
+         case B_FLOAT_TYPE:
+         case B_DOUBLE_TYPE:
+         case B_POINT_TYPE:
+         case B_RECT_TYPE: break;
 
-            default:
-            {
-               uint32 n;
-               if (pr.ReadLE32(n)) t.items += plovexMin(n, pr.GetNumBytesRemaining()/4);  // each item takes at least its size word
-            }
-            break;
+         default: {
+            uint32 n;
+            if (pr.ReadLE32(n))
+               t.items += plovexMin(n, pr.GetNumBytesRemaining() / 4);  // each item takes at least its size word
+         }
+         break;
          }
       }
    }
@@ -111,48 +121,59 @@ static void TallyFlatMessage(const uint8* p, uint32 numBytes, uint32 depthLeft, 
 uint64 EstimateProjectTreeBytes(const uint8* flatBytes, uint32 numBytes)
 {
    TreeTally t = {0, 0, 0};
-   if (flatBytes) TallyFlatMessage(flatBytes, numBytes, MESSAGE_MAX_NESTING_DEPTH+1, t);
-   return (uint64) numBytes + t.messages*HARLOX_TREE_BYTES_PER_MESSAGE + t.fields*HARLOX_TREE_BYTES_PER_FIELD + t.items*HARLOX_TREE_BYTES_PER_ITEM;
+   if (flatBytes) TallyFlatMessage(flatBytes, numBytes, MESSAGE_MAX_NESTING_DEPTH + 1, t);
+   return (uint64) numBytes + t.messages * HARLOX_TREE_BYTES_PER_MESSAGE + t.fields * HARLOX_TREE_BYTES_PER_FIELD +
+          t.items * HARLOX_TREE_BYTES_PER_ITEM;
 }
 
 int64 GetProjectInflatedSize(const uint8* header, uint32 numBytes)
 {
    LEReader r(header, numBytes);
    uint32 magic, inflatedSize;
-   if ((numBytes < ZLIB_CODEC_HEADER_SIZE)||(r.ReadLE32(magic) == false)||(r.ReadLE32(inflatedSize) == false)) return -1;
-   if ((magic != ZLIB_CODEC_HEADER_INDEPENDENT)&&(magic != ZLIB_CODEC_HEADER_DEPENDENT)) return -1;
+   if ((numBytes < ZLIB_CODEC_HEADER_SIZE) || (r.ReadLE32(magic) == false) || (r.ReadLE32(inflatedSize) == false))
+      return -1;
+   if ((magic != ZLIB_CODEC_HEADER_INDEPENDENT) && (magic != ZLIB_CODEC_HEADER_DEPENDENT)) return -1;
    return (int64) inflatedSize;
 }
 
 static bool InflatedSizeWithinBudget(const uint8* header, uint32 numBytes)
 {
    const int64 inflatedSize = GetProjectInflatedSize(header, numBytes);
-   return ((inflatedSize >= 0)&&(inflatedSize <= (int64) HARLOX_MAX_INFLATED_BYTES));
+   return ((inflatedSize >= 0) && (inflatedSize <= (int64) HARLOX_MAX_INFLATED_BYTES));
 }
 
 // Builds the tree unless it would pass the budget.
 static MessageRef UnflattenWithinBudget(const ByteBufferRef& inflated)
 {
    if (inflated() == nullptr) return MessageRef();
-   if (EstimateProjectTreeBytes(inflated()->GetBuffer(), inflated()->GetNumBytes()) > HARLOX_MAX_LOAD_BYTES) return MessageRef();
+   if (EstimateProjectTreeBytes(inflated()->GetBuffer(), inflated()->GetNumBytes()) > HARLOX_MAX_LOAD_BYTES)
+      return MessageRef();
    return GetMessageFromPool(inflated()->GetBuffer(), inflated()->GetNumBytes());
 }
 
 MessageRef LoadProjectMessageFromBytes(const uint8* bytes, uint32 numBytes)
 {
-   if ((bytes == nullptr)||(InflatedSizeWithinBudget(bytes, numBytes) == false)) return MessageRef();
+   if ((bytes == nullptr) || (InflatedSizeWithinBudget(bytes, numBytes) == false)) return MessageRef();
    return UnflattenWithinBudget(InflateByteBuffer(bytes, numBytes));
 }
 
 int OpenRegularFileForReading(const char* filePath)
 {
    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
-   const int fd = open(filePath, O_RDONLY|O_NONBLOCK|O_CLOEXEC|O_NOCTTY);
+   const int fd = open(filePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
    if (fd < 0) return -1;
    struct stat st;
-   if ((fstat(fd, &st) != 0)||(S_ISREG(st.st_mode) == false)) {(void) close(fd); return -1;}
+   if ((fstat(fd, &st) != 0) || (S_ISREG(st.st_mode) == false))
+   {
+      (void) close(fd);
+      return -1;
+   }
    const int flags = fcntl(fd, F_GETFL);
-   if ((flags == -1)||(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)) {(void) close(fd); return -1;}
+   if ((flags == -1) || (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1))
+   {
+      (void) close(fd);
+      return -1;
+   }
    return fd;
 }
 
@@ -161,22 +182,29 @@ MessageRef LoadProjectMessageFromFile(const String& filePath)
    const int fd = OpenRegularFileForReading(filePath());
    if (fd < 0) return MessageRef();
    FILE* f = fdopen(fd, "rb");
-   if (f == nullptr) {(void) close(fd); return MessageRef();}
+   if (f == nullptr)
+   {
+      (void) close(fd);
+      return MessageRef();
+   }
    FileDataIO fio(f);  // closes the file on every return
 
    // The size and the header are checked before the whole file is read.
    const int64 length = fio.GetLength();
-   if ((length < (int64) ZLIB_CODEC_HEADER_SIZE)||(length > (int64) HARLOX_MAX_PROJECT_FILE_BYTES)) return MessageRef();
+   if ((length < (int64) ZLIB_CODEC_HEADER_SIZE) || (length > (int64) HARLOX_MAX_PROJECT_FILE_BYTES))
+      return MessageRef();
    const uint32 numBytes = (uint32) length;
 
    uint8 header[ZLIB_CODEC_HEADER_SIZE];
-   if ((fio.ReadFully(header, sizeof(header)) != sizeof(header))||(InflatedSizeWithinBudget(header, sizeof(header)) == false)) return MessageRef();
+   if ((fio.ReadFully(header, sizeof(header)) != sizeof(header)) ||
+       (InflatedSizeWithinBudget(header, sizeof(header)) == false))
+      return MessageRef();
 
    ByteBufferRef raw = GetByteBufferFromPool(numBytes);
-   if ((raw() == nullptr)||(raw()->GetNumBytes() != numBytes)) return MessageRef();
+   if ((raw() == nullptr) || (raw()->GetNumBytes() != numBytes)) return MessageRef();
    memcpy(raw()->GetBuffer(), header, sizeof(header));
-   const uint32 rest = numBytes-(uint32) sizeof(header);
-   if (fio.ReadFully(raw()->GetBuffer()+sizeof(header), rest) != rest) return MessageRef();
+   const uint32 rest = numBytes - (uint32) sizeof(header);
+   if (fio.ReadFully(raw()->GetBuffer() + sizeof(header), rest) != rest) return MessageRef();
 
    // The raw bytes go back to the pool before the tree is built from the inflated ones.
    ByteBufferRef inflated = InflateByteBuffer(raw()->GetBuffer(), numBytes);
@@ -201,31 +229,37 @@ static void ReplayAux(String& path, const Message& message, zarn::IAutomationSub
    // The tree does not change while it is replayed: the walk needs no registered iterator.  Each
    // field's array comes with its name, so no field is looked up again by name.
    static const MessageRef noRecord;
-   for (HashtableIterator<String, RefCountableRef> it(message.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   for (HashtableIterator<String, RefCountableRef> it(message.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData();
+        it++)
    {
       const AbstractDataArray* a = static_cast<const AbstractDataArray*>(it.GetValue()());
-      if ((a == nullptr)||(a->TypeCode() != B_MESSAGE_TYPE)) continue;
+      if ((a == nullptr) || (a->TypeCode() != B_MESSAGE_TYPE)) continue;
       const MessageRef& sub = (a->GetNumItems() > 0) ? static_cast<const MessageDataArray*>(a)->ItemAt(0) : noRecord;
 
       const String& name = it.GetKey();
-      const bool isKids = (name == kids);
+      const bool isKids  = (name == kids);
 
       // A "data" field without a message still says its record is gone.
-      if ((isKids == false)&&(name == data)) subscriber.AutomationEntryUpdated(path, sub);
+      if ((isKids == false) && (name == data)) subscriber.AutomationEntryUpdated(path, sub);
       if (sub() == nullptr) continue;  // nothing to follow
 
-      if (isKids) {ReplayAux(path, *sub(), subscriber, depthLeft-1); continue;}
+      if (isKids)
+      {
+         ReplayAux(path, *sub(), subscriber, depthLeft - 1);
+         continue;
+      }
 
       const uint32 len = path.Length();
       path += '/';
       path += name;
-      if (path.Length() == len+1+name.Length()) ReplayAux(path, *sub(), subscriber, depthLeft-1);
-                                           else PLOVEX_WARN_OUT_OF_MEMORY;  // a cut path would name another record
-      path.TruncateChars(path.Length()-len);
+      if (path.Length() == len + 1 + name.Length()) ReplayAux(path, *sub(), subscriber, depthLeft - 1);
+      else PLOVEX_WARN_OUT_OF_MEMORY;  // a cut path would name another record
+      path.TruncateChars(path.Length() - len);
    }
 }
 
-void ReplayRecordsIntoSubscriber(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber, uint32 maxDepth)
+void ReplayRecordsIntoSubscriber(const String& path, const Message& message, zarn::IAutomationSubscriber& subscriber,
+                                 uint32 maxDepth)
 {
    String buf(path);
    ReplayAux(buf, message, subscriber, maxDepth);
@@ -244,7 +278,7 @@ static const MessageRef& FirstMessageOf(const RefCountableRef& field)
 {
    static const MessageRef none;
    const AbstractDataArray* a = static_cast<const AbstractDataArray*>(field());
-   if ((a == nullptr)||(a->TypeCode() != B_MESSAGE_TYPE)||(a->GetNumItems() == 0)) return none;
+   if ((a == nullptr) || (a->TypeCode() != B_MESSAGE_TYPE) || (a->GetNumItems() == 0)) return none;
    return static_cast<const MessageDataArray*>(a)->ItemAt(0);
 }
 
@@ -253,9 +287,10 @@ static uint32 CountNodeLinks(const Message& nodesKids)
 {
    static const String kids("kids");
    uint64 count = 0;
-   for (HashtableIterator<String, RefCountableRef> it(nodesKids.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   for (HashtableIterator<String, RefCountableRef> it(nodesKids.GetFieldTable(), HTIT_FLAG_NOREGISTER); it.HasData();
+        it++)
    {
-      const Message* node = FirstMessageOf(it.GetValue())();
+      const Message* node       = FirstMessageOf(it.GetValue())();
       const MessageRef nodeKids = node ? node->GetMessage(kids) : MessageRef();
       if (nodeKids()) count += nodeKids()->GetNumNames(B_MESSAGE_TYPE);
    }
@@ -269,7 +304,9 @@ void LoadDataIntoWatcher(const Message& mapKids, zarn::VexoplanWatcher& watcher,
    static const String setsKidsPath("sets/kids");
    const MessageRef nodes = GetSubMessageByPath(mapKids, nodesKidsPath);
    const MessageRef sets  = GetSubMessageByPath(mapKids, setsKidsPath);
-   (void) watcher.EnsureTableSizes(nodes() ? nodes()->GetNumNames(B_MESSAGE_TYPE) : 0, sets() ? sets()->GetNumNames(B_MESSAGE_TYPE) : 0, nodes() ? CountNodeLinks(*nodes()) : 0);
+   (void) watcher.EnsureTableSizes(nodes() ? nodes()->GetNumNames(B_MESSAGE_TYPE) : 0,
+                                   sets() ? sets()->GetNumNames(B_MESSAGE_TYPE) : 0,
+                                   nodes() ? CountNodeLinks(*nodes()) : 0);
 
    watcher.AutomationUpdateBatchBeginning();
    LoadDataIntoWatcherAux(String("default/maps/%1").Arg(mapID, "%u"), mapKids, watcher);
@@ -292,8 +329,11 @@ static void KeyText(char (&buf)[16], int32 v)
 {
    char digits[12];
    uint32 u = (v < 0) ? (0u - (uint32) v) : (uint32) v;
-   int n = 0;
-   do {digits[n++] = (char) ('0' + (u % 10)); u /= 10;} while (u != 0);
+   int n    = 0;
+   do {
+      digits[n++] = (char) ('0' + (u % 10));
+      u /= 10;
+   } while (u != 0);
    int i = 0;
    if (v < 0) buf[i++] = '-';
    while (n > 0) buf[i++] = digits[--n];
@@ -302,7 +342,8 @@ static void KeyText(char (&buf)[16], int32 v)
 
 // Builds the document from tables already in ascending key order.  They do not change while we
 // walk them: no iterator needs to be told about changes.
-static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& nodes, const HarloxTrisetTable& trisets, const HarloxLinkTable& links)
+static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& nodes, const HarloxTrisetTable& trisets,
+                                       const HarloxLinkTable& links)
 {
    json_t* jNodes = json_object();
    json_t* jSets  = json_object();
@@ -310,41 +351,54 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
 
    Queue<json_t*> nodeLinks;  // each node's "links" object, in node order, for the link pass
    (void) nodeLinks.EnsureSize(nodes.GetNumItems());
-   for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > it(nodes, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   for (HashtableIterator<int32, Ref<zarn::ZarnSpaceNode>> it(nodes, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceNode* n = it.GetValue()();
-      if (n == nullptr) {(void) nodeLinks.AddTail(nullptr); continue;}
+      if (n == nullptr)
+      {
+         (void) nodeLinks.AddTail(nullptr);
+         continue;
+      }
       json_t* jNode  = json_object();
       json_t* pos    = json_array();
       json_t* jLinks = json_object();
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().x()));
       (void) json_array_append_new(pos, json_real((double) n->GetPosition().y()));
-      (void) json_object_set_new_nocheck(jNode, "channel",     json_integer((json_int_t) n->GetOutput()));
-      (void) json_object_set_new_nocheck(jNode, "type",        json_integer((json_int_t) n->GetNodeType()));
-      (void) json_object_set_new_nocheck(jNode, "position",    pos);
-      (void) json_object_set_new_nocheck(jNode, "attenuation", json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
-      (void) json_object_set_new_nocheck(jNode, "links",       jLinks);
+      (void) json_object_set_new_nocheck(jNode, "channel", json_integer((json_int_t) n->GetOutput()));
+      (void) json_object_set_new_nocheck(jNode, "type", json_integer((json_int_t) n->GetNodeType()));
+      (void) json_object_set_new_nocheck(jNode, "position", pos);
+      (void) json_object_set_new_nocheck(jNode, "attenuation",
+                                         json_real((double) zarn::DB20ToLIN(n->GetAttenuation())));
+      (void) json_object_set_new_nocheck(jNode, "links", jLinks);
       KeyText(key, it.GetKey());
       // Held by the node, which the nodes object holds: valid until the root is emptied.
-      bool stored = ((jNode != nullptr)&&(jLinks != nullptr)&&(json_object_get(jNode, "links") == jLinks));
-      stored = (json_object_set_new_nocheck(jNodes, key, jNode) == 0)&&(stored);
+      bool stored = ((jNode != nullptr) && (jLinks != nullptr) && (json_object_get(jNode, "links") == jLinks));
+      stored      = (json_object_set_new_nocheck(jNodes, key, jNode) == 0) && (stored);
       if (nodeLinks.AddTail(stored ? jLinks : nullptr) != STATUS_OK) nodeLinks.Clear();
    }
    (void) json_object_set_new_nocheck(root, "nodes", jNodes);
 
-   for (HashtableIterator<int32, Ref<zarn::ZarnTriset> > it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   for (HashtableIterator<int32, Ref<zarn::ZarnTriset>> it(trisets, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnTriset* t = it.GetValue()();
       if (t == nullptr) continue;
       json_t* corners = json_array();
-      bool complete = true;
+      bool complete   = true;
       for (int c = 0; c < 3; c++)
       {
          const int32 nodeID = t->GetNodeID(c);
-         if (nodes.ContainsKey(nodeID) == false) {complete = false; break;}
+         if (nodes.ContainsKey(nodeID) == false)
+         {
+            complete = false;
+            break;
+         }
          (void) json_array_append_new(corners, json_integer((json_int_t) nodeID));
       }
-      if (complete == false) {json_decref(corners); continue;}
+      if (complete == false)
+      {
+         json_decref(corners);
+         continue;
+      }
       KeyText(key, it.GetKey());
       (void) json_object_set_new_nocheck(jSets, key, corners);
    }
@@ -353,20 +407,24 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
    // Sorted as signed 64-bit numbers, the links come in ascending order of their source node,
    // as the nodes did: one walk along both finds each link's "links" object.
    const bool haveNodeLinks = (nodeLinks.GetNumItems() == nodes.GetNumItems());
-   HashtableIterator<int32, Ref<zarn::ZarnSpaceNode> > nodeIt(nodes, HTIT_FLAG_NOREGISTER);
+   HashtableIterator<int32, Ref<zarn::ZarnSpaceNode>> nodeIt(nodes, HTIT_FLAG_NOREGISTER);
    uint32 nodeIdx = 0;
-   for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink> > it(links, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
+   for (HashtableIterator<int64, Ref<zarn::ZarnSpaceLink>> it(links, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
       const zarn::ZarnSpaceLink* l = it.GetValue()();
       if (l == nullptr) continue;
-      const uint64 k = (uint64) it.GetKey();
+      const uint64 k       = (uint64) it.GetKey();
       const int32 sourceID = (int32) (uint32) (k >> 32);
 
       json_t* jLinks = nullptr;
       if (haveNodeLinks)
       {
-         while ((nodeIt.HasData())&&(nodeIt.GetKey() < sourceID)) {nodeIt++; nodeIdx++;}
-         if ((nodeIt.HasData())&&(nodeIt.GetKey() == sourceID)) jLinks = nodeLinks[nodeIdx];
+         while ((nodeIt.HasData()) && (nodeIt.GetKey() < sourceID))
+         {
+            nodeIt++;
+            nodeIdx++;
+         }
+         if ((nodeIt.HasData()) && (nodeIt.GetKey() == sourceID)) jLinks = nodeLinks[nodeIdx];
       }
       else
       {
@@ -378,7 +436,7 @@ static void LoadInJsonFromSortedTables(json_t* root, const HarloxNodeTable& node
       // A link whose source node is not in the map has no "links" object: the set frees it.
       json_t* jLink = json_object();
       (void) json_object_set_new_nocheck(jLink, "targetnode", json_integer((json_int_t) l->GetTargetSpeakerID()));
-      (void) json_object_set_new_nocheck(jLink, "weight",     json_real((double) l->GetWeight()));
+      (void) json_object_set_new_nocheck(jLink, "weight", json_real((double) l->GetWeight()));
       KeyText(key, (int32) (uint32) (k & 0xFFFFFFFFu));
       (void) json_object_set_new_nocheck(jLinks, key, jLink);
    }
@@ -388,17 +446,26 @@ int DumpJsonToFd(const json_t* root, int fd, size_t flags)
 {
    // A stream of our own on a copy of (fd): its buffer gathers jansson's small pieces into large
    // writes, and closing it leaves the caller's descriptor open.
-   static const size_t HARLOX_DUMP_BUFFER_BYTES = 64*1024;
-   char* buf = new (std::nothrow) char[HARLOX_DUMP_BUFFER_BYTES];
-   if (buf == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return -1;}
+   static const size_t HARLOX_DUMP_BUFFER_BYTES = 64 * 1024;
+   char* buf                                    = new (std::nothrow) char[HARLOX_DUMP_BUFFER_BYTES];
+   if (buf == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return -1;
+   }
    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-   FILE* f = (copy >= 0) ? fdopen(copy, "w") : nullptr;
-   if (f == nullptr) {if (copy >= 0) (void) close(copy); delete [] buf; return -1;}
+   FILE* f        = (copy >= 0) ? fdopen(copy, "w") : nullptr;
+   if (f == nullptr)
+   {
+      if (copy >= 0) (void) close(copy);
+      delete[] buf;
+      return -1;
+   }
    (void) setvbuf(f, buf, _IOFBF, HARLOX_DUMP_BUFFER_BYTES);
    (void) __fsetlocking(f, FSETLOCKING_BYCALLER);  // no other thread sees this stream
    int ret = json_dumpf(root, f, flags);
    if (fclose(f) != 0) ret = -1;
-   delete [] buf;
+   delete[] buf;
    return ret;
 }
 
@@ -417,7 +484,7 @@ template <class KeyType, class ValueType> static bool IsSortedByKey(const Hashta
    const KeyType* prev = nullptr;
    for (HashtableIterator<KeyType, ValueType> it(table, HTIT_FLAG_NOREGISTER); it.HasData(); it++)
    {
-      if ((prev)&&(cf.Compare(*prev, it.GetKey(), nullptr) >= 0)) return false;
+      if ((prev) && (cf.Compare(*prev, it.GetKey(), nullptr) >= 0)) return false;
       prev = &it.GetKey();
    }
    return true;
@@ -438,7 +505,9 @@ void LoadInJsonFromWatcher(json_t* root, zarn::VexoplanWatcher& watcher)
    HarloxNodeTable nodes;
    HarloxTrisetTable trisets;
    HarloxLinkTable links;
-   LoadInJsonFromSortedTables(root, SortedTable(watcher.GetVexoplanNodeTable(), nodes), SortedTable(watcher.GetVexoplanTrisetTable(), trisets), SortedTable(watcher.GetVexoplanLinkTable(), links));
+   LoadInJsonFromSortedTables(root, SortedTable(watcher.GetVexoplanNodeTable(), nodes),
+                              SortedTable(watcher.GetVexoplanTrisetTable(), trisets),
+                              SortedTable(watcher.GetVexoplanLinkTable(), links));
 }
 
 // ---- trajectories ----
@@ -459,10 +528,12 @@ void LoadTrajDataIntoWatcherAux(const String& path, const Message& message, zarn
 void LoadTrajNodeIndexIntoWatcherAux(const String& path, const Message& index, zarn::TrajectoryWatcher& watcher)
 {
    const String* key;
-   for (uint32 i = 0; index.FindString("!SnKy", i, key) == STATUS_OK; i++) watcher.NodeIndexEntryInserted(path, i, *key);
+   for (uint32 i = 0; index.FindString("!SnKy", i, key) == STATUS_OK; i++)
+      watcher.NodeIndexEntryInserted(path, i, *key);
 }
 
-void LoadTrajDataIntoWatcher(const Message& records, const Message& index, zarn::TrajectoryWatcher& watcher, uint32 trajID)
+void LoadTrajDataIntoWatcher(const Message& records, const Message& index, zarn::TrajectoryWatcher& watcher,
+                             uint32 trajID)
 {
    const String prefix = String("default/traj/%1").Arg(trajID, "%u");
    watcher.AutomationUpdateBatchBeginning();
@@ -476,7 +547,7 @@ bool LoadTrajProjectFile(zarn::TrajectoryWatcher& watcher, const char* filePath,
    const String path(filePath);
    MessageRef index;
    MessageRef records = LoadTrajectoryFromProjectFile(path, trajID, index);
-   if ((records() == nullptr)||(index() == nullptr)) return false;
+   if ((records() == nullptr) || (index() == nullptr)) return false;
    LoadTrajDataIntoWatcher(*records(), *index(), watcher, trajID);
    return true;
 }
@@ -485,7 +556,7 @@ void LoadInJsonFromTrajectory(json_t* root, const zarn::TrajectoryWatcher& watch
 {
    json_t* points = json_array();
    const zarn::TrajectoryPointTable table(watcher.GetTrajectoryNodes());
-   for (HashtableIterator<int32, Ref<zarn::ZarnTrajectoryNode> > it(table); it.HasData(); it++)
+   for (HashtableIterator<int32, Ref<zarn::ZarnTrajectoryNode>> it(table); it.HasData(); it++)
    {
       const zarn::ZarnTrajectoryNode* p = it.GetValue()();
       if (p == nullptr) continue;

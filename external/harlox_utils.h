@@ -16,11 +16,11 @@ namespace zarn {
 class IAutomationSubscriber;
 class VexoplanWatcher;
 class TrajectoryWatcher;
-}
+}  // namespace zarn
 
-typedef plovex::Hashtable<plovex::int32, plovex::Ref<zarn::ZarnSpaceNode> > HarloxNodeTable;
-typedef plovex::Hashtable<plovex::int32, plovex::Ref<zarn::ZarnTriset> >    HarloxTrisetTable;
-typedef plovex::Hashtable<plovex::int64, plovex::Ref<zarn::ZarnSpaceLink> > HarloxLinkTable;
+typedef plovex::Hashtable<plovex::int32, plovex::Ref<zarn::ZarnSpaceNode>> HarloxNodeTable;
+typedef plovex::Hashtable<plovex::int32, plovex::Ref<zarn::ZarnTriset>> HarloxTrisetTable;
+typedef plovex::Hashtable<plovex::int64, plovex::Ref<zarn::ZarnSpaceLink>> HarloxLinkTable;
 
 // ---- import ----
 
@@ -34,9 +34,9 @@ plovex::MessageRef GetSubMessageByPath(const plovex::Message& root, const plovex
 // before the memory is taken.  For scale: a map of 10,000 nodes and 50,000 links is a 0.5 MB
 // file, 9.6 MB inflated, and takes about 120 MB as a tree plus its watcher (estimated 146 MB),
 // so maps four times that size still load.
-static const plovex::uint32 HARLOX_MAX_PROJECT_FILE_BYTES = 256u << 20;   // the file as stored
-static const plovex::uint32 HARLOX_MAX_INFLATED_BYTES     = 256u << 20;   // what its header promises
-static const plovex::uint64 HARLOX_MAX_LOAD_BYTES         = 640ull << 20; // inflated bytes + the tree's estimate
+static const plovex::uint32 HARLOX_MAX_PROJECT_FILE_BYTES = 256u << 20;    // the file as stored
+static const plovex::uint32 HARLOX_MAX_INFLATED_BYTES     = 256u << 20;    // what its header promises
+static const plovex::uint64 HARLOX_MAX_LOAD_BYTES         = 640ull << 20;  // inflated bytes + the tree's estimate
 
 // What the estimate counts per part of the built tree, the watcher's share included (x86-64,
 // measured and rounded up: a field, with its table entry, name and array, costs about 220).
@@ -73,7 +73,8 @@ void LoadDataIntoWatcher(const plovex::Message& mapKids, zarn::VexoplanWatcher& 
 bool LoadProjectFile(zarn::VexoplanWatcher& watcher, const char* filePath, plovex::uint32 mapID);
 
 // The replay for any subscriber; records below (maxDepth) nesting levels are not visited.
-void ReplayRecordsIntoSubscriber(const plovex::String& path, const plovex::Message& message, zarn::IAutomationSubscriber& subscriber, plovex::uint32 maxDepth);
+void ReplayRecordsIntoSubscriber(const plovex::String& path, const plovex::Message& message,
+                                 zarn::IAutomationSubscriber& subscriber, plovex::uint32 maxDepth);
 
 // ---- export ----
 
@@ -93,10 +94,14 @@ static const size_t HARLOX_JSON_DUMP_FLAGS = JSON_INDENT(4) | JSON_SORT_KEYS;
 
 // ---- trajectories ----
 
-plovex::MessageRef LoadTrajectoryFromProjectFile(const plovex::String& filePath, plovex::uint32 trajID, plovex::MessageRef& retIndex);
-void LoadTrajDataIntoWatcherAux(const plovex::String& path, const plovex::Message& message, zarn::TrajectoryWatcher& watcher);
-void LoadTrajNodeIndexIntoWatcherAux(const plovex::String& path, const plovex::Message& index, zarn::TrajectoryWatcher& watcher);
-void LoadTrajDataIntoWatcher(const plovex::Message& records, const plovex::Message& index, zarn::TrajectoryWatcher& watcher, plovex::uint32 trajID);
+plovex::MessageRef LoadTrajectoryFromProjectFile(const plovex::String& filePath, plovex::uint32 trajID,
+                                                 plovex::MessageRef& retIndex);
+void LoadTrajDataIntoWatcherAux(const plovex::String& path, const plovex::Message& message,
+                                zarn::TrajectoryWatcher& watcher);
+void LoadTrajNodeIndexIntoWatcherAux(const plovex::String& path, const plovex::Message& index,
+                                     zarn::TrajectoryWatcher& watcher);
+void LoadTrajDataIntoWatcher(const plovex::Message& records, const plovex::Message& index,
+                             zarn::TrajectoryWatcher& watcher, plovex::uint32 trajID);
 bool LoadTrajProjectFile(zarn::TrajectoryWatcher& watcher, const char* filePath, plovex::uint32 trajID);
 void LoadInJsonFromTrajectory(json_t* root, const zarn::TrajectoryWatcher& watcher);
 

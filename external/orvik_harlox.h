@@ -7,7 +7,9 @@
 
 #include "support/PlovexSupport.h"
 
-namespace zarn {class VexoplanWatcher;}
+namespace zarn {
+class VexoplanWatcher;
+}
 
 // Size of the host's path buffers for the file search and the name resolution.
 #define VEXO_PATH_BUFFER_SIZE 1000
@@ -15,12 +17,12 @@ namespace zarn {class VexoplanWatcher;}
 typedef struct _vexo_harlox
 {
    t_object obj;
-   t_canvas* canvas;             // not owned
+   t_canvas* canvas;  // not owned
    t_outlet* outlet;
-   t_symbol* project_path;       // null until a file search succeeded
+   t_symbol* project_path;  // null until a file search succeeded
    plovex::int32 map_id;
    zarn::VexoplanWatcher* watcher;  // owned
-   json_t* json_root;            // one reference held; null until a project was found
+   json_t* json_root;               // one reference held; null until a project was found
 } t_vexo_harlox;
 
 extern t_class* vexo_harlox_class;

@@ -10,8 +10,8 @@ namespace zarn {
 
 StatusCode ZarnTrajectoryNode::SetFromArchive(const Message& archive)
 {
-   _position = archive.GetPoint("tn_pos");
-   int64 d = 0;
+   _position       = archive.GetPoint("tn_pos");
+   int64 d         = 0;
    _durationMicros = (archive.FindInt64("tn_dur", d) == STATUS_OK) ? (uint64) d : 0;
    return STATUS_OK;
 }
@@ -25,14 +25,26 @@ void TrajectoryWatcher::AutomationEntryUpdated(const String& path, const Message
 {
    // default/traj/<t>/<key>: the key is the last clause.
    const int32 slash = path.LastIndexOf('/');
-   const int32 key = atoi(path() + slash + 1);
-   if (record() == nullptr) {(void) _records.Remove(key); return;}
+   const int32 key   = atoi(path() + slash + 1);
+   if (record() == nullptr)
+   {
+      (void) _records.Remove(key);
+      return;
+   }
 
    ZarnTrajectoryNodeRef* existing = _records.Get(key);
-   if ((existing)&&((*existing)())) {(void) (*existing)()->SetFromArchive(*record()); return;}
+   if ((existing) && ((*existing)()))
+   {
+      (void) (*existing)()->SetFromArchive(*record());
+      return;
+   }
 
    ZarnTrajectoryNode* p = new (std::nothrow) ZarnTrajectoryNode;
-   if (p == nullptr) {PLOVEX_WARN_OUT_OF_MEMORY; return;}
+   if (p == nullptr)
+   {
+      PLOVEX_WARN_OUT_OF_MEMORY;
+      return;
+   }
    ZarnTrajectoryNodeRef ref(p);
    (void) p->SetFromArchive(*record());
    (void) _records.Put(key, ref);

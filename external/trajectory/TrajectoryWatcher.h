@@ -15,13 +15,16 @@ namespace zarn {
 class ZarnTrajectoryNode : public plovex::RefCountable
 {
 public:
-   ZarnTrajectoryNode() : _durationMicros(0) {/* empty */}
+   ZarnTrajectoryNode()
+      : _durationMicros(0)
+   { /* empty */
+   }
 
    // Reads "tn_pos" (point) and "tn_dur" (int64 microseconds); missing fields read as 0.
    plovex::StatusCode SetFromArchive(const plovex::Message& archive);
 
-   const plovex::Point& GetPosition() const {return _position;}
-   plovex::uint64 GetDuration() const {return _durationMicros;}
+   const plovex::Point& GetPosition() const { return _position; }
+   plovex::uint64 GetDuration() const { return _durationMicros; }
 
 private:
    plovex::Point _position;
@@ -34,16 +37,22 @@ typedef plovex::Hashtable<plovex::int32, ZarnTrajectoryNodeRef> TrajectoryPointT
 class TrajectoryWatcher : public IAutomationSubscriber
 {
 public:
-   TrajectoryWatcher() : IAutomationSubscriber(nullptr) {/* empty */}
-   virtual ~TrajectoryWatcher() {/* empty */}
+   TrajectoryWatcher()
+      : IAutomationSubscriber(nullptr)
+   { /* empty */
+   }
+   virtual ~TrajectoryWatcher()
+   { /* empty */
+   }
 
    virtual void AutomationUpdateBatchBeginning() override;
    virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override;
    virtual void AutomationUpdateBatchEnding() override;
-   virtual void NodeIndexEntryInserted(const plovex::String& path, plovex::uint32 index, const plovex::String& key) override;
+   virtual void NodeIndexEntryInserted(const plovex::String& path, plovex::uint32 index,
+                                       const plovex::String& key) override;
 
    // Points in index order; points the index does not name follow in arrival order.
-   const TrajectoryPointTable& GetTrajectoryNodes() const {return _ordered;}
+   const TrajectoryPointTable& GetTrajectoryNodes() const { return _ordered; }
 
 private:
    TrajectoryPointTable _records;            // by key, as they arrived
