@@ -17,8 +17,8 @@ float unit(float v)
 
 }  // namespace
 
-VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect, CControlListener* listener, int32_t tag,
-                       CColor* palette, int32_t timeBase, int32_t valueBase)
+VGEnvelope::VGEnvelope(const CRect& size, AudioEffect* effect, CControlListener* listener, int32_t tag, CColor* palette,
+                       int32_t timeBase, int32_t valueBase)
    : VGControl(size, listener, tag, palette)
    , _effect(effect)
    , _timeBase(timeBase)

@@ -282,7 +282,7 @@ void VGSpect::draw(CDrawContext* context)
    char text[128];
    if (_pointerShown && readout(_pointer, text, sizeof(text)))
    {
-      const int32_t ch     = channelAt(_pointer.y);
+      const int32_t ch       = channelAt(_pointer.y);
       const double rowHeight = shownChannels(_group) == 1 ? _rows / 16.0 : _rows / 8.0;
       const CRect box(r.left, r.top + ch * _rows, r.right, r.top + ch * _rows + rowHeight);
       adjustFontSize(context, text, box.getWidth(), box.getHeight());
