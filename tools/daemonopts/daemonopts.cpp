@@ -31,13 +31,15 @@ static void WriteReport(const char* path)
 {
    FILE* f = fopen(path, "w");
    if (f == nullptr) return;
-   errno = 0;
+   errno          = 0;
    const int prio = getpriority(PRIO_PROCESS, 0);
    fprintf(f, "pid=%d\nppid=%d\npgid=%d\nsid=%d\n", (int) getpid(), (int) getppid(), (int) getpgrp(), (int) getsid(0));
-   fprintf(f, "fd0=%s\nfd1=%s\nfd2=%s\n", LinkTarget("/proc/self/fd/0").c_str(), LinkTarget("/proc/self/fd/1").c_str(), LinkTarget("/proc/self/fd/2").c_str());
-   fprintf(f, "priority=%d\ndaemon=%d\ncatchsignals=%d\n", prio, IsDaemonProcess() ? 1 : 0, GetMainReflectServerCatchSignals() ? 1 : 0);
-   fprintf(f, "consolelevel=%d\nfilelevel=%d\nmaxsize=%u\nmaxfiles=%u\ncompress=%d\n", GetConsoleLogLevel(), GetFileLogLevel(),
-           GetFileLogMaximumSize(), GetMaxNumLogFiles(), GetFileLogCompressionEnabled() ? 1 : 0);
+   fprintf(f, "fd0=%s\nfd1=%s\nfd2=%s\n", LinkTarget("/proc/self/fd/0").c_str(), LinkTarget("/proc/self/fd/1").c_str(),
+           LinkTarget("/proc/self/fd/2").c_str());
+   fprintf(f, "priority=%d\ndaemon=%d\ncatchsignals=%d\n", prio, IsDaemonProcess() ? 1 : 0,
+           GetMainReflectServerCatchSignals() ? 1 : 0);
+   fprintf(f, "consolelevel=%d\nfilelevel=%d\nmaxsize=%u\nmaxfiles=%u\ncompress=%d\n", GetConsoleLogLevel(),
+           GetFileLogLevel(), GetFileLogMaximumSize(), GetMaxNumLogFiles(), GetFileLogCompressionEnabled() ? 1 : 0);
    fprintf(f, "end=1\n");
    fclose(f);
 }
@@ -62,7 +64,9 @@ int main(int argc, char** argv)
    if (args.FindString("lines", value) == STATUS_OK)
    {
       const int n = atoi(value->Cstr());
-      for (int i = 0; i < n; i++) (void) LogTime(LOG_LEVEL_INFO, "daemonopts line %04d %s\n", i, "................................................................");
+      for (int i = 0; i < n; i++)
+         (void) LogTime(LOG_LEVEL_INFO, "daemonopts line %04d %s\n", i,
+                        "................................................................");
    }
    if (args.FindString("report", value) == STATUS_OK) WriteReport(value->Cstr());
    if (args.HasName("crash")) raise(SIGSEGV);
