@@ -28,11 +28,11 @@ Host& TheHost()
 
 void Reset(const std::string& patchDir)
 {
-   Host& h = TheHost();
+   Host& h    = TheHost();
    h.patchDir = patchDir;
    h.outlet.clear();
    h.console.clear();
-   h.openDescriptors = 0;
+   h.openDescriptors    = 0;
    h.failNextAllocation = false;
 }
 
@@ -46,23 +46,26 @@ t_symbol* gensym(const char* s)
 {
    // Interned for the life of the process, as the host does.
    static std::map<std::string, t_symbol*>* table = new std::map<std::string, t_symbol*>;
-   t_symbol*& sym = (*table)[s];
+   t_symbol*& sym                                 = (*table)[s];
    if (sym == nullptr)
    {
-      sym = new t_symbol;
-      sym->s_name = strdup(s);
+      sym          = new t_symbol;
+      sym->s_name  = strdup(s);
       sym->s_thing = nullptr;
-      sym->s_next = nullptr;
+      sym->s_next  = nullptr;
    }
    return sym;
 }
 
-t_class* class_new(t_symbol* name, t_newmethod newmethod, t_method freemethod, size_t size, int flags, t_atomtype arg1, ...)
+t_class* class_new(t_symbol* name, t_newmethod newmethod, t_method freemethod, size_t size, int flags, t_atomtype arg1,
+                   ...)
 {
-   (void) name; (void) flags; (void) arg1;
+   (void) name;
+   (void) flags;
+   (void) arg1;
    static t_class c;
-   c.size = size;
-   TheHost().creator = newmethod;
+   c.size               = size;
+   TheHost().creator    = newmethod;
    TheHost().destructor = freemethod;
    TheHost().recordSize = size;
    return &c;
@@ -70,7 +73,8 @@ t_class* class_new(t_symbol* name, t_newmethod newmethod, t_method freemethod, s
 
 void class_addmethod(t_class* c, t_method fn, t_symbol* sel, t_atomtype arg1, ...)
 {
-   (void) c; (void) arg1;
+   (void) c;
+   (void) arg1;
    TheHost().methods[sel->s_name] = fn;
 }
 
@@ -92,9 +96,13 @@ void post(const char* fmt, ...)
 
 t_pd* pd_new(t_class* cls)
 {
-   if (TheHost().failNextAllocation) {TheHost().failNextAllocation = false; return nullptr;}
+   if (TheHost().failNextAllocation)
+   {
+      TheHost().failNextAllocation = false;
+      return nullptr;
+   }
    t_pd* x = (t_pd*) calloc(1, cls->size);
-   *x = cls;
+   *x      = cls;
    return x;
 }
 
@@ -106,7 +114,8 @@ t_glist* canvas_getcurrent(void)
 
 t_outlet* outlet_new(t_object* owner, t_symbol* s)
 {
-   (void) owner; (void) s;
+   (void) owner;
+   (void) s;
    static t_outlet o;
    return &o;
 }
@@ -126,16 +135,22 @@ void outlet_anything(t_outlet* x, t_symbol* s, int argc, t_atom* argv)
    TheHost().outlet.push_back(line);
 }
 
-int canvas_open(const t_canvas* x, const char* name, const char* ext, char* dirresult, char** nameresult, unsigned int size, int bin)
+int canvas_open(const t_canvas* x, const char* name, const char* ext, char* dirresult, char** nameresult,
+                unsigned int size, int bin)
 {
-   (void) x; (void) bin;
+   (void) x;
+   (void) bin;
    const std::string full = (name[0] == '/') ? std::string(name) + ext : TheHost().patchDir + "/" + name + ext;
-   const int fd = open(full.c_str(), O_RDONLY);
+   const int fd           = open(full.c_str(), O_RDONLY);
    if (fd < 0) return -1;
    // The directory, then the file name, both inside the caller's buffer.
-   const size_t slash = full.rfind('/');
+   const size_t slash    = full.rfind('/');
    const std::string dir = full.substr(0, slash), file = full.substr(slash + 1);
-   if (dir.size() + 1 + file.size() + 1 > size) {close(fd); return -1;}
+   if (dir.size() + 1 + file.size() + 1 > size)
+   {
+      close(fd);
+      return -1;
+   }
    memcpy(dirresult, dir.c_str(), dir.size() + 1);
    memcpy(dirresult + dir.size() + 1, file.c_str(), file.size() + 1);
    *nameresult = dirresult + dir.size() + 1;

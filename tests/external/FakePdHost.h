@@ -13,16 +13,16 @@ namespace fakepd {
 
 struct Host
 {
-   std::string patchDir;                    // where canvas_open and canvas_makefilename look
-   std::vector<std::string> outlet;         // every outlet message as "selector atom atom ..."
-   std::vector<std::string> console;        // every post()
-   std::map<std::string, t_method> methods; // by selector, as registered
+   std::string patchDir;                     // where canvas_open and canvas_makefilename look
+   std::vector<std::string> outlet;          // every outlet message as "selector atom atom ..."
+   std::vector<std::string> console;         // every post()
+   std::map<std::string, t_method> methods;  // by selector, as registered
    t_newmethod creator = nullptr;
    t_method destructor = nullptr;
-   size_t recordSize = 0;
+   size_t recordSize   = 0;
    std::string helpSymbol;
-   int openDescriptors = 0;                 // opened by canvas_open and not yet closed
-   int searchedDirectories = 0;             // walks of canvas_path_iterate
+   int openDescriptors     = 0;  // opened by canvas_open and not yet closed
+   int searchedDirectories = 0;  // walks of canvas_path_iterate
    bool failNextAllocation = false;
 };
 

@@ -17,7 +17,10 @@ namespace harloxtest {
 
 static const char EMPTY_DOCUMENT[] = "{\n    \"nodes\": {},\n    \"sets\": {}\n}";
 
-inline std::string ReadFile(const std::string& path) {return plovex_test::ReadFileText(path);}
+inline std::string ReadFile(const std::string& path)
+{
+   return plovex_test::ReadFileText(path);
+}
 
 inline bool WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -30,13 +33,17 @@ class TempDir
 public:
    TempDir()
    {
-      char tmpl[] = "/tmp/harlox_test_XXXXXX";
+      char tmpl[]   = "/tmp/harlox_test_XXXXXX";
       const char* d = mkdtemp(tmpl);
-      _path = d ? d : "/tmp";
+      _path         = d ? d : "/tmp";
    }
-   ~TempDir() {std::string cmd = "rm -rf '" + _path + "'"; (void) system(cmd.c_str());}
-   std::string operator/(const std::string& name) const {return _path + "/" + name;}
-   const std::string& Path() const {return _path;}
+   ~TempDir()
+   {
+      std::string cmd = "rm -rf '" + _path + "'";
+      (void) system(cmd.c_str());
+   }
+   std::string operator/(const std::string& name) const { return _path + "/" + name; }
+   const std::string& Path() const { return _path; }
 
 private:
    std::string _path;
@@ -45,7 +52,7 @@ private:
 // The text "write_map" writes for a document.
 inline std::string DumpText(const json_t* root)
 {
-   char* s = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
+   char* s       = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
    std::string r = s ? s : "";
    free(s);
    return r;
@@ -64,15 +71,25 @@ inline std::string ExportText(zarn::VexoplanWatcher& w)
 class RecordingWatcher : public zarn::VexoplanWatcher
 {
 public:
-   RecordingWatcher(plovex::uint32 id = 0) : zarn::VexoplanWatcher(id, nullptr) {}
+   RecordingWatcher(plovex::uint32 id = 0)
+      : zarn::VexoplanWatcher(id, nullptr)
+   {}
 
-   virtual void AutomationUpdateBatchBeginning() override {calls.push_back("begin"); zarn::VexoplanWatcher::AutomationUpdateBatchBeginning();}
+   virtual void AutomationUpdateBatchBeginning() override
+   {
+      calls.push_back("begin");
+      zarn::VexoplanWatcher::AutomationUpdateBatchBeginning();
+   }
    virtual void AutomationEntryUpdated(const plovex::String& path, const plovex::MessageRef& record) override
    {
       calls.push_back(std::string(record() ? "update " : "remove ") + path());
       zarn::VexoplanWatcher::AutomationEntryUpdated(path, record);
    }
-   virtual void AutomationUpdateBatchEnding() override {calls.push_back("end"); zarn::VexoplanWatcher::AutomationUpdateBatchEnding();}
+   virtual void AutomationUpdateBatchEnding() override
+   {
+      calls.push_back("end");
+      zarn::VexoplanWatcher::AutomationUpdateBatchEnding();
+   }
 
    std::vector<std::string> calls;
 };
@@ -80,7 +97,7 @@ public:
 inline bool WriteProjectFile(const std::string& path, const std::vector<projectmaker::MapSpec>& maps)
 {
    plovex::MessageRef p = projectmaker::BuildProject(maps);
-   return (p())&&(projectmaker::WriteProject(path.c_str(), *p()));
+   return (p()) && (projectmaker::WriteProject(path.c_str(), *p()));
 }
 
 inline std::string CompressedProjectBytes(const std::vector<projectmaker::MapSpec>& maps)

@@ -79,8 +79,12 @@ TEST(LoadInJsonFromWatcher, ExampleMapIsWrittenToTheByte)
 // What DumpJsonToFd leaves in a fresh file, and its answer.
 std::string DumpThroughFd(const json_t* root, const std::string& path, int& retCode)
 {
-   const int fd = open(path.c_str(), O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, 0600);
-   if (fd < 0) {retCode = -2; return "";}
+   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+   if (fd < 0)
+   {
+      retCode = -2;
+      return "";
+   }
    retCode = DumpJsonToFd(root, fd, HARLOX_JSON_DUMP_FLAGS);
    (void) close(fd);
    return ReadFile(path);
@@ -96,8 +100,8 @@ TEST(DumpJsonToFd, WritesTheBytesJsonDumpsMakesAndReportsFailedWrites)
    ASSERT_TRUE(LoadProjectFile(grid, (dir / "g.prj").c_str(), 0));
 
    json_t* exampleDoc = json_object();
-   json_t* gridDoc = json_object();    // many times the write buffer
-   json_t* longToken = json_object();  // one token longer than the buffer, between short ones
+   json_t* gridDoc    = json_object();  // many times the write buffer
+   json_t* longToken  = json_object();  // one token longer than the buffer, between short ones
    LoadInJsonFromWatcher(exampleDoc, example);
    LoadInJsonFromWatcher(gridDoc, grid);
    (void) json_object_set_new(longToken, "a", json_integer(1));
@@ -105,24 +109,28 @@ TEST(DumpJsonToFd, WritesTheBytesJsonDumpsMakesAndReportsFailedWrites)
    (void) json_object_set_new(longToken, "c", json_real(0.5));
    json_t* emptyDoc = json_object();
 
-   struct Case {const char* name; json_t* doc;};
+   struct Case
+   {
+      const char* name;
+      json_t* doc;
+   };
    const Case cases[] = {{"example", exampleDoc}, {"grid", gridDoc}, {"long token", longToken}, {"empty", emptyDoc}};
    for (const Case& c : cases)
    {
-      int rc = -3;
+      int rc                    = -3;
       const std::string written = DumpThroughFd(c.doc, dir / "out.json", rc);
       EXPECT_EQ(rc, 0) << c.name;
       EXPECT_EQ(written, DumpText(c.doc)) << c.name;
 
       // A device that is always full fails the first write, whether that comes while dumping
       // (large documents) or only with the last block.
-      const int full = open("/dev/full", O_WRONLY|O_CLOEXEC);
+      const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (full >= 0)
       {
          EXPECT_EQ(DumpJsonToFd(c.doc, full, HARLOX_JSON_DUMP_FLAGS), -1) << c.name;
          (void) close(full);
       }
-      const int readOnly = open((dir / "out.json").c_str(), O_RDONLY|O_CLOEXEC);
+      const int readOnly = open((dir / "out.json").c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(readOnly, 0);
       EXPECT_EQ(DumpJsonToFd(c.doc, readOnly, HARLOX_JSON_DUMP_FLAGS), -1) << c.name;
       (void) close(readOnly);
@@ -138,7 +146,11 @@ TEST(LoadInJsonFromWatcher, EmptyWatcherGivesEmptyObjects)
 
 TEST(LoadInJsonFromTables, AttenuationBecomesLinearGain)
 {
-   struct Case {float dB; const char* text;};  // text NULL: the key is left out
+   struct Case
+   {
+      float dB;
+      const char* text;
+   };  // text NULL: the key is left out
    const Case cases[] = {
       {0.0f, "1.0"},
       {-6.0f, "0.50118720531463623"},
@@ -158,7 +170,8 @@ TEST(LoadInJsonFromTables, AttenuationBecomesLinearGain)
       const std::string text = t.Text();
       if (c.text)
       {
-         EXPECT_NE(text.find(std::string("\"attenuation\": ") + c.text + ",\n"), std::string::npos) << c.dB << "\n" << text;
+         EXPECT_NE(text.find(std::string("\"attenuation\": ") + c.text + ",\n"), std::string::npos) << c.dB << "\n"
+                                                                                                    << text;
       }
       else EXPECT_EQ(text.find("attenuation"), std::string::npos) << c.dB << "\n" << text;
    }
@@ -176,10 +189,12 @@ TEST(LoadInJsonFromTables, KeysAreSortedAsText)
    t.Add(n4);
    const std::string text = t.Text();
    std::vector<size_t> at;
-   for (const char* k : {"\"-5\": {", "\"0\": {", "\"1\": {", "\"10\": {", "\"2\": {", "\"4\": {"}) at.push_back(text.find(std::string("        ") + k));
+   for (const char* k : {"\"-5\": {", "\"0\": {", "\"1\": {", "\"10\": {", "\"2\": {", "\"4\": {"})
+      at.push_back(text.find(std::string("        ") + k));
    for (size_t i = 0; i < at.size(); i++) ASSERT_NE(at[i], std::string::npos) << i << "\n" << text;
-   for (size_t i = 1; i < at.size(); i++) EXPECT_LT(at[i-1], at[i]) << text;
-   const size_t l1 = text.find("\"1\": {", at[5]), l10 = text.find("\"10\": {", at[5]), l2 = text.find("\"2\": {", at[5]);
+   for (size_t i = 1; i < at.size(); i++) EXPECT_LT(at[i - 1], at[i]) << text;
+   const size_t l1 = text.find("\"1\": {", at[5]), l10 = text.find("\"10\": {", at[5]),
+                l2 = text.find("\"2\": {", at[5]);
    EXPECT_LT(l1, l10);
    EXPECT_LT(l10, l2);
 }
@@ -202,21 +217,29 @@ TEST(LoadInJsonFromWatcher, TablesInAnyOrderGiveTheSameDocument)
    for (const SetSpec& t : sets) ref.Add(t);
    const std::string expected = ref.Text();
 
-   struct Case {const char* name; bool reverseNodes; bool reverseLinks; bool reverseSets;};
+   struct Case
+   {
+      const char* name;
+      bool reverseNodes;
+      bool reverseLinks;
+      bool reverseSets;
+   };
    const Case cases[] = {
-      {"all in key order", false, false, false}, {"nodes reversed", true, false, false}, {"links reversed", false, true, false},
-      {"sets reversed", false, false, true}, {"all reversed", true, true, true},
+      {"all in key order", false, false, false}, {"nodes reversed", true, false, false},
+      {"links reversed", false, true, false},    {"sets reversed", false, false, true},
+      {"all reversed", true, true, true},
    };
    TempDir dir;
    for (const Case& c : cases)
    {
       projectmaker::MapSpec m;
-      m.id = 0;
-      m.name = "order";
+      m.id    = 0;
+      m.name  = "order";
       m.nodes = nodes;
-      m.sets = sets;
+      m.sets  = sets;
       if (c.reverseNodes) std::reverse(m.nodes.begin(), m.nodes.end());
-      if (c.reverseLinks) for (NodeSpec& n : m.nodes) std::reverse(n.links.begin(), n.links.end());
+      if (c.reverseLinks)
+         for (NodeSpec& n : m.nodes) std::reverse(n.links.begin(), n.links.end());
       if (c.reverseSets) std::reverse(m.sets.begin(), m.sets.end());
       ASSERT_TRUE(WriteProjectFile(dir / "o.prj", {m})) << c.name;
       RecordingWatcher w;
@@ -234,13 +257,13 @@ TEST(LoadInJsonFromTables, TrisetsAndLinksNeedTheirNodes)
    t.Add(n4);
    t.Add(projectmaker::Node(5, 1.0f, 0.0f, 1, 1, 0.0f));
    t.Add(projectmaker::Node(-3, 0.0f, 1.0f, 1, 2, 0.0f));
-   t.AddLink(7, LinkSpec{0, 0, 4, 1.0f});       // source node 7 is not in the map
+   t.AddLink(7, LinkSpec{0, 0, 4, 1.0f});  // source node 7 is not in the map
    t.Add(SetSpec{1, 4, 5, -3});
-   t.Add(SetSpec{2, 4, 99, 5});                 // node 99 is not in the map
+   t.Add(SetSpec{2, 4, 99, 5});  // node 99 is not in the map
    t.Add(SetSpec{3, 99, 4, 5});
    t.Add(SetSpec{-8, -3, 5, 4});
 
-   json_t* doc = t.Doc();
+   json_t* doc  = t.Doc();
    json_t* sets = json_object_get(doc, "sets");
    EXPECT_EQ(json_object_size(sets), 2u);
    json_t* s1 = json_object_get(sets, "1");
@@ -266,15 +289,15 @@ TEST(LoadInJsonFromTables, NodeFieldsKeepTheirSignsAndBits)
    Tables t;
    NodeSpec n = projectmaker::Node(1, -1.0f, 0.1f, 0, -1, 0.0f);
    t.Add(n);
-   NodeSpec far = projectmaker::Node(2, 3.4e38f, -1.0e-7f, 7, 32767, 0.0f);
+   NodeSpec far       = projectmaker::Node(2, 3.4e38f, -1.0e-7f, 7, 32767, 0.0f);
    far.outputCategory = (int16) 0x800C;  // not exported
    t.Add(far);
    NodeSpec odd = projectmaker::Node(3, INFINITY, 2.0f, 1, 5, 0.0f);
    t.Add(odd);
 
-   json_t* doc = t.Doc();
+   json_t* doc   = t.Doc();
    json_t* nodes = json_object_get(doc, "nodes");
-   json_t* a = json_object_get(nodes, "1");
+   json_t* a     = json_object_get(nodes, "1");
    EXPECT_EQ(json_integer_value(json_object_get(a, "channel")), -1);
    EXPECT_EQ(json_integer_value(json_object_get(a, "type")), 0);
    EXPECT_EQ(json_real_value(json_array_get(json_object_get(a, "position"), 1)), (double) 0.1f);
@@ -304,12 +327,17 @@ TEST(LoadInJsonFromTables, NegativeLinkIDsAndWeightsThatAreNotNumbers)
    t.Add(n);
    t.Add(projectmaker::Node(-1, 0.0f, 0.0f, 1, 1, 0.0f));  // the link ID -1 must not land here
 
-   json_t* doc = t.Doc();
+   json_t* doc   = t.Doc();
    json_t* nodes = json_object_get(doc, "nodes");
    EXPECT_EQ(json_object_size(json_object_get(json_object_get(nodes, "-1"), "links")), 0u);
    json_t* links = json_object_get(json_object_get(nodes, "-3"), "links");
    ASSERT_EQ(json_object_size(links), 3u);
-   struct Case {const char* key; json_int_t target; bool hasWeight;};
+   struct Case
+   {
+      const char* key;
+      json_int_t target;
+      bool hasWeight;
+   };
    const Case cases[] = {{"-1", 5, false}, {"2", 6, false}, {"0", 7, true}};
    for (const Case& c : cases)
    {
@@ -319,7 +347,8 @@ TEST(LoadInJsonFromTables, NegativeLinkIDsAndWeightsThatAreNotNumbers)
       EXPECT_EQ(json_object_get(l, "weight") != nullptr, c.hasWeight) << c.key;
    }
    const std::string text = DumpText(doc);
-   EXPECT_NE(text.find("\"-1\": {\n                    \"targetnode\": 5\n                }"), std::string::npos) << text;
+   EXPECT_NE(text.find("\"-1\": {\n                    \"targetnode\": 5\n                }"), std::string::npos)
+      << text;
    json_decref(doc);
 }
 

@@ -27,11 +27,15 @@ MessageRef Chain(const char* leafText)
 TEST(GetSubMessageByPath, FollowsClausesAndRefusesEmptyOnes)
 {
    MessageRef root = Chain("here");
-   struct Case {const char* path; const char* expect;};  // expect: "a", "b", "c" or NULL
+   struct Case
+   {
+      const char* path;
+      const char* expect;
+   };  // expect: "a", "b", "c" or NULL
    const Case cases[] = {
-      {"a", "a"}, {"a/", "a"}, {"a/b", "b"}, {"a/b/c", "c"}, {"a/b/c/", "c"},
-      {"", nullptr}, {"/a", nullptr}, {"a//b", nullptr}, {"a/b//", nullptr}, {"x", nullptr}, {"a/x", nullptr},
-      {"a/b/c/d", nullptr}, {"s", nullptr}, {"A", nullptr},
+      {"a", "a"},       {"a/", "a"},          {"a/b", "b"},      {"a/b/c", "c"},     {"a/b/c/", "c"},
+      {"", nullptr},    {"/a", nullptr},      {"a//b", nullptr}, {"a/b//", nullptr}, {"x", nullptr},
+      {"a/x", nullptr}, {"a/b/c/d", nullptr}, {"s", nullptr},    {"A", nullptr},
    };
    const Message* a = root()->GetMessage("a")();
    const Message* b = a->GetMessage("b")();
@@ -39,7 +43,10 @@ TEST(GetSubMessageByPath, FollowsClausesAndRefusesEmptyOnes)
    for (const Case& cs : cases)
    {
       const MessageRef got = GetSubMessageByPath(*root(), cs.path);
-      const Message* want = (cs.expect == nullptr) ? nullptr : (cs.expect[0] == 'a') ? a : (cs.expect[0] == 'b') ? b : c;
+      const Message* want  = (cs.expect == nullptr)  ? nullptr
+                             : (cs.expect[0] == 'a') ? a
+                             : (cs.expect[0] == 'b') ? b
+                                                     : c;
       EXPECT_EQ(got(), want) << "path [" << cs.path << "]";
    }
 }
@@ -57,8 +64,8 @@ TEST(GetSubMessageByPath, FollowsOnlyItemZero)
 MapSpec NodeLinkTriset(uint32 id)
 {
    MapSpec m;
-   m.id = id;
-   m.name = "small";
+   m.id                     = id;
+   m.name                   = "small";
    projectmaker::NodeSpec n = projectmaker::Node(12, 1.0f, 2.0f, 1, 4, -3.0f);
    projectmaker::LinkSpec l = {3, 0, 12, 0.25f};
    n.links.push_back(l);
@@ -75,16 +82,13 @@ TEST(LoadProjectFile, ReplaysEveryRecordBetweenOneBatchPair)
    RecordingWatcher w(5);
    ASSERT_TRUE(LoadProjectFile(w, (dir / "p.prj").c_str(), 5));
    const std::vector<std::string> expected = {
-      "begin",
-      "update default/maps/5/nodes/12",
-      "update default/maps/5/nodes/12/3",
-      "update default/maps/5/sets/7",
+      "begin", "update default/maps/5/nodes/12", "update default/maps/5/nodes/12/3", "update default/maps/5/sets/7",
       "end",
    };
    EXPECT_EQ(w.calls, expected);
    EXPECT_EQ(w.GetVexoplanNodeItems().GetNumItems(), 1u);
    EXPECT_EQ(w.GetVexoplanTrisets().GetNumItems(), 1u);
-   const HarloxLinkTable links = w.GetVexoplanLinkItems();
+   const HarloxLinkTable links        = w.GetVexoplanLinkItems();
    const zarn::ZarnSpaceLinkRef* link = links.Get((int64) 0x0000000C00000003LL);
    ASSERT_TRUE(link != nullptr);
    EXPECT_EQ((*link)()->GetWeight(), 0.25f);
@@ -94,16 +98,21 @@ TEST(LoadProjectFile, PicksTheRequestedMapAmongSeveral)
 {
    TempDir dir;
    MapSpec empty;
-   empty.id = 2;
+   empty.id   = 2;
    empty.name = "empty";
    ASSERT_TRUE(WriteProjectFile(dir / "p.prj", {projectmaker::ExampleMap(0), projectmaker::RingMap(1, 8), empty,
                                                 projectmaker::ExampleMap(4294967295u)}));
-   struct Case {uint32 map; bool ok; uint32 nodes; uint32 sets; size_t calls;};
+   struct Case
+   {
+      uint32 map;
+      bool ok;
+      uint32 nodes;
+      uint32 sets;
+      size_t calls;
+   };
    const Case cases[] = {
-      {0, true, 3, 1, 7},
-      {1, true, 10, 8, 0},
-      {2, true, 0, 0, 2},  // found but empty: only the batch pair
-      {3, false, 0, 0, 0}, // missing: no call at all
+      {0, true, 3, 1, 7},           {1, true, 10, 8, 0}, {2, true, 0, 0, 2},  // found but empty: only the batch pair
+      {3, false, 0, 0, 0},                                                    // missing: no call at all
       {4294967295u, true, 3, 1, 7},
    };
    for (const Case& c : cases)
@@ -112,7 +121,10 @@ TEST(LoadProjectFile, PicksTheRequestedMapAmongSeveral)
       EXPECT_EQ(LoadProjectFile(w, (dir / "p.prj").c_str(), c.map), c.ok) << "map " << c.map;
       EXPECT_EQ(w.GetVexoplanNodeItems().GetNumItems(), c.nodes) << "map " << c.map;
       EXPECT_EQ(w.GetVexoplanTrisets().GetNumItems(), c.sets) << "map " << c.map;
-      if (c.calls) {EXPECT_EQ(w.calls.size(), c.calls) << "map " << c.map;}
+      if (c.calls)
+      {
+         EXPECT_EQ(w.calls.size(), c.calls) << "map " << c.map;
+      }
    }
 }
 
@@ -143,18 +155,30 @@ TEST(LoadProjectFile, UnreadableOrForeignFilesFail)
    const std::string good = CompressedProjectBytes({projectmaker::ExampleMap(0)});
    ASSERT_GT(good.size(), 8u);
 
-   std::string badMagic = good;   badMagic[3] = 'x';
-   std::string bigger = good;     bigger[4] = (char) (bigger[4] + 1);   // promises more than the stream holds
-   std::string huge = good;       huge[7] = (char) 0x80;                // raw size of 2^31 or more
-   plovex::MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   std::string badMagic       = good;
+   badMagic[3]                = 'x';
+   std::string bigger         = good;
+   bigger[4]                  = (char) (bigger[4] + 1);  // promises more than the stream holds
+   std::string huge           = good;
+   huge[7]                    = (char) 0x80;  // raw size of 2^31 or more
+   plovex::MessageRef p       = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    plovex::ByteBufferRef flat = p()->FlattenToByteBuffer();
    const std::string uncompressed((const char*) flat()->GetBuffer(), flat()->GetNumBytes());
 
-   struct Case {const char* name; std::string bytes;};
+   struct Case
+   {
+      const char* name;
+      std::string bytes;
+   };
    const Case cases[] = {
-      {"empty", ""}, {"seven bytes", good.substr(0, 7)}, {"header only", good.substr(0, 8)},
-      {"bad magic", badMagic}, {"size promises more", bigger}, {"size too big", huge},
-      {"not compressed", uncompressed}, {"text", "hello, this is not a project file at all"},
+      {"empty", ""},
+      {"seven bytes", good.substr(0, 7)},
+      {"header only", good.substr(0, 8)},
+      {"bad magic", badMagic},
+      {"size promises more", bigger},
+      {"size too big", huge},
+      {"not compressed", uncompressed},
+      {"text", "hello, this is not a project file at all"},
    };
    for (const Case& c : cases)
    {
@@ -198,7 +222,8 @@ TEST(LoadBudget, EstimateCountsEveryMessageFieldAndItem)
 
    const uint64 messages = 4, fields = 4, items = 3 + 3;  // 3 nested messages, 3 strings
    EXPECT_EQ(EstimateProjectTreeBytes(flat()->GetBuffer(), flat()->GetNumBytes()),
-             flat()->GetNumBytes() + messages*HARLOX_TREE_BYTES_PER_MESSAGE + fields*HARLOX_TREE_BYTES_PER_FIELD + items*HARLOX_TREE_BYTES_PER_ITEM);
+             flat()->GetNumBytes() + messages * HARLOX_TREE_BYTES_PER_MESSAGE + fields * HARLOX_TREE_BYTES_PER_FIELD +
+                items * HARLOX_TREE_BYTES_PER_ITEM);
 
    // Cut anywhere, the walk stays within the bytes and counts no more than the whole.
    const uint64 whole = EstimateProjectTreeBytes(flat()->GetBuffer(), flat()->GetNumBytes());
@@ -218,7 +243,7 @@ TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
    EXPECT_EQ(GetProjectInflatedSize((const uint8*) good.data(), 7), -1);
 
    // A header promising one byte more than the budget: refused from the header alone.
-   std::string over = good;
+   std::string over     = good;
    const uint32 tooMuch = HARLOX_MAX_INFLATED_BYTES + 1;
    memcpy(&over[4], &tooMuch, 4);
    EXPECT_TRUE(LoadProjectMessageFromBytes((const uint8*) over.data(), (uint32) over.size())() == nullptr);
@@ -233,16 +258,17 @@ TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
 
    // A tree of empty messages whose estimate passes the budget: refused after inflating.
    const uint64 perEmpty = 16 + HARLOX_TREE_BYTES_PER_MESSAGE + HARLOX_TREE_BYTES_PER_ITEM;
-   const uint32 count = (uint32) (HARLOX_MAX_LOAD_BYTES / perEmpty) + 1;
-   MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
-   MessageRef empty = GetMessageFromPool();
-   for (uint32 i = 0; i < count; i++) ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);  // one message, many references
+   const uint32 count    = (uint32) (HARLOX_MAX_LOAD_BYTES / perEmpty) + 1;
+   MessageRef p          = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   MessageRef empty      = GetMessageFromPool();
+   for (uint32 i = 0; i < count; i++)
+      ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);  // one message, many references
    ASSERT_TRUE(projectmaker::WriteProject((dir / "tree.prj").c_str(), *p(), 1));
    ExpectFailedLoad(dir / "tree.prj", "tree beyond the budget");
 
    // An eighth of that is a large file, and it loads.
    ASSERT_EQ(p()->RemoveName("junk"), STATUS_OK);
-   for (uint32 i = 0; i < count/8; i++) ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);
+   for (uint32 i = 0; i < count / 8; i++) ASSERT_EQ(p()->AddMessage("junk", empty), STATUS_OK);
    ASSERT_TRUE(projectmaker::WriteProject((dir / "fits.prj").c_str(), *p(), 1));
    RecordingWatcher w;
    EXPECT_TRUE(LoadProjectFile(w, (dir / "fits.prj").c_str(), 0));
@@ -251,9 +277,9 @@ TEST(LoadBudget, HeadersAndTreesBeyondTheBudgetFailBeforeTheMemoryIsTaken)
 TEST(LoadProjectFile, TruncatedAnywhereNeverCrashes)
 {
    TempDir dir;
-   const std::string good = CompressedProjectBytes({projectmaker::ExampleMap(0)});
+   const std::string good     = CompressedProjectBytes({projectmaker::ExampleMap(0)});
    const std::string expected = ReadFile(HARLOX_EXAMPLE_JSON);
-   uint32 failed = 0;
+   uint32 failed              = 0;
    for (size_t n = 0; n < good.size(); n++)
    {
       ASSERT_TRUE(WriteFile(dir / "t.prj", good.substr(0, n)));
@@ -282,13 +308,19 @@ TEST(LoadProjectFile, FlippedBytesNeverCrash)
       for (unsigned char mask : {0xFFu, 0x01u, 0x80u})
       {
          std::string bad = good;
-         bad[i] = (char) (bad[i] ^ mask);
+         bad[i]          = (char) (bad[i] ^ mask);
          ASSERT_TRUE(WriteFile(dir / "f.prj", bad));
          RecordingWatcher w;
          const bool ok = LoadProjectFile(w, (dir / "f.prj").c_str(), 0);
          // Byte 0 with its low bit flipped is the magic of a dependent buffer, which reads the same.
-         if ((i < 10)&&(!((i == 0)&&(mask == 0x01u)))) {EXPECT_FALSE(ok) << "header byte " << i << " mask " << (int) mask;}  // magic, size and zlib header
-         if (!ok) {EXPECT_TRUE(w.calls.empty()) << "byte " << i;}
+         if ((i < 10) && (!((i == 0) && (mask == 0x01u))))
+         {
+            EXPECT_FALSE(ok) << "header byte " << i << " mask " << (int) mask;
+         }  // magic, size and zlib header
+         if (!ok)
+         {
+            EXPECT_TRUE(w.calls.empty()) << "byte " << i;
+         }
          json_t* root = json_object();
          LoadInJsonFromWatcher(root, w);
          EXPECT_TRUE(json_object_get(root, "nodes") != nullptr);
@@ -307,7 +339,7 @@ MessageRef MapKidsOf(Message& project, uint32 map)
 TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemoval)
 {
    TempDir dir;
-   MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   MessageRef p    = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    MessageRef kids = MapKidsOf(*p(), 0);
    ASSERT_TRUE(kids() != nullptr);
    // A node field and a "kids" field that hold no item at all, as a crafted file can.
@@ -325,13 +357,18 @@ TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemova
    ASSERT_TRUE(LoadProjectFile(w, (dir / "e.prj").c_str(), 0));
    // Node 2's "data" holds no record: that is its removal, and nothing below it is walked.
    const std::vector<std::string> expected = {
-      "begin", "update default/maps/0/nodes/1", "remove default/maps/0/nodes/2", "update default/maps/0/nodes/10", "update default/maps/0/nodes/10/0", "end",
+      "begin",
+      "update default/maps/0/nodes/1",
+      "remove default/maps/0/nodes/2",
+      "update default/maps/0/nodes/10",
+      "update default/maps/0/nodes/10/0",
+      "end",
    };
    EXPECT_EQ(w.calls, expected);
    EXPECT_EQ(w.GetVexoplanNodeItems().GetNumItems(), 2u);
 
    // The map's own "kids" without a message is a missing map.
-   MessageRef p2 = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   MessageRef p2   = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    MessageRef map0 = GetSubMessageByPath(*p2(), "project/kids/maps/kids/0");
    ASSERT_EQ(map0()->RemoveName("kids"), STATUS_OK);
    ASSERT_TRUE(map0()->GetOrCreateArray("kids", B_MESSAGE_TYPE) != nullptr);
@@ -342,12 +379,12 @@ TEST(LoadProjectFile, FieldsWithoutAMessageAreNotFollowedButAnEmptyDataIsARemova
 TEST(LoadProjectFile, TooDeepAFileFails)
 {
    TempDir dir;
-   MessageRef p = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
+   MessageRef p   = projectmaker::BuildProject({projectmaker::ExampleMap(0)});
    MessageRef cur = MapKidsOf(*p(), 0);
    for (uint32 i = 0; i < MESSAGE_MAX_NESTING_DEPTH + 10; i++)
    {
       MessageRef next = GetMessageFromPool();
-      ASSERT_EQ(cur()->AddMessage((i%2) ? "kids" : "x", next), STATUS_OK);
+      ASSERT_EQ(cur()->AddMessage((i % 2) ? "kids" : "x", next), STATUS_OK);
       cur = next;
    }
    ASSERT_TRUE(projectmaker::WriteProject((dir / "deep.prj").c_str(), *p()));
@@ -358,8 +395,11 @@ TEST(ReplayRecordsIntoSubscriber, StopsAtTheDepthLimit)
 {
    struct Counter : public zarn::IAutomationSubscriber
    {
-      Counter() : zarn::IAutomationSubscriber(nullptr), updates(0) {}
-      virtual void AutomationEntryUpdated(const String&, const MessageRef&) override {updates++;}
+      Counter()
+         : zarn::IAutomationSubscriber(nullptr)
+         , updates(0)
+      {}
+      virtual void AutomationEntryUpdated(const String&, const MessageRef&) override { updates++; }
       uint32 updates;
    };
 
@@ -372,8 +412,13 @@ TEST(ReplayRecordsIntoSubscriber, StopsAtTheDepthLimit)
       ASSERT_EQ(cur()->AddMessage("kids", next), STATUS_OK);
       cur = next;
    }
-   struct Case {uint32 maxDepth; uint32 updates;};
-   for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{MESSAGE_MAX_NESTING_DEPTH + 1, MESSAGE_MAX_NESTING_DEPTH + 1}})
+   struct Case
+   {
+      uint32 maxDepth;
+      uint32 updates;
+   };
+   for (const Case& c :
+        {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{MESSAGE_MAX_NESTING_DEPTH + 1, MESSAGE_MAX_NESTING_DEPTH + 1}})
    {
       Counter counter;
       ReplayRecordsIntoSubscriber("p", *top(), counter, c.maxDepth);
@@ -407,16 +452,19 @@ TEST(ReplayRecordsIntoSubscriber, DescendsIntoRecordsAndSkipsOtherTypes)
    // Replay hands "data" to the subscriber and walks into it; non-message fields are ignored.
    struct Paths : public zarn::IAutomationSubscriber
    {
-      Paths() : zarn::IAutomationSubscriber(nullptr) {}
-      virtual void AutomationEntryUpdated(const String& p, const MessageRef&) override {paths.push_back(p());}
+      Paths()
+         : zarn::IAutomationSubscriber(nullptr)
+      {}
+      virtual void AutomationEntryUpdated(const String& p, const MessageRef&) override { paths.push_back(p()); }
       std::vector<std::string> paths;
    };
-   MessageRef inner = GetMessageFromPool(), record = GetMessageFromPool(), node = GetMessageFromPool(), top = GetMessageFromPool();
-   (void) record()->AddMessage("data", inner);   // a record that itself holds "data"
-   (void) record()->AddInt32("kids", 5);          // not a message: skipped
+   MessageRef inner = GetMessageFromPool(), record = GetMessageFromPool(), node = GetMessageFromPool(),
+              top = GetMessageFromPool();
+   (void) record()->AddMessage("data", inner);  // a record that itself holds "data"
+   (void) record()->AddInt32("kids", 5);        // not a message: skipped
    (void) node()->AddMessage("data", record);
    (void) top()->AddMessage("n", node);
-   (void) top()->AddString("data", "text");       // not a message: skipped
+   (void) top()->AddString("data", "text");  // not a message: skipped
    Paths p;
    ReplayRecordsIntoSubscriber("root", *top(), p, 10);
    const std::vector<std::string> expected = {"root/n", "root/n/data"};

@@ -41,21 +41,21 @@ protected:
    }
    void Destroy(t_vexo_harlox* x)
    {
-      ((void (*)(t_vexo_harlox*)) (void (*)(void)) fakepd::TheHost().destructor)(x);
+      ((void (*)(t_vexo_harlox*))(void (*)(void)) fakepd::TheHost().destructor)(x);
       free(x);
    }
    void Send(t_vexo_harlox* x, const std::string& sel, const char* arg)
    {
       ((SymbolMethod) (void (*)(void)) fakepd::TheHost().methods[sel])(x, gensym(arg));
    }
-   void Map(t_vexo_harlox* x, t_floatarg f) {((FloatMethod) (void (*)(void)) fakepd::TheHost().methods["map"])(x, f);}
+   void Map(t_vexo_harlox* x, t_floatarg f) { ((FloatMethod) (void (*)(void)) fakepd::TheHost().methods["map"])(x, f); }
    std::vector<std::string> TakeOutlet()
    {
       std::vector<std::string> r;
       r.swap(fakepd::TheHost().outlet);
       return r;
    }
-   std::string Doc(t_vexo_harlox* x) {return x->json_root ? DumpText(x->json_root) : std::string("(none)");}
+   std::string Doc(t_vexo_harlox* x) { return x->json_root ? DumpText(x->json_root) : std::string("(none)"); }
 
    TempDir _dir;
 };
@@ -95,12 +95,12 @@ TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
 
    struct Step
    {
-      const char* sel;      // "read_project", "map" or "write_map"
-      const char* arg;      // symbol argument, or the map number as text
-      const char* report;   // NULL: nothing leaves the outlet
-      const char* path;     // expected project path file name, NULL for none
+      const char* sel;     // "read_project", "map" or "write_map"
+      const char* arg;     // symbol argument, or the map number as text
+      const char* report;  // NULL: nothing leaves the outlet
+      const char* path;    // expected project path file name, NULL for none
       int mapID;
-      const char* doc;      // "(none)", "example" or "empty"
+      const char* doc;  // "(none)", "example" or "empty"
    };
    const Step steps[] = {
       {"write_map", "", "mapA write  0", nullptr, 0, "(none)"},
@@ -108,7 +108,7 @@ TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
       {"map", "3", nullptr, nullptr, 3, "(none)"},
       {"read_project", "", "map read 0", nullptr, 3, "(none)"},
       {"read_project", "missing.prj", "map read 0", nullptr, 3, "(none)"},
-      {"read_project", "ex.prj", "map read 0", "ex.prj", 3, "empty"},   // found; no map 3
+      {"read_project", "ex.prj", "map read 0", "ex.prj", 3, "empty"},  // found; no map 3
       {"map", "0.7", "map read 1", "ex.prj", 0, "example"},
       {"read_project", "missing.prj", "map read 0", "ex.prj", 0, "example"},  // keeps all
       {"write_map", "out.json", "mapA write out.json 1", "ex.prj", 0, "example"},
@@ -126,15 +126,27 @@ TEST_F(OrvikClass, EveryMessageLeavesTheDocumentedState)
       else Send(x, s.sel, s.arg);
 
       const std::vector<std::string> out = TakeOutlet();
-      if (s.report) {EXPECT_EQ(out, std::vector<std::string>{s.report}) << what;}
+      if (s.report)
+      {
+         EXPECT_EQ(out, std::vector<std::string>{s.report}) << what;
+      }
       else EXPECT_TRUE(out.empty()) << what;
-      if (s.path) {ASSERT_TRUE(x->project_path != nullptr) << what; EXPECT_EQ(std::string(x->project_path->s_name), _dir / s.path) << what;}
+      if (s.path)
+      {
+         ASSERT_TRUE(x->project_path != nullptr) << what;
+         EXPECT_EQ(std::string(x->project_path->s_name), _dir / s.path) << what;
+      }
       else EXPECT_TRUE(x->project_path == nullptr) << what;
       EXPECT_EQ(x->map_id, s.mapID) << what;
-      const std::string doc = Doc(x);
-      const std::string want = (std::string(s.doc) == "example") ? example : (std::string(s.doc) == "empty") ? EMPTY_DOCUMENT : "(none)";
+      const std::string doc  = Doc(x);
+      const std::string want = (std::string(s.doc) == "example") ? example
+                               : (std::string(s.doc) == "empty") ? EMPTY_DOCUMENT
+                                                                 : "(none)";
       EXPECT_EQ(doc, want) << what;
-      if (x->project_path) {EXPECT_EQ(x->watcher->GetVexoplanID(), (plovex::uint32) x->map_id) << what;}
+      if (x->project_path)
+      {
+         EXPECT_EQ(x->watcher->GetVexoplanID(), (plovex::uint32) x->map_id) << what;
+      }
       EXPECT_EQ(fakepd::TheHost().openDescriptors, 0) << what;
    }
    EXPECT_EQ(ReadFile(_dir / "keep.json"), "keep me");
@@ -155,7 +167,8 @@ TEST_F(OrvikClass, ReloadKeepsTheWatcherAndReportKindsPickTheSelector)
    vexo_read_report(x, true, 1);
    vexo_write_report(x, gensym("t.json"), false, 2);
    vexo_write_report(x, gensym("m.json"), true, 0);
-   const std::vector<std::string> expected = {"map read 1", "map read 1", "trajectory read 1", "trajectory write t.json 0", "mapA write m.json 1"};
+   const std::vector<std::string> expected = {"map read 1", "map read 1", "trajectory read 1",
+                                              "trajectory write t.json 0", "mapA write m.json 1"};
    EXPECT_EQ(TakeOutlet(), expected);
    Destroy(x);
 }
@@ -170,7 +183,7 @@ int RunInChild(const std::function<int()>& fn)
    if (pid == 0) _exit(fn());
    for (int i = 0; i < 1000; i++)
    {
-      int status = 0;
+      int status    = 0;
       const pid_t r = waitpid(pid, &status, WNOHANG);
       if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
       usleep(10000);
@@ -185,7 +198,8 @@ std::vector<std::string> DirEntries(const std::string& dir)
    std::vector<std::string> names;
    DIR* d = opendir(dir.c_str());
    if (d == nullptr) return names;
-   while (const dirent* e = readdir(d)) if ((strcmp(e->d_name, ".") != 0)&&(strcmp(e->d_name, "..") != 0)) names.push_back(e->d_name);
+   while (const dirent* e = readdir(d))
+      if ((strcmp(e->d_name, ".") != 0) && (strcmp(e->d_name, "..") != 0)) names.push_back(e->d_name);
    closedir(d);
    std::sort(names.begin(), names.end());
    return names;
@@ -205,7 +219,7 @@ TEST_F(OrvikClass, NamesThatAreNoRegularFileAnswerAtOnceAndChangeNothing)
          (void) TakeOutlet();
          Send(x, "read_project", name);
          if (TakeOutlet() != std::vector<std::string>{"map read 0"}) return 1;
-         if ((x->project_path == nullptr)||(std::string(x->project_path->s_name) != _dir / "ex.prj")) return 2;
+         if ((x->project_path == nullptr) || (std::string(x->project_path->s_name) != _dir / "ex.prj")) return 2;
          if (Doc(x) != example) return 3;
       }
       Destroy(x);
@@ -221,7 +235,7 @@ TEST_F(OrvikClass, MapReopensTheStoredPathOnlyWhileItIsARegularFile)
       Send(x, "read_project", "ex.prj");
       (void) TakeOutlet();
       // The file is swapped for a FIFO that nobody writes to.
-      if ((unlink((_dir / "ex.prj").c_str()) != 0)||(mkfifo((_dir / "ex.prj").c_str(), 0600) != 0)) return 1;
+      if ((unlink((_dir / "ex.prj").c_str()) != 0) || (mkfifo((_dir / "ex.prj").c_str(), 0600) != 0)) return 1;
       Map(x, 0);
       if (TakeOutlet() != std::vector<std::string>{"map read 0"}) return 2;
       if (Doc(x) != EMPTY_DOCUMENT) return 3;
@@ -235,7 +249,7 @@ TEST_F(OrvikClass, AFailedWriteKeepsThePreviousFileAndLeavesNothingBehind)
 {
    ASSERT_TRUE(WriteFile(_dir / "out.json", "previous"));
    const std::vector<std::string> before = DirEntries(_dir.Path());
-   const int rc = RunInChild([&]() {
+   const int rc                          = RunInChild([&]() {
       t_vexo_harlox* x = Create();
       Send(x, "read_project", "ex.prj");
       (void) TakeOutlet();
@@ -256,7 +270,7 @@ TEST_F(OrvikClass, AFailedWriteKeepsThePreviousFileAndLeavesNothingBehind)
 TEST_F(OrvikClass, WritesReplaceTheTargetWholeKeepingItsModeAndLinks)
 {
    const std::string example = ReadFile(HARLOX_EXAMPLE_JSON);
-   t_vexo_harlox* x = Create();
+   t_vexo_harlox* x          = Create();
    Send(x, "read_project", "ex.prj");
 
    ASSERT_TRUE(WriteFile(_dir / "old.json", std::string(5000, 'x')));  // longer than the new text
@@ -279,8 +293,10 @@ TEST_F(OrvikClass, WritesReplaceTheTargetWholeKeepingItsModeAndLinks)
    umask(mask);
    ASSERT_EQ(stat((_dir / "new.json").c_str(), &st), 0);
    EXPECT_EQ(st.st_mode & 07777, 0640u) << "a new file takes the umask";
-   EXPECT_EQ(TakeOutlet(), (std::vector<std::string>{"map read 1", "mapA write old.json 1", "mapA write link.json 1", "mapA write new.json 1"}));
-   EXPECT_EQ(DirEntries(_dir.Path()), (std::vector<std::string>{"bad.prj", "ex.prj", "link.json", "new.json", "old.json"}));
+   EXPECT_EQ(TakeOutlet(), (std::vector<std::string>{"map read 1", "mapA write old.json 1", "mapA write link.json 1",
+                                                     "mapA write new.json 1"}));
+   EXPECT_EQ(DirEntries(_dir.Path()),
+             (std::vector<std::string>{"bad.prj", "ex.prj", "link.json", "new.json", "old.json"}));
    Destroy(x);
 }
 
@@ -313,10 +329,14 @@ TEST_F(OrvikClass, AResolvedPathThatFillsTheHostBufferExactlyIsWritten)
    Send(x, "read_project", "ex.prj");
    (void) TakeOutlet();
 
-   struct Case {size_t length; bool ok;};
+   struct Case
+   {
+      size_t length;
+      bool ok;
+   };
    for (const Case& c : {Case{998, true}, Case{999, true}, Case{1000, false}, Case{1001, false}, Case{1300, false}})
    {
-      const size_t used = _dir.Path().size() + 1 + rel.size();
+      const size_t used      = _dir.Path().size() + 1 + rel.size();
       const std::string name = rel + std::string(c.length - used, 'f');
       ASSERT_EQ((_dir / name).size(), c.length);
       Send(x, "write_map", name.c_str());
@@ -324,18 +344,35 @@ TEST_F(OrvikClass, AResolvedPathThatFillsTheHostBufferExactlyIsWritten)
       ASSERT_EQ(out.size(), 1u);
       EXPECT_EQ(out[0].substr(0, 11), "mapA write ");
       EXPECT_EQ(out[0].back(), c.ok ? '1' : '0') << c.length;
-      if (c.ok) {EXPECT_EQ(ReadFile(_dir / name), example) << c.length;}
+      if (c.ok)
+      {
+         EXPECT_EQ(ReadFile(_dir / name), example) << c.length;
+      }
    }
    Destroy(x);
 }
 
 TEST(OrvikMapNumber, TruncatesTowardsZeroAndMarksWhatDoesNotFit)
 {
-   struct Case {t_floatarg f; int32_t n;};
+   struct Case
+   {
+      t_floatarg f;
+      int32_t n;
+   };
    const Case cases[] = {
-      {0.0f, 0}, {2.9f, 2}, {-0.5f, 0}, {-1.7f, -1}, {-1.0f, -1}, {2147483520.0f, 2147483520},
-      {-2147483648.0f, INT32_MIN}, {2147483648.0f, INT32_MIN}, {1e10f, INT32_MIN}, {-1e10f, INT32_MIN},
-      {INFINITY, INT32_MIN}, {-INFINITY, INT32_MIN}, {NAN, INT32_MIN},
+      {0.0f, 0},
+      {2.9f, 2},
+      {-0.5f, 0},
+      {-1.7f, -1},
+      {-1.0f, -1},
+      {2147483520.0f, 2147483520},
+      {-2147483648.0f, INT32_MIN},
+      {2147483648.0f, INT32_MIN},
+      {1e10f, INT32_MIN},
+      {-1e10f, INT32_MIN},
+      {INFINITY, INT32_MIN},
+      {-INFINITY, INT32_MIN},
+      {NAN, INT32_MIN},
    };
    for (const Case& c : cases) EXPECT_EQ(vexo_map_number(c.f), c.n) << c.f;
 }

@@ -29,8 +29,13 @@ inline void RouteStdoutToStderr()
 }
 
 // Expects (statement) to end the process with a report that matches (text).
-#define EXPECT_ASSERTION(statement, text) \
-   EXPECT_DEATH({ plovex_test::RouteStdoutToStderr(); statement; }, text)
+#define EXPECT_ASSERTION(statement, text)    \
+   EXPECT_DEATH(                             \
+      {                                      \
+         plovex_test::RouteStdoutToStderr(); \
+         statement;                          \
+      },                                     \
+      text)
 
 // (text) as a death-test pattern that matches it literally.
 inline std::string EscapeForRegex(const std::string& text)
@@ -82,10 +87,10 @@ template <class Print> std::string PrintedBy(Print print)
 class AllocationFailureScope
 {
 public:
-   explicit AllocationFailureScope(plovex::uint32 n) {plovex::SetAllocationFailureCountdown(n);}
-   ~AllocationFailureScope() {plovex::SetAllocationFailureCountdown(0);}
+   explicit AllocationFailureScope(plovex::uint32 n) { plovex::SetAllocationFailureCountdown(n); }
+   ~AllocationFailureScope() { plovex::SetAllocationFailureCountdown(0); }
 
-   AllocationFailureScope(const AllocationFailureScope&) = delete;
+   AllocationFailureScope(const AllocationFailureScope&)            = delete;
    AllocationFailureScope& operator=(const AllocationFailureScope&) = delete;
 };
 
@@ -115,34 +120,44 @@ public:
       for (const std::string& l : lines) s += l;
       return s;
    }
-   bool Has(const std::string& part) const {return Text().find(part) != std::string::npos;}
+   bool Has(const std::string& part) const { return Text().find(part) != std::string::npos; }
    plovex::uint32 CountContaining(const std::string& part) const
    {
       plovex::uint32 n = 0;
-      for (const std::string& l : lines) if (l.find(part) != std::string::npos) n++;
+      for (const std::string& l : lines)
+         if (l.find(part) != std::string::npos) n++;
       return n;
    }
-   void Clear() {lines.clear(); levels.clear();}
+   void Clear()
+   {
+      lines.clear();
+      levels.clear();
+   }
 };
 
 // Registers a LogRecorder for its lifetime.
 class ScopedLogRecorder
 {
 public:
-   ScopedLogRecorder() : _rec(new LogRecorder), _ref(_rec) {EXPECT_EQ(plovex::PutLogCallback(_ref), plovex::STATUS_OK);}
-   ~ScopedLogRecorder() {(void) plovex::RemoveLogCallback(_ref);}
+   ScopedLogRecorder()
+      : _rec(new LogRecorder)
+      , _ref(_rec)
+   {
+      EXPECT_EQ(plovex::PutLogCallback(_ref), plovex::STATUS_OK);
+   }
+   ~ScopedLogRecorder() { (void) plovex::RemoveLogCallback(_ref); }
 
-   ScopedLogRecorder(const ScopedLogRecorder&) = delete;
+   ScopedLogRecorder(const ScopedLogRecorder&)            = delete;
    ScopedLogRecorder& operator=(const ScopedLogRecorder&) = delete;
 
-   LogRecorder& operator*() const {return *_rec;}
-   LogRecorder* operator->() const {return _rec;}
+   LogRecorder& operator*() const { return *_rec; }
+   LogRecorder* operator->() const { return _rec; }
 
-   const std::vector<std::string>& Lines() const {return _rec->lines;}
-   const std::vector<int>& Levels() const {return _rec->levels;}
-   std::string Text() const {return _rec->Text();}
-   bool Has(const std::string& part) const {return _rec->Has(part);}
-   void Clear() {_rec->Clear();}
+   const std::vector<std::string>& Lines() const { return _rec->lines; }
+   const std::vector<int>& Levels() const { return _rec->levels; }
+   std::string Text() const { return _rec->Text(); }
+   bool Has(const std::string& part) const { return _rec->Has(part); }
+   void Clear() { _rec->Clear(); }
 
 private:
    LogRecorder* _rec;
@@ -152,11 +167,23 @@ private:
 typedef std::vector<plovex::uint8> Bytes;
 
 // The bytes of (s), without its terminating zero.
-inline Bytes BytesOf(const char* s) {return Bytes(s, s + strlen(s));}
+inline Bytes BytesOf(const char* s)
+{
+   return Bytes(s, s + strlen(s));
+}
 // The bytes a buffer holds; none when there is no buffer.
-inline Bytes BytesOf(const plovex::ConstRef<plovex::ByteBuffer>& b) {return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();}
-inline Bytes BytesOf(const plovex::uint8* p, plovex::uint32 n) {return p ? Bytes(p, p + n) : Bytes();}
-inline plovex::uint32 SizeOf(const Bytes& b) {return static_cast<plovex::uint32>(b.size());}
+inline Bytes BytesOf(const plovex::ConstRef<plovex::ByteBuffer>& b)
+{
+   return b() ? Bytes(b()->GetBuffer(), b()->GetBuffer() + b()->GetNumBytes()) : Bytes();
+}
+inline Bytes BytesOf(const plovex::uint8* p, plovex::uint32 n)
+{
+   return p ? Bytes(p, p + n) : Bytes();
+}
+inline plovex::uint32 SizeOf(const Bytes& b)
+{
+   return static_cast<plovex::uint32>(b.size());
+}
 
 // (n) bytes of words repeated at many distances, so that a compressor finds back-references;
 // the same (seed) and (number) give the same text.
@@ -167,7 +194,7 @@ inline Bytes WordyText(plovex::uint32 n, plovex::uint32 seed, const char* number
    plovex::uint32 x = seed;
    while (out.size() < n)
    {
-      x = x * 1103515245u + 12345u;
+      x             = x * 1103515245u + 12345u;
       const char* w = words[(x >> 16) % 7];
       out.insert(out.end(), w, w + strlen(w));
    }
@@ -179,32 +206,63 @@ inline Bytes WordyText(plovex::uint32 n, plovex::uint32 seed, const char* number
 class ByteBuilder
 {
 public:
-   ByteBuilder& U8(plovex::uint8 v) {_b.push_back(v); return *this;}
-   ByteBuilder& U16(plovex::uint16 v) {return U8((plovex::uint8)v).U8((plovex::uint8)(v>>8));}
-   ByteBuilder& U32(plovex::uint32 v) {return U16((plovex::uint16)v).U16((plovex::uint16)(v>>16));}
-   ByteBuilder& U64(plovex::uint64 v) {return U32((plovex::uint32)v).U32((plovex::uint32)(v>>32));}
-   ByteBuilder& F32(float f) {plovex::uint32 u; memcpy(&u, &f, 4); return U32(u);}
-   ByteBuilder& F64(double d) {plovex::uint64 u; memcpy(&u, &d, 8); return U64(u);}
-   ByteBuilder& Raw(const Bytes& b) {_b.insert(_b.end(), b.begin(), b.end()); return *this;}
-   ByteBuilder& Text(const char* s) {while (*s) U8((plovex::uint8)*s++); return *this;}
+   ByteBuilder& U8(plovex::uint8 v)
+   {
+      _b.push_back(v);
+      return *this;
+   }
+   ByteBuilder& U16(plovex::uint16 v) { return U8((plovex::uint8) v).U8((plovex::uint8)(v >> 8)); }
+   ByteBuilder& U32(plovex::uint32 v) { return U16((plovex::uint16) v).U16((plovex::uint16)(v >> 16)); }
+   ByteBuilder& U64(plovex::uint64 v) { return U32((plovex::uint32) v).U32((plovex::uint32)(v >> 32)); }
+   ByteBuilder& F32(float f)
+   {
+      plovex::uint32 u;
+      memcpy(&u, &f, 4);
+      return U32(u);
+   }
+   ByteBuilder& F64(double d)
+   {
+      plovex::uint64 u;
+      memcpy(&u, &d, 8);
+      return U64(u);
+   }
+   ByteBuilder& Raw(const Bytes& b)
+   {
+      _b.insert(_b.end(), b.begin(), b.end());
+      return *this;
+   }
+   ByteBuilder& Text(const char* s)
+   {
+      while (*s) U8((plovex::uint8) *s++);
+      return *this;
+   }
    // A four-character type code, most significant character first.
    ByteBuilder& Tc(const char* c)
    {
-      return U32(((plovex::uint32)(plovex::uint8)c[0]<<24)|((plovex::uint32)(plovex::uint8)c[1]<<16)|((plovex::uint32)(plovex::uint8)c[2]<<8)|(plovex::uint32)(plovex::uint8)c[3]);
+      return U32(((plovex::uint32)(plovex::uint8) c[0] << 24) | ((plovex::uint32)(plovex::uint8) c[1] << 16) |
+                 ((plovex::uint32)(plovex::uint8) c[2] << 8) | (plovex::uint32)(plovex::uint8) c[3]);
    }
    // A size-prefixed item: 4-byte size, then the bytes.
-   ByteBuilder& Sized(const Bytes& b) {return U32((plovex::uint32)b.size()).Raw(b);}
+   ByteBuilder& Sized(const Bytes& b) { return U32((plovex::uint32) b.size()).Raw(b); }
    // A size-prefixed zero-terminated string.
-   ByteBuilder& SizedString(const char* s) {return U32((plovex::uint32)strlen(s)+1).Text(s).U8(0);}
+   ByteBuilder& SizedString(const char* s) { return U32((plovex::uint32) strlen(s) + 1).Text(s).U8(0); }
    // One entry of a flattened message: name, type code, payload size, payload.
    ByteBuilder& Entry(const char* name, const char* tc, const Bytes& payload)
    {
-      return U32((plovex::uint32)strlen(name)+1).Text(name).U8(0).Tc(tc).U32((plovex::uint32)payload.size()).Raw(payload);
+      return U32((plovex::uint32) strlen(name) + 1)
+         .Text(name)
+         .U8(0)
+         .Tc(tc)
+         .U32((plovex::uint32) payload.size())
+         .Raw(payload);
    }
    // The head of a flattened message.
-   ByteBuilder& Header(plovex::uint32 what, plovex::uint32 numEntries) {return Text("00MP").U32(what).U32(numEntries);}
-   const Bytes& Get() const {return _b;}
-   operator Bytes() const {return _b;}
+   ByteBuilder& Header(plovex::uint32 what, plovex::uint32 numEntries)
+   {
+      return Text("00MP").U32(what).U32(numEntries);
+   }
+   const Bytes& Get() const { return _b; }
+   operator Bytes() const { return _b; }
 
 private:
    Bytes _b;

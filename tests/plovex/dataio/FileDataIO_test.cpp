@@ -24,7 +24,7 @@ protected:
       ASSERT_NE(mkdtemp(tmpl), nullptr);
       _dir  = tmpl;
       _path = _dir + "/data.bin";
-      for (int i=0; i<60; i++) _contents.push_back((uint8)(i*7+1));
+      for (int i = 0; i < 60; i++) _contents.push_back((uint8) (i * 7 + 1));
       FILE* f = fopen(_path.c_str(), "wb");
       ASSERT_NE(f, nullptr);
       ASSERT_EQ(fwrite(_contents.data(), 1, _contents.size(), f), _contents.size());
@@ -37,13 +37,16 @@ protected:
       rmdir(_dir.c_str());
    }
 
-   FILE* OpenForReading() const {return fopen(_path.c_str(), "rb");}
+   FILE* OpenForReading() const { return fopen(_path.c_str(), "rb"); }
 
    std::string _dir, _path;
    std::vector<uint8> _contents;
 };
 
-bool IsDescriptorOpen(int fd) {return fcntl(fd, F_GETFD) != -1;}
+bool IsDescriptorOpen(int fd)
+{
+   return fcntl(fd, F_GETFD) != -1;
+}
 
 }  // namespace
 
@@ -55,7 +58,7 @@ TEST_F(FileDataIOTest, ReadsTheWholeFileAndReportsShortReadsAtTheEnd)
    uint8 buf[100];
    EXPECT_EQ(io.ReadFully(buf, sizeof(buf)), 60u);  // asked 100, the file holds 60
    EXPECT_EQ(memcmp(buf, _contents.data(), 60), 0);
-   EXPECT_EQ(io.Read(buf, 1), -1);                   // end of file is -1, not 0
+   EXPECT_EQ(io.Read(buf, 1), -1);  // end of file is -1, not 0
    EXPECT_EQ(io.ReadFully(buf, 1), 0u);
 }
 
@@ -73,16 +76,19 @@ TEST_F(FileDataIOTest, LengthLeavesThePositionWhereItWas)
 
 TEST_F(FileDataIOTest, SeekModes)
 {
-   struct Case {int64 offset; int whence; StatusCode expected; int64 expectedPos;};
+   struct Case
+   {
+      int64 offset;
+      int whence;
+      StatusCode expected;
+      int64 expectedPos;
+   };
    const Case cases[] = {
-      {10,  IO_SEEK_SET, STATUS_OK,    10},
-      {5,   IO_SEEK_CUR, STATUS_OK,    15},
-      {-4,  IO_SEEK_CUR, STATUS_OK,    11},
-      {-1,  IO_SEEK_END, STATUS_OK,    59},
-      {0,   IO_SEEK_END, STATUS_OK,    60},
-      {-1,  IO_SEEK_SET, STATUS_ERROR, 60},  // before the start: fseek refuses
-      {0,   3,           STATUS_ERROR, 60},  // no such mode
-      {0,   -1,          STATUS_ERROR, 60},
+      {10, IO_SEEK_SET, STATUS_OK, 10}, {5, IO_SEEK_CUR, STATUS_OK, 15},
+      {-4, IO_SEEK_CUR, STATUS_OK, 11}, {-1, IO_SEEK_END, STATUS_OK, 59},
+      {0, IO_SEEK_END, STATUS_OK, 60},  {-1, IO_SEEK_SET, STATUS_ERROR, 60},  // before the start: fseek refuses
+      {0, 3, STATUS_ERROR, 60},                                               // no such mode
+      {0, -1, STATUS_ERROR, 60},
    };
    FileDataIO io(OpenForReading());
    for (const Case& c : cases)
@@ -113,7 +119,7 @@ TEST_F(FileDataIOTest, WritesAndFlushesThroughToTheFile)
 
 TEST_F(FileDataIOTest, OwnsItsFileAndClosesItWhenReplacedOrShutDown)
 {
-   FILE* first = OpenForReading();
+   FILE* first  = OpenForReading();
    FILE* second = OpenForReading();
    ASSERT_NE(first, nullptr);
    ASSERT_NE(second, nullptr);

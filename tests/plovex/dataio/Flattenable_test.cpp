@@ -18,16 +18,21 @@ public:
    std::vector<uint8> bytes;
    uint32 unflattenCalls = 0;
 
-   explicit Blob(std::vector<uint8> b = {}) : bytes(std::move(b)) {}
+   explicit Blob(std::vector<uint8> b = {})
+      : bytes(std::move(b))
+   {}
 
-   bool IsFixedSize() const override {return false;}
-   uint32 TypeCode() const override {return 0x424C4F42;}  // 'BLOB'
-   uint32 FlattenedSize() const override {return (uint32)bytes.size();}
-   void Flatten(uint8* out) const override {if (!bytes.empty()) memcpy(out, bytes.data(), bytes.size());}
+   bool IsFixedSize() const override { return false; }
+   uint32 TypeCode() const override { return 0x424C4F42; }  // 'BLOB'
+   uint32 FlattenedSize() const override { return (uint32) bytes.size(); }
+   void Flatten(uint8* out) const override
+   {
+      if (!bytes.empty()) memcpy(out, bytes.data(), bytes.size());
+   }
    StatusCode Unflatten(const uint8* in, uint32 n) override
    {
       unflattenCalls++;
-      bytes.assign(in, in+n);
+      bytes.assign(in, in + n);
       return STATUS_OK;
    }
 };
@@ -37,40 +42,47 @@ class MemoryDataIO : public DataIO
 {
 public:
    std::vector<uint8> data;
-   size_t pos = 0;
-   size_t writeLimit = (size_t)-1;
+   size_t pos        = 0;
+   size_t writeLimit = (size_t) -1;
 
    int32 Read(void* buf, uint32 size) override
    {
       if (pos >= data.size()) return -1;
-      const size_t n = std::min((size_t)size, data.size()-pos);
-      memcpy(buf, data.data()+pos, n);
+      const size_t n = std::min((size_t) size, data.size() - pos);
+      memcpy(buf, data.data() + pos, n);
       pos += n;
-      return (int32)n;
+      return (int32) n;
    }
    int32 Write(const void* buf, uint32 size) override
    {
-      const size_t n = std::min((size_t)size, writeLimit - std::min(writeLimit, data.size()));
+      const size_t n = std::min((size_t) size, writeLimit - std::min(writeLimit, data.size()));
       if (n == 0) return -1;
-      data.insert(data.end(), static_cast<const uint8*>(buf), static_cast<const uint8*>(buf)+n);
-      return (int32)n;
+      data.insert(data.end(), static_cast<const uint8*>(buf), static_cast<const uint8*>(buf) + n);
+      return (int32) n;
    }
-   StatusCode Seek(int64 offset, int) override {pos = (size_t)offset; return STATUS_OK;}
-   int64 GetPosition() const override {return (int64)pos;}
+   StatusCode Seek(int64 offset, int) override
+   {
+      pos = (size_t) offset;
+      return STATUS_OK;
+   }
+   int64 GetPosition() const override { return (int64) pos; }
    void FlushOutput() override {}
    void Shutdown() override {}
-   const ConstSocketRef& GetReadSelectSocket() const override {return GetNullSocket();}
-   const ConstSocketRef& GetWriteSelectSocket() const override {return GetNullSocket();}
+   const ConstSocketRef& GetReadSelectSocket() const override { return GetNullSocket(); }
+   const ConstSocketRef& GetWriteSelectSocket() const override { return GetNullSocket(); }
 };
 
 std::vector<uint8> Iota(uint32 n)
 {
    std::vector<uint8> v(n);
-   for (uint32 i=0; i<n; i++) v[i] = (uint8)(i*3+1);
+   for (uint32 i = 0; i < n; i++) v[i] = (uint8) (i * 3 + 1);
    return v;
 }
 
-std::vector<uint8> LE32(uint32 v) {return {(uint8)v, (uint8)(v>>8), (uint8)(v>>16), (uint8)(v>>24)};}
+std::vector<uint8> LE32(uint32 v)
+{
+   return {(uint8) v, (uint8) (v >> 8), (uint8) (v >> 16), (uint8) (v >> 24)};
+}
 
 }  // namespace
 
@@ -117,22 +129,22 @@ TEST(UnflattenFromDataIO, SizeHeadersAndGivenSizes)
       size_t bytesConsumed;
       uint32 unflattenedSize;
    };
-   std::vector<uint8> header5 = LE32(5);
+   std::vector<uint8> header5        = LE32(5);
    std::vector<uint8> header5AndBody = header5;
    for (uint8 b : Iota(5)) header5AndBody.push_back(b);
    std::vector<uint8> header300AndBody = LE32(300);
    for (uint8 b : Iota(300)) header300AndBody.push_back(b);
 
    const Case cases[] = {
-      {"header within limit",        header5AndBody,   -1, 5,          STATUS_OK,    9,   5},
-      {"header over the limit",      header5AndBody,   -1, 4,          STATUS_ERROR, 4,   0},  // nothing read beyond it
-      {"huge header refused",        LE32(0xFFFFFFF0), -1, 1000,       STATUS_ERROR, 4,   0},
-      {"short header",               {5, 0, 0},        -1, 100,        STATUS_ERROR, 3,   0},
-      {"short body",                 {5, 0, 0, 0, 1},  -1, 100,        STATUS_ERROR, 5,   0},
-      {"heap-sized body",            header300AndBody, -1, MUINT32_MAX, STATUS_OK,   304, 300},
-      {"given size, no limit",       Iota(5),           5, 0,          STATUS_OK,    5,   5},
-      {"given size, short",          Iota(4),           5, 0,          STATUS_ERROR, 4,   0},
-      {"given size zero",            {},                0, 0,          STATUS_OK,    0,   0},
+      {"header within limit", header5AndBody, -1, 5, STATUS_OK, 9, 5},
+      {"header over the limit", header5AndBody, -1, 4, STATUS_ERROR, 4, 0},  // nothing read beyond it
+      {"huge header refused", LE32(0xFFFFFFF0), -1, 1000, STATUS_ERROR, 4, 0},
+      {"short header", {5, 0, 0}, -1, 100, STATUS_ERROR, 3, 0},
+      {"short body", {5, 0, 0, 0, 1}, -1, 100, STATUS_ERROR, 5, 0},
+      {"heap-sized body", header300AndBody, -1, MUINT32_MAX, STATUS_OK, 304, 300},
+      {"given size, no limit", Iota(5), 5, 0, STATUS_OK, 5, 5},
+      {"given size, short", Iota(4), 5, 0, STATUS_ERROR, 4, 0},
+      {"given size zero", {}, 0, 0, STATUS_OK, 0, 0},
    };
    for (const Case& c : cases)
    {
@@ -186,7 +198,7 @@ TEST(FlattenableHelpers, ToAndFromByteBuffers)
    const Blob src(Iota(9));
    Ref<ByteBuffer> r = src.FlattenToByteBuffer();
    ASSERT_NE(r(), nullptr);
-   EXPECT_EQ(std::vector<uint8>(r()->GetBuffer(), r()->GetBuffer()+r()->GetNumBytes()), src.bytes);
+   EXPECT_EQ(std::vector<uint8>(r()->GetBuffer(), r()->GetBuffer() + r()->GetNumBytes()), src.bytes);
 
    ByteBuffer existing(100, nullptr);
    ASSERT_EQ(src.FlattenToByteBuffer(existing), STATUS_OK);
@@ -209,16 +221,21 @@ TEST(FlattenableHelpers, ToAndFromByteBuffers)
 TEST(FlattenableHelpers, ReadDataComparesAgainstWhatRemains)
 {
    const std::vector<uint8> in = Iota(11);
-   struct Case {uint32 offset; uint32 count; StatusCode expected;};
+   struct Case
+   {
+      uint32 offset;
+      uint32 count;
+      StatusCode expected;
+   };
    const Case cases[] = {
-      {8,          4,          STATUS_ERROR},  // 3 remain
-      {8,          3,          STATUS_OK},
-      {0,          11,         STATUS_OK},
-      {11,         0,          STATUS_OK},
-      {11,         1,          STATUS_ERROR},
-      {12,         0,          STATUS_ERROR},  // already past the end
-      {4,          0xFFFFFFFE, STATUS_ERROR},  // 4 + count wraps to 2 in 32 bits
-      {0xFFFFFFFF, 2,          STATUS_ERROR},  // offset + count wraps to 1
+      {8, 4, STATUS_ERROR},  // 3 remain
+      {8, 3, STATUS_OK},
+      {0, 11, STATUS_OK},
+      {11, 0, STATUS_OK},
+      {11, 1, STATUS_ERROR},
+      {12, 0, STATUS_ERROR},          // already past the end
+      {4, 0xFFFFFFFE, STATUS_ERROR},  // 4 + count wraps to 2 in 32 bits
+      {0xFFFFFFFF, 2, STATUS_ERROR},  // offset + count wraps to 1
    };
    for (const Case& c : cases)
    {
@@ -228,8 +245,8 @@ TEST(FlattenableHelpers, ReadDataComparesAgainstWhatRemains)
       EXPECT_EQ(Flattenable::ReadData(in.data(), 11, &offset, out, c.count), c.expected) << c.offset << "+" << c.count;
       if (c.expected == STATUS_OK)
       {
-         EXPECT_EQ(offset, c.offset+c.count);
-         EXPECT_EQ(memcmp(out, in.data()+c.offset, c.count), 0);
+         EXPECT_EQ(offset, c.offset + c.count);
+         EXPECT_EQ(memcmp(out, in.data() + c.offset, c.count), 0);
       }
       else
       {
@@ -241,7 +258,7 @@ TEST(FlattenableHelpers, ReadDataComparesAgainstWhatRemains)
 
 TEST(FlattenableHelpers, WriteDataAdvances)
 {
-   uint8 out[6] = {0};
+   uint8 out[6]  = {0};
    uint32 offset = 0;
    Flattenable::WriteData(out, &offset, "ab", 2);
    Flattenable::WriteData(out, &offset, "", 0);
@@ -261,7 +278,8 @@ TEST(FlattenableTypeCodes, OwnCodeAndRawAreAllowed)
 
 TEST(FlatCountableRefs, ConversionsCheckTheType)
 {
-   class NotFlat : public RefCountable {};
+   class NotFlat : public RefCountable
+   {};
 
    ConstRef<FlatCountable> fc(new Blob(Iota(2)));
    const ConstRef<RefCountable> asPlain = fc.GetRefCountableRef();

@@ -10,14 +10,21 @@ using namespace plovex;
 
 namespace {
 
-bool IsOpen(int fd) {return fcntl(fd, F_GETFD) != -1;}
+bool IsOpen(int fd)
+{
+   return fcntl(fd, F_GETFD) != -1;
+}
 
 // Two fresh descriptors, closed afterwards if the test did not hand them off.
 class SocketTest : public ::testing::Test
 {
 protected:
-   void SetUp() override {ASSERT_EQ(pipe(_fds), 0);}
-   void TearDown() override {for (int fd : _fds) if (IsOpen(fd)) close(fd);}
+   void SetUp() override { ASSERT_EQ(pipe(_fds), 0); }
+   void TearDown() override
+   {
+      for (int fd : _fds)
+         if (IsOpen(fd)) close(fd);
+   }
    int _fds[2];
 };
 
@@ -114,7 +121,7 @@ TEST_F(SocketTest, APooledSocketClosesWhatItOwnsAndIsRecycledEmpty)
 {
    const Socket* used[2];
    {
-      ConstSocketRef owned = GetConstSocketRefFromPool(_fds[0], true, true);
+      ConstSocketRef owned    = GetConstSocketRefFromPool(_fds[0], true, true);
       ConstSocketRef borrowed = GetConstSocketRefFromPool(_fds[1], false, true);
       ASSERT_NE(owned(), nullptr);
       ASSERT_NE(borrowed(), nullptr);
@@ -129,7 +136,7 @@ TEST_F(SocketTest, APooledSocketClosesWhatItOwnsAndIsRecycledEmpty)
    // The pool hands the object back out, holding nothing of its former life.
    const ConstSocketRef again = GetConstSocketRefFromPool(-1, false, false);
    ASSERT_NE(again(), nullptr);
-   EXPECT_TRUE((again() == used[0])||(again() == used[1]));
+   EXPECT_TRUE((again() == used[0]) || (again() == used[1]));
    EXPECT_EQ(again.GetFileDescriptor(), -1);
 }
 

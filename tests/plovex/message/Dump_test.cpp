@@ -18,8 +18,15 @@ using namespace plovex;
 
 namespace {
 
-uint32 Tc(const char* c) {return ((uint32)(uint8)c[0]<<24)|((uint32)(uint8)c[1]<<16)|((uint32)(uint8)c[2]<<8)|(uint32)(uint8)c[3];}
-uint32 NameSum(const char* s) {return CalculateHashCode(s, (uint32)strlen(s), 0);}
+uint32 Tc(const char* c)
+{
+   return ((uint32) (uint8) c[0] << 24) | ((uint32) (uint8) c[1] << 16) | ((uint32) (uint8) c[2] << 8) |
+          (uint32) (uint8) c[3];
+}
+uint32 NameSum(const char* s)
+{
+   return CalculateHashCode(s, (uint32) strlen(s), 0);
+}
 
 std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Fmt(const char* fmt, ...)
@@ -36,7 +43,7 @@ std::string Fmt(const char* fmt, ...)
 uint32 FieldTerm(const char* name, uint32 arraySum)
 {
    const uint32 k = NameSum(name);
-   return k + ((k == 0) ? 1 : 0) + k*arraySum;
+   return k + ((k == 0) ? 1 : 0) + k * arraySum;
 }
 
 }  // namespace
@@ -48,9 +55,9 @@ TEST(MessageDump, LinesOfAFlatMessage)
    ASSERT_EQ(m.AddInt32("x", -7), STATUS_OK);
    ASSERT_EQ(m.AddString("s", "hi"), STATUS_OK);
 
-   const uint32 longSum = Tc("LONG") + 2 + 1*5 + 2*(uint32)-7;
-   const uint32 strSum = Tc("CSTR") + 1 + NameSum("hi");
-   const uint32 msgSum = Tc("TEST") + FieldTerm("x", longSum) + FieldTerm("s", strSum);
+   const uint32 longSum = Tc("LONG") + 2 + 1 * 5 + 2 * (uint32) -7;
+   const uint32 strSum  = Tc("CSTR") + 1 + NameSum("hi");
+   const uint32 msgSum  = Tc("TEST") + FieldTerm("x", longSum) + FieldTerm("s", strSum);
    ASSERT_EQ(m.CalculateChecksum(), msgSum);
 
    const std::string expected =
@@ -66,24 +73,28 @@ TEST(MessageDump, LinesOfAFlatMessage)
    String s("head\n");
    m.AddToString(s, MUINT32_MAX, 2);
    std::string indented = "head\n";
-   size_t start = 0;
+   size_t start         = 0;
    while (start < expected.size())
    {
       const size_t nl = expected.find('\n', start);
-      indented += "  " + expected.substr(start, nl+1-start);
-      start = nl+1;
+      indented += "  " + expected.substr(start, nl + 1 - start);
+      start = nl + 1;
    }
    EXPECT_EQ(std::string(s.Cstr()), indented);
 
    // PrintToStream writes the same text.
-   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) {m.PrintToStream(f);}), expected);
+   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) { m.PrintToStream(f); }), expected);
 }
 
 TEST(MessageDump, WhatCodesAndTypeCodesPrintable)
 {
-   struct Case {uint32 what; const char* line;};
+   struct Case
+   {
+      uint32 what;
+      const char* line;
+   };
    const Case cases[] = {
-      {0,          "Message:  what='\?\?\?\?' (0/0x0), entryCount=0, flatSize=12 checksum=0\n"},
+      {0, "Message:  what='\?\?\?\?' (0/0x0), entryCount=0, flatSize=12 checksum=0\n"},
       {Tc("LONG"), "Message:  what='LONG' (1280265799/0x4c4f4e47), entryCount=0, flatSize=12 checksum=1280265799\n"},
       {0xFFFFFFFF, "Message:  what='\?\?\?\?' (-1/0xffffffff), entryCount=0, flatSize=12 checksum=4294967295\n"},
       {0x41007E7F, "Message:  what='A?~?' (1090551423/0x41007e7f), entryCount=0, flatSize=12 checksum=1090551423\n"},
@@ -98,7 +109,8 @@ TEST(MessageDump, WhatCodesAndTypeCodesPrintable)
    Message m(1);
    const uint8 b = 1;
    ASSERT_EQ(m.AddData("u", 0x01626364, &b, 1), STATUS_OK);
-   EXPECT_NE(std::string(m.ToString().Cstr()).find("TypeCode()='?bcd' (23225188)"), std::string::npos) << m.ToString().Cstr();
+   EXPECT_NE(std::string(m.ToString().Cstr()).find("TypeCode()='?bcd' (23225188)"), std::string::npos)
+      << m.ToString().Cstr();
 }
 
 TEST(MessageDump, ValuesOfEachArrayKind)
@@ -110,21 +122,21 @@ TEST(MessageDump, ValuesOfEachArrayKind)
    ASSERT_EQ(m.AddPoint("p", Point(1.0f, 2.0f)), STATUS_OK);
    ASSERT_EQ(m.AddRect("r", Rect(1.0f, 2.0f, 3.0f, 4.0f)), STATUS_OK);
    uint8 twelve[12];
-   for (int i=0; i<12; i++) twelve[i] = (uint8)(i*17);
+   for (int i = 0; i < 12; i++) twelve[i] = (uint8) (i * 17);
    ASSERT_EQ(m.AddData("raw", B_RAW_TYPE, twelve, 12), STATUS_OK);
    ASSERT_EQ(m.AddFlat("raw", FlatCountableRef(GetByteBufferFromPool(0))), STATUS_OK);
    ASSERT_EQ(m.AddData("raw", B_RAW_TYPE, twelve, 3), STATUS_OK);
 
    const std::string text = m.ToString().Cstr();
-   const char* lines[] = {
-      "    0. [1]\n",
-      "    0. [-3]\n",
-      "    0. [0.500000]\n",
-      "    0. Point: 1.000000 2.000000\n",
-      "    0. Rect: leftTop=(1.000000,2.000000) rightBottom=(3.000000,4.000000)\n",
-      "    0. [flattenedSize=12] [00 11 22 33 44 55 66 77 88 99 ...]\n",
-      "    1. [flattenedSize=0] \n",
-      "    2. [flattenedSize=3] [00 11 22]\n",
+   const char* lines[]    = {
+         "    0. [1]\n",
+         "    0. [-3]\n",
+         "    0. [0.500000]\n",
+         "    0. Point: 1.000000 2.000000\n",
+         "    0. Rect: leftTop=(1.000000,2.000000) rightBottom=(3.000000,4.000000)\n",
+         "    0. [flattenedSize=12] [00 11 22 33 44 55 66 77 88 99 ...]\n",
+         "    1. [flattenedSize=0] \n",
+         "    2. [flattenedSize=3] [00 11 22]\n",
    };
    for (const char* l : lines) EXPECT_NE(text.find(l), std::string::npos) << l << "\nin:\n" << text;
 }
@@ -139,11 +151,18 @@ TEST(MessageDump, NestedMessagesFollowTheRecursionLevel)
    ASSERT_EQ(top.AddMessage("mid", mid), STATUS_OK);
 
    const uint32 innerSize = 12 + 12 + 2 + 1;
-   const uint32 midSize = 12 + 12 + 3 + 4 + innerSize;
-   const std::string midSummary = Fmt("    0. [what='MIDL' (%i/0x%x), flattenedSize=%u, numFields=1]\n", (int)Tc("MIDL"), Tc("MIDL"), midSize);
-   const std::string innerSummary = Fmt("       0. [what='INNR' (%i/0x%x), flattenedSize=%u, numFields=1]\n", (int)Tc("INNR"), Tc("INNR"), innerSize);
+   const uint32 midSize   = 12 + 12 + 3 + 4 + innerSize;
+   const std::string midSummary =
+      Fmt("    0. [what='MIDL' (%i/0x%x), flattenedSize=%u, numFields=1]\n", (int) Tc("MIDL"), Tc("MIDL"), midSize);
+   const std::string innerSummary = Fmt("       0. [what='INNR' (%i/0x%x), flattenedSize=%u, numFields=1]\n",
+                                        (int) Tc("INNR"), Tc("INNR"), innerSize);
 
-   struct Case {uint32 level; bool midDump; bool innerDump;};
+   struct Case
+   {
+      uint32 level;
+      bool midDump;
+      bool innerDump;
+   };
    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {MUINT32_MAX, true, true}};
    for (const Case& c : cases)
    {
@@ -167,9 +186,15 @@ TEST(MessageChecksum, Arithmetic)
 {
    MessageRef sub = GetMessageFromPool(9);
    ASSERT_EQ(sub()->AddInt16("h", -2), STATUS_OK);
-   const uint32 subSum = 9 + FieldTerm("h", Tc("SHRT") + 1 + (uint32)-2);
+   const uint32 subSum = 9 + FieldTerm("h", Tc("SHRT") + 1 + (uint32) -2);
 
-   struct Case {const char* what; MessageRef msg; uint32 flagFalse; uint32 flagTrue;};
+   struct Case
+   {
+      const char* what;
+      MessageRef msg;
+      uint32 flagFalse;
+      uint32 flagTrue;
+   };
    std::vector<Case> cases;
 
    cases.push_back({"empty", GetMessageFromPool(1234), 1234, 1234});
@@ -177,7 +202,7 @@ TEST(MessageChecksum, Arithmetic)
    MessageRef longs = GetMessageFromPool(0);
    ASSERT_EQ(longs()->AddInt32("n", 5), STATUS_OK);
    ASSERT_EQ(longs()->AddInt32("n", 7), STATUS_OK);
-   const uint32 longTerm = FieldTerm("n", 0x4C4F4E47u + 2 + 1*5 + 2*7);
+   const uint32 longTerm = FieldTerm("n", 0x4C4F4E47u + 2 + 1 * 5 + 2 * 7);
    cases.push_back({"longs", longs, longTerm, longTerm});
 
    // The empty name hashes to 0: it adds 1 and nothing from its values.
@@ -202,16 +227,16 @@ TEST(MessageChecksum, Arithmetic)
    AbstractDataArray* a = nest()->GetOrCreateArray("m", B_MESSAGE_TYPE);
    ASSERT_EQ(a->AddDataItem(nullptr, sizeof(MessageRef)), STATUS_OK);
    ASSERT_EQ(nest()->AddMessage("m", sub), STATUS_OK);
-   const uint32 nestTerm = FieldTerm("m", Tc("MSGG") + 3 + 1*subSum + 3*subSum);
+   const uint32 nestTerm = FieldTerm("m", Tc("MSGG") + 3 + 1 * subSum + 3 * subSum);
    cases.push_back({"nested", nest, 30 + nestTerm, 30 + nestTerm});
 
    // Raw data: the same bytes under another code sum differently.
    const uint8 bytes[] = {1, 2, 3};
-   MessageRef raw = GetMessageFromPool(40);
+   MessageRef raw      = GetMessageFromPool(40);
    ASSERT_EQ(raw()->AddData("r", B_RAW_TYPE, bytes, 3), STATUS_OK);
    ASSERT_EQ(raw()->AddData("q", Tc("qqqq"), bytes, 3), STATUS_OK);
    const uint32 bytesSum = CalculateHashCode(bytes, 3, 0);
-   const uint32 rawSum = 40 + FieldTerm("r", B_RAW_TYPE + 1 + bytesSum) + FieldTerm("q", Tc("qqqq") + 1 + bytesSum);
+   const uint32 rawSum   = 40 + FieldTerm("r", B_RAW_TYPE + 1 + bytesSum) + FieldTerm("q", Tc("qqqq") + 1 + bytesSum);
    cases.push_back({"raw", raw, rawSum, rawSum});
 
    for (const Case& c : cases)
@@ -227,47 +252,59 @@ TEST(MessageChecksum, IndependentOfFieldOrderButNotOfContent)
 {
    typedef void (*Adder)(Message&);
    const Adder adders[] = {
-      [](Message& m) {(void) m.AddInt32("a", 1); (void) m.AddInt32("a", 2);},
-      [](Message& m) {(void) m.AddString("b", "text");},
-      [](Message& m) {(void) m.AddFloat("c", 2.5f);},
-      [](Message& m) {MessageRef s = GetMessageFromPool(3); (void) s()->AddBool("x", true); (void) m.AddMessage("d", s);},
-      [](Message& m) {(void) m.AddPoint("e", Point(1.0f, 2.0f));},
+      [](Message& m) {
+         (void) m.AddInt32("a", 1);
+         (void) m.AddInt32("a", 2);
+      },
+      [](Message& m) { (void) m.AddString("b", "text"); },
+      [](Message& m) { (void) m.AddFloat("c", 2.5f); },
+      [](Message& m) {
+         MessageRef s = GetMessageFromPool(3);
+         (void) s()->AddBool("x", true);
+         (void) m.AddMessage("d", s);
+      },
+      [](Message& m) { (void) m.AddPoint("e", Point(1.0f, 2.0f)); },
    };
-   const uint32 n = sizeof(adders)/sizeof(adders[0]);
+   const uint32 n = sizeof(adders) / sizeof(adders[0]);
    uint32 order[n];
-   for (uint32 i=0; i<n; i++) order[i] = i;
+   for (uint32 i = 0; i < n; i++) order[i] = i;
 
    Message first(77);
-   for (uint32 i=0; i<n; i++) adders[i](first);
+   for (uint32 i = 0; i < n; i++) adders[i](first);
    const uint32 expected = first.CalculateChecksum();
 
    // Every order of the five fields.
    uint32 permutations = 0;
-   do
-   {
+   do {
       Message m(77);
-      for (uint32 i=0; i<n; i++) adders[order[i]](m);
+      for (uint32 i = 0; i < n; i++) adders[order[i]](m);
       EXPECT_EQ(m.CalculateChecksum(), expected);
       permutations++;
-   }
-   while (std::next_permutation(order, order+n));
+   } while (std::next_permutation(order, order + n));
    EXPECT_EQ(permutations, 120u);
 
    // One change anywhere shows.
    typedef void (*Change)(Message&);
    const Change changes[] = {
-      [](Message& m) {m.what++;},
-      [](Message& m) {(void) m.ReplaceInt32(false, "a", 1, 3);},
-      [](Message& m) {(void) m.ReplaceInt32(false, "a", 0, 2); (void) m.ReplaceInt32(false, "a", 1, 1);},  // values swapped
-      [](Message& m) {(void) m.ReplaceString(false, "b", 0, "texT");},
-      [](Message& m) {(void) m.Rename("c", "cc");},
-      [](Message& m) {MessageRef s; (void) m.FindMessage("d", s); (void) s()->ReplaceBool(false, "x", 0, false);},
-      [](Message& m) {(void) m.RemoveName("e");},
+      [](Message& m) { m.what++; },
+      [](Message& m) { (void) m.ReplaceInt32(false, "a", 1, 3); },
+      [](Message& m) {
+         (void) m.ReplaceInt32(false, "a", 0, 2);
+         (void) m.ReplaceInt32(false, "a", 1, 1);
+      },  // values swapped
+      [](Message& m) { (void) m.ReplaceString(false, "b", 0, "texT"); },
+      [](Message& m) { (void) m.Rename("c", "cc"); },
+      [](Message& m) {
+         MessageRef s;
+         (void) m.FindMessage("d", s);
+         (void) s()->ReplaceBool(false, "x", 0, false);
+      },
+      [](Message& m) { (void) m.RemoveName("e"); },
    };
    for (const Change& ch : changes)
    {
       Message m(77);
-      for (uint32 i=0; i<n; i++) adders[i](m);
+      for (uint32 i = 0; i < n; i++) adders[i](m);
       ch(m);
       EXPECT_NE(m.CalculateChecksum(), expected);
    }

@@ -32,14 +32,14 @@ TYPED_TEST(FieldArrayItems, AddPrependFindReplaceRemove)
    EXPECT_TRUE(a.IsEmpty());
 
    // A wrong byte count is refused and changes nothing.
-   EXPECT_EQ(a.AddDataItem(&v0, size+1), STATUS_ERROR);
-   EXPECT_EQ(a.AddDataItem(&v0, size-1), STATUS_ERROR);
+   EXPECT_EQ(a.AddDataItem(&v0, size + 1), STATUS_ERROR);
+   EXPECT_EQ(a.AddDataItem(&v0, size - 1), STATUS_ERROR);
    EXPECT_EQ(a.PrependDataItem(&v0, 0), STATUS_ERROR);
    EXPECT_EQ(a.GetNumItems(), 0u);
 
    ASSERT_EQ(a.AddDataItem(&v0, size), STATUS_OK);
    ASSERT_EQ(a.PrependDataItem(&v1, size), STATUS_OK);
-   ASSERT_EQ(a.AddDataItem(nullptr, size), STATUS_OK);   // a default value
+   ASSERT_EQ(a.AddDataItem(nullptr, size), STATUS_OK);  // a default value
    ASSERT_EQ(a.GetNumItems(), 3u);
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(0), v1));
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(1), v0));
@@ -54,7 +54,7 @@ TYPED_TEST(FieldArrayItems, AddPrependFindReplaceRemove)
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(2), v2));
    EXPECT_EQ(a.ReplaceDataItem(3, &v2, size), STATUS_ERROR);
    EXPECT_EQ(a.ReplaceDataItem(0, nullptr, size), STATUS_ERROR);
-   EXPECT_EQ(a.ReplaceDataItem(0, &v2, size+1), STATUS_ERROR);
+   EXPECT_EQ(a.ReplaceDataItem(0, &v2, size + 1), STATUS_ERROR);
    EXPECT_TRUE(TypeParam::Same(a.ItemAt(0), v1));
 
    EXPECT_EQ(a.RemoveDataItem(5), STATUS_ERROR);

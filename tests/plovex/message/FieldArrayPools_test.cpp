@@ -25,7 +25,11 @@ TYPED_TEST(FieldArrayItems, CloneIsPrivateAndEqual)
 {
    typedef typename TypeParam::Item Item;
    typename TypeParam::Array a;
-   for (int i=0; i<3; i++) {const Item v = TypeParam::Sample(i); ASSERT_EQ(a.AddDataItem(&v, sizeof(v)), STATUS_OK);}
+   for (int i = 0; i < 3; i++)
+   {
+      const Item v = TypeParam::Sample(i);
+      ASSERT_EQ(a.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   }
 
    AbstractDataArrayRef c = a.Clone();
    ASSERT_NE(c(), nullptr);
@@ -51,7 +55,7 @@ TYPED_TEST(FieldArrayItems, PoolHandsOutEmptyArrays)
       ASSERT_EQ(r()->AddDataItem(&v, sizeof(v)), STATUS_OK);
       EXPECT_EQ(r()->GetManager(), static_cast<AbstractObjectManager*>(&pool));
    }
-   for (int i=0; i<3; i++)
+   for (int i = 0; i < 3; i++)
    {
       Ref<typename TypeParam::Array> r(pool.ObtainObject());
       ASSERT_NE(r(), nullptr);
@@ -70,7 +74,7 @@ TEST(FieldArrayPools, RawDataArrayComesBackAsRawt)
 
    // Every cached raw-data array was reset, whatever code it carried before.
    std::vector<AbstractDataArrayRef> held;
-   for (int i=0; i<5; i++)
+   for (int i = 0; i < 5; i++)
    {
       held.push_back(AbstractDataArrayRef(GetFieldArrayPool<ByteBufferDataArray>().ObtainObject()));
       ASSERT_NE(held.back()(), nullptr);
@@ -80,23 +84,27 @@ TEST(FieldArrayPools, RawDataArrayComesBackAsRawt)
 
 TEST(FieldArrayPools, CreateByTypeCodePicksTheClass)
 {
-   struct Case {uint32 tc; bool (*isRightClass)(AbstractDataArray*);};
+   struct Case
+   {
+      uint32 tc;
+      bool (*isRightClass)(AbstractDataArray*);
+   };
    const Case cases[] = {
-      {B_BOOL_TYPE,    [](AbstractDataArray* a) {return dynamic_cast<BoolDataArray*>(a) != nullptr;}},
-      {B_INT8_TYPE,    [](AbstractDataArray* a) {return dynamic_cast<Int8DataArray*>(a) != nullptr;}},
-      {B_INT16_TYPE,   [](AbstractDataArray* a) {return dynamic_cast<Int16DataArray*>(a) != nullptr;}},
-      {B_INT32_TYPE,   [](AbstractDataArray* a) {return dynamic_cast<Int32DataArray*>(a) != nullptr;}},
-      {B_INT64_TYPE,   [](AbstractDataArray* a) {return dynamic_cast<Int64DataArray*>(a) != nullptr;}},
-      {B_FLOAT_TYPE,   [](AbstractDataArray* a) {return dynamic_cast<FloatDataArray*>(a) != nullptr;}},
-      {B_DOUBLE_TYPE,  [](AbstractDataArray* a) {return dynamic_cast<DoubleDataArray*>(a) != nullptr;}},
-      {B_POINTER_TYPE, [](AbstractDataArray* a) {return dynamic_cast<PointerDataArray*>(a) != nullptr;}},
-      {B_POINT_TYPE,   [](AbstractDataArray* a) {return dynamic_cast<PointDataArray*>(a) != nullptr;}},
-      {B_RECT_TYPE,    [](AbstractDataArray* a) {return dynamic_cast<RectDataArray*>(a) != nullptr;}},
-      {B_STRING_TYPE,  [](AbstractDataArray* a) {return dynamic_cast<StringDataArray*>(a) != nullptr;}},
-      {B_MESSAGE_TYPE, [](AbstractDataArray* a) {return dynamic_cast<MessageDataArray*>(a) != nullptr;}},
-      {B_TAG_TYPE,     [](AbstractDataArray* a) {return dynamic_cast<TagDataArray*>(a) != nullptr;}},
-      {B_RAW_TYPE,     [](AbstractDataArray* a) {return dynamic_cast<ByteBufferDataArray*>(a) != nullptr;}},
-      {B_ANY_TYPE,     [](AbstractDataArray* a) {return dynamic_cast<ByteBufferDataArray*>(a) != nullptr;}},
+      {B_BOOL_TYPE, [](AbstractDataArray* a) { return dynamic_cast<BoolDataArray*>(a) != nullptr; }},
+      {B_INT8_TYPE, [](AbstractDataArray* a) { return dynamic_cast<Int8DataArray*>(a) != nullptr; }},
+      {B_INT16_TYPE, [](AbstractDataArray* a) { return dynamic_cast<Int16DataArray*>(a) != nullptr; }},
+      {B_INT32_TYPE, [](AbstractDataArray* a) { return dynamic_cast<Int32DataArray*>(a) != nullptr; }},
+      {B_INT64_TYPE, [](AbstractDataArray* a) { return dynamic_cast<Int64DataArray*>(a) != nullptr; }},
+      {B_FLOAT_TYPE, [](AbstractDataArray* a) { return dynamic_cast<FloatDataArray*>(a) != nullptr; }},
+      {B_DOUBLE_TYPE, [](AbstractDataArray* a) { return dynamic_cast<DoubleDataArray*>(a) != nullptr; }},
+      {B_POINTER_TYPE, [](AbstractDataArray* a) { return dynamic_cast<PointerDataArray*>(a) != nullptr; }},
+      {B_POINT_TYPE, [](AbstractDataArray* a) { return dynamic_cast<PointDataArray*>(a) != nullptr; }},
+      {B_RECT_TYPE, [](AbstractDataArray* a) { return dynamic_cast<RectDataArray*>(a) != nullptr; }},
+      {B_STRING_TYPE, [](AbstractDataArray* a) { return dynamic_cast<StringDataArray*>(a) != nullptr; }},
+      {B_MESSAGE_TYPE, [](AbstractDataArray* a) { return dynamic_cast<MessageDataArray*>(a) != nullptr; }},
+      {B_TAG_TYPE, [](AbstractDataArray* a) { return dynamic_cast<TagDataArray*>(a) != nullptr; }},
+      {B_RAW_TYPE, [](AbstractDataArray* a) { return dynamic_cast<ByteBufferDataArray*>(a) != nullptr; }},
+      {B_ANY_TYPE, [](AbstractDataArray* a) { return dynamic_cast<ByteBufferDataArray*>(a) != nullptr; }},
    };
    for (const Case& c : cases)
    {
@@ -109,7 +117,14 @@ TEST(FieldArrayPools, CreateByTypeCodePicksTheClass)
 
 TEST(FieldArrayProperties, SizesAndFlags)
 {
-   Int32DataArray i32; PointerDataArray ptr; TagDataArray tag; StringDataArray str; ByteBufferDataArray raw; MessageDataArray msg; RectDataArray rect; BoolDataArray b;
+   Int32DataArray i32;
+   PointerDataArray ptr;
+   TagDataArray tag;
+   StringDataArray str;
+   ByteBufferDataArray raw;
+   MessageDataArray msg;
+   RectDataArray rect;
+   BoolDataArray b;
    const String s("abcd");
    ASSERT_EQ(str.AddDataItem(&s, sizeof(s)), STATUS_OK);
    const FlatCountableRef bufs[2] = {NewBuffer({1, 2, 3}), FlatCountableRef()};
@@ -117,16 +132,23 @@ TEST(FieldArrayProperties, SizesAndFlags)
    const MessageRef m(new Message(7));
    ASSERT_EQ(msg.AddDataItem(&m, sizeof(m)), STATUS_OK);
 
-   struct Case {const char* name; const AbstractDataArray* a; uint32 itemSize; bool fixed; bool flattenable;};
+   struct Case
+   {
+      const char* name;
+      const AbstractDataArray* a;
+      uint32 itemSize;
+      bool fixed;
+      bool flattenable;
+   };
    const Case cases[] = {
-      {"LONG", &i32,  4,  true,  true},
-      {"BOOL", &b,    1,  true,  true},
-      {"RECT", &rect, 16, true,  true},
-      {"PNTR", &ptr,  sizeof(void*), true, false},
-      {"MTAG", &tag,  sizeof(RefCountableRef), true, false},
-      {"CSTR", &str,  5,  false, true},    // length + 1
-      {"RAWT", &raw,  3,  false, true},    // the buffer's flattened size
-      {"MSGG", &msg,  12, false, true},    // an empty message's flattened size
+      {"LONG", &i32, 4, true, true},
+      {"BOOL", &b, 1, true, true},
+      {"RECT", &rect, 16, true, true},
+      {"PNTR", &ptr, sizeof(void*), true, false},
+      {"MTAG", &tag, sizeof(RefCountableRef), true, false},
+      {"CSTR", &str, 5, false, true},   // length + 1
+      {"RAWT", &raw, 3, false, true},   // the buffer's flattened size
+      {"MSGG", &msg, 12, false, true},  // an empty message's flattened size
    };
    for (const Case& c : cases)
    {
@@ -135,7 +157,7 @@ TEST(FieldArrayProperties, SizesAndFlags)
       EXPECT_EQ(c.a->IsFlattenable(), c.flattenable) << c.name;
       EXPECT_FALSE(c.a->IsFixedSize()) << c.name;
    }
-   EXPECT_EQ(raw.GetItemSize(1), 0u);   // an empty reference
+   EXPECT_EQ(raw.GetItemSize(1), 0u);  // an empty reference
 }
 
 }  // namespace

@@ -30,12 +30,13 @@ TEST(FieldArrayEquality, ValuesOrderCountsAndTypeCodes)
    };
    EXPECT_TRUE(longs({1, 2})()->IsEqualTo(longs({1, 2})(), true));
    EXPECT_FALSE(longs({1, 2})()->IsEqualTo(longs({2, 1})(), true));
-   EXPECT_TRUE(longs({1, 2})()->IsEqualTo(longs({2, 1})(), false));    // counts only
+   EXPECT_TRUE(longs({1, 2})()->IsEqualTo(longs({2, 1})(), false));  // counts only
    EXPECT_FALSE(longs({1, 2})()->IsEqualTo(longs({1})(), false));
    EXPECT_TRUE(longs({})()->IsEqualTo(longs({})(), true));
 
    // Different type codes are never equal, even empty.
-   Int16DataArray shorts; FloatDataArray floats;
+   Int16DataArray shorts;
+   FloatDataArray floats;
    EXPECT_FALSE(longs({})()->IsEqualTo(&shorts, false));
    ByteBufferDataArray rawA, rawB;
    rawB.SetTypeCode(0x61626364);
@@ -104,21 +105,28 @@ TEST(FieldArrayCopies, ReferenceArraysShareTheirObjects)
    ASSERT_EQ(raw.AddDataItem(&b, sizeof(b)), STATUS_OK);
    AbstractDataArrayRef rc = raw.Clone();
    ASSERT_NE(rc(), nullptr);
-   EXPECT_EQ(rc()->TypeCode(), 0x61626364u);   // the code travels with the copy
+   EXPECT_EQ(rc()->TypeCode(), 0x61626364u);  // the code travels with the copy
    EXPECT_EQ(static_cast<ByteBufferDataArray*>(rc())->ItemAt(0)(), b());
 }
 
 TEST(FieldArrayCopies, CloneFailsCleanlyWhenMemoryRunsOut)
 {
    StringDataArray strs;
-   for (int i=0; i<6; i++) {const String s = StringTraits::Sample(i); ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);}
+   for (int i = 0; i < 6; i++)
+   {
+      const String s = StringTraits::Sample(i);
+      ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);
+   }
    // Whichever allocation fails, the clone is either whole or absent, never short.
-   for (uint32 n=1; n<12; n++)
+   for (uint32 n = 1; n < 12; n++)
    {
       SetAllocationFailureCountdown(n);
       AbstractDataArrayRef c = strs.Clone();
       SetAllocationFailureCountdown(0);
-      if (c()) {EXPECT_TRUE(c()->IsEqualTo(&strs, true)) << n;}
+      if (c())
+      {
+         EXPECT_TRUE(c()->IsEqualTo(&strs, true)) << n;
+      }
    }
 }
 
@@ -126,28 +134,65 @@ TEST(FieldArrayCopies, CloneFailsCleanlyWhenMemoryRunsOut)
 
 TEST(FieldArrayChecksum, PerClassRules)
 {
-   Int32DataArray longs;  for (int32 v : {5, 7}) ASSERT_EQ(longs.AddDataItem(&v, sizeof(v)), STATUS_OK);
-   Int8DataArray bytes;   {const int8 v = -1; ASSERT_EQ(bytes.AddDataItem(&v, sizeof(v)), STATUS_OK);}
-   BoolDataArray bools;   for (bool v : {false, true}) ASSERT_EQ(bools.AddDataItem(&v, sizeof(v)), STATUS_OK);
-   PointerDataArray ptrs; {const void* p = &ptrs; ASSERT_EQ(ptrs.AddDataItem(&p, sizeof(p)), STATUS_OK);}
-   TagDataArray tags;     {const RefCountableRef t = NewTag(); ASSERT_EQ(tags.AddDataItem(&t, sizeof(t)), STATUS_OK);}
-   StringDataArray strs;  {const String s("hi"); ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);}
-   DoubleDataArray dbls;  {const double d = 2.5; ASSERT_EQ(dbls.AddDataItem(&d, sizeof(d)), STATUS_OK);}
-   ByteBufferDataArray raw; {const FlatCountableRef b = NewBuffer({1, 2, 3}), none; ASSERT_EQ(raw.AddDataItem(&none, sizeof(none)), STATUS_OK); ASSERT_EQ(raw.AddDataItem(&b, sizeof(b)), STATUS_OK);}
-   MessageDataArray msgs; {const MessageRef m = NewMessage(3, 4), none; ASSERT_EQ(msgs.AddDataItem(&m, sizeof(m)), STATUS_OK); ASSERT_EQ(msgs.AddDataItem(&none, sizeof(none)), STATUS_OK);}
+   Int32DataArray longs;
+   for (int32 v : {5, 7}) ASSERT_EQ(longs.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   Int8DataArray bytes;
+   {
+      const int8 v = -1;
+      ASSERT_EQ(bytes.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   }
+   BoolDataArray bools;
+   for (bool v : {false, true}) ASSERT_EQ(bools.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   PointerDataArray ptrs;
+   {
+      const void* p = &ptrs;
+      ASSERT_EQ(ptrs.AddDataItem(&p, sizeof(p)), STATUS_OK);
+   }
+   TagDataArray tags;
+   {
+      const RefCountableRef t = NewTag();
+      ASSERT_EQ(tags.AddDataItem(&t, sizeof(t)), STATUS_OK);
+   }
+   StringDataArray strs;
+   {
+      const String s("hi");
+      ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);
+   }
+   DoubleDataArray dbls;
+   {
+      const double d = 2.5;
+      ASSERT_EQ(dbls.AddDataItem(&d, sizeof(d)), STATUS_OK);
+   }
+   ByteBufferDataArray raw;
+   {
+      const FlatCountableRef b = NewBuffer({1, 2, 3}), none;
+      ASSERT_EQ(raw.AddDataItem(&none, sizeof(none)), STATUS_OK);
+      ASSERT_EQ(raw.AddDataItem(&b, sizeof(b)), STATUS_OK);
+   }
+   MessageDataArray msgs;
+   {
+      const MessageRef m = NewMessage(3, 4), none;
+      ASSERT_EQ(msgs.AddDataItem(&m, sizeof(m)), STATUS_OK);
+      ASSERT_EQ(msgs.AddDataItem(&none, sizeof(none)), STATUS_OK);
+   }
    const uint8 rawBytes[3] = {1, 2, 3};
 
-   struct Case {const char* name; const AbstractDataArray* a; uint32 expected;};
+   struct Case
+   {
+      const char* name;
+      const AbstractDataArray* a;
+      uint32 expected;
+   };
    const Case cases[] = {
-      {"LONG", &longs, 0x4C4F4E47u + 2 + 1*5 + 2*7},
+      {"LONG", &longs, 0x4C4F4E47u + 2 + 1 * 5 + 2 * 7},
       {"BYTE", &bytes, 0x42595445u + 1 + 0xFFFFFFFFu},
-      {"BOOL", &bools, 0x424F4F4Cu + 2 + 0 + 2*1},
-      {"PNTR", &ptrs,  0x504E5452u + 1},
-      {"MTAG", &tags,  0x4D544147u + 1},
-      {"CSTR", &strs,  0x43535452u + 1 + String("hi").CalculateChecksum()},
-      {"DBLE", &dbls,  0x44424C45u + 1 + CalculateChecksumForDouble(2.5)},
-      {"RAWT", &raw,   0x52415754u + 2 + 2*CalculateChecksum(rawBytes, 3)},
-      {"MSGG", &msgs,  0x4D534747u + 2 + msgs.ItemAt(0)()->CalculateChecksum(false)},
+      {"BOOL", &bools, 0x424F4F4Cu + 2 + 0 + 2 * 1},
+      {"PNTR", &ptrs, 0x504E5452u + 1},
+      {"MTAG", &tags, 0x4D544147u + 1},
+      {"CSTR", &strs, 0x43535452u + 1 + String("hi").CalculateChecksum()},
+      {"DBLE", &dbls, 0x44424C45u + 1 + CalculateChecksumForDouble(2.5)},
+      {"RAWT", &raw, 0x52415754u + 2 + 2 * CalculateChecksum(rawBytes, 3)},
+      {"MSGG", &msgs, 0x4D534747u + 2 + msgs.ItemAt(0)()->CalculateChecksum(false)},
    };
    for (const Case& c : cases) EXPECT_EQ(c.a->CalculateChecksum(false), c.expected) << c.name;
 
@@ -162,36 +207,76 @@ TEST(FieldArrayChecksum, PerClassRules)
 
 TEST(FieldArrayDump, LinesPerValue)
 {
-   Int32DataArray longs;   for (int32 v : {5, -7}) ASSERT_EQ(longs.AddDataItem(&v, sizeof(v)), STATUS_OK);
-   BoolDataArray bools;    {const bool v = true; ASSERT_EQ(bools.AddDataItem(&v, sizeof(v)), STATUS_OK);}
-   Int64DataArray i64s;    {const int64 v = -5000000000LL; ASSERT_EQ(i64s.AddDataItem(&v, sizeof(v)), STATUS_OK);}
-   FloatDataArray floats;  {const float v = 1.5f; ASSERT_EQ(floats.AddDataItem(&v, sizeof(v)), STATUS_OK);}
-   PointDataArray points;  {const Point p(1.0f, 2.0f); ASSERT_EQ(points.AddDataItem(&p, sizeof(p)), STATUS_OK);}
-   RectDataArray rects;    {const Rect r; ASSERT_EQ(rects.AddDataItem(&r, sizeof(r)), STATUS_OK);}
-   StringDataArray strs;   {const String s("abc"); ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);}
+   Int32DataArray longs;
+   for (int32 v : {5, -7}) ASSERT_EQ(longs.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   BoolDataArray bools;
+   {
+      const bool v = true;
+      ASSERT_EQ(bools.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   }
+   Int64DataArray i64s;
+   {
+      const int64 v = -5000000000LL;
+      ASSERT_EQ(i64s.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   }
+   FloatDataArray floats;
+   {
+      const float v = 1.5f;
+      ASSERT_EQ(floats.AddDataItem(&v, sizeof(v)), STATUS_OK);
+   }
+   PointDataArray points;
+   {
+      const Point p(1.0f, 2.0f);
+      ASSERT_EQ(points.AddDataItem(&p, sizeof(p)), STATUS_OK);
+   }
+   RectDataArray rects;
+   {
+      const Rect r;
+      ASSERT_EQ(rects.AddDataItem(&r, sizeof(r)), STATUS_OK);
+   }
+   StringDataArray strs;
+   {
+      const String s("abc");
+      ASSERT_EQ(strs.AddDataItem(&s, sizeof(s)), STATUS_OK);
+   }
    ByteBufferDataArray raw;
    {
-      std::vector<uint8> twelve; for (uint8 i=0; i<12; i++) twelve.push_back(i);
-      const FlatCountableRef b12(new ByteBuffer(12, twelve.data())), b0 = NewBuffer({}), b2 = NewBuffer({0xAB, 0x01}), none;
+      std::vector<uint8> twelve;
+      for (uint8 i = 0; i < 12; i++) twelve.push_back(i);
+      const FlatCountableRef b12(new ByteBuffer(12, twelve.data())), b0 = NewBuffer({}), b2 = NewBuffer({0xAB, 0x01}),
+                                                                     none;
       for (const FlatCountableRef* r : {&b12, &b0, &b2, &none}) ASSERT_EQ(raw.AddDataItem(r, sizeof(*r)), STATUS_OK);
    }
-   MessageDataArray msgs;  {const MessageRef m(new Message(0x4C4F4E47)), none; ASSERT_EQ(msgs.AddDataItem(&m, sizeof(m)), STATUS_OK); ASSERT_EQ(msgs.AddDataItem(&none, sizeof(none)), STATUS_OK);}
+   MessageDataArray msgs;
+   {
+      const MessageRef m(new Message(0x4C4F4E47)), none;
+      ASSERT_EQ(msgs.AddDataItem(&m, sizeof(m)), STATUS_OK);
+      ASSERT_EQ(msgs.AddDataItem(&none, sizeof(none)), STATUS_OK);
+   }
 
-   struct Case {const char* name; const AbstractDataArray* a; int indent; std::string expected;};
+   struct Case
+   {
+      const char* name;
+      const AbstractDataArray* a;
+      int indent;
+      std::string expected;
+   };
    const Case cases[] = {
-      {"LONG", &longs,  0, "    0. [5]\n    1. [-7]\n"},
-      {"BOOL", &bools,  2, "      0. [1]\n"},
-      {"LLNG", &i64s,   0, "    0. [-5000000000]\n"},
+      {"LONG", &longs, 0, "    0. [5]\n    1. [-7]\n"},
+      {"BOOL", &bools, 2, "      0. [1]\n"},
+      {"LLNG", &i64s, 0, "    0. [-5000000000]\n"},
       {"FLOT", &floats, 0, "    0. [1.500000]\n"},
       {"BPNT", &points, 0, "    0. Point: 1.000000 2.000000\n"},
-      {"RECT", &rects,  0, "    0. Rect: leftTop=(0.000000,0.000000) rightBottom=(-1.000000,-1.000000)\n"},
-      {"CSTR", &strs,   1, "     0. [abc]\n"},
-      {"RAWT", &raw,    0, "    0. [flattenedSize=12] [00 01 02 03 04 05 06 07 08 09 ...]\n"
-                           "    1. [flattenedSize=0] \n"
-                           "    2. [flattenedSize=2] [ab 01]\n"
-                           "    3. [NULL]\n"},
-      {"MSGG", &msgs,   0, "    0. [what='LONG' (1280265799/0x4c4f4e47), flattenedSize=12, numFields=0]\n"
-                           "    1. [NULL]\n"},
+      {"RECT", &rects, 0, "    0. Rect: leftTop=(0.000000,0.000000) rightBottom=(-1.000000,-1.000000)\n"},
+      {"CSTR", &strs, 1, "     0. [abc]\n"},
+      {"RAWT", &raw, 0,
+       "    0. [flattenedSize=12] [00 01 02 03 04 05 06 07 08 09 ...]\n"
+       "    1. [flattenedSize=0] \n"
+       "    2. [flattenedSize=2] [ab 01]\n"
+       "    3. [NULL]\n"},
+      {"MSGG", &msgs, 0,
+       "    0. [what='LONG' (1280265799/0x4c4f4e47), flattenedSize=12, numFields=0]\n"
+       "    1. [NULL]\n"},
    };
    for (const Case& c : cases)
    {
@@ -231,10 +316,13 @@ TEST(FieldArrayDeathTest, OperationsThatMustNeverRun)
    uint8 buf[16];
    EXPECT_ASSERTION(tags.Flatten(buf), "Message::TagDataArray:Flatten\\(\\)  This method should never be called!");
    BoolDataArray bools;
-   EXPECT_ASSERTION(bools.ConvertToNetworkByteOrder(buf, buf, 1), "BoolDataArray::ConvertToNetworkByteOrder should never be called");
-   EXPECT_ASSERTION(bools.ConvertFromNetworkByteOrder(buf, buf, 1), "BoolDataArray::ConvertFromNetworkByteOrder should never be called");
+   EXPECT_ASSERTION(bools.ConvertToNetworkByteOrder(buf, buf, 1),
+                    "BoolDataArray::ConvertToNetworkByteOrder should never be called");
+   EXPECT_ASSERTION(bools.ConvertFromNetworkByteOrder(buf, buf, 1),
+                    "BoolDataArray::ConvertFromNetworkByteOrder should never be called");
    PointerDataArray ptrs;
-   EXPECT_ASSERTION(ptrs.ConvertToNetworkByteOrder(buf, buf, 1), "PointerDataArray::ConvertToNetworkByteOrder should never be called");
+   EXPECT_ASSERTION(ptrs.ConvertToNetworkByteOrder(buf, buf, 1),
+                    "PointerDataArray::ConvertToNetworkByteOrder should never be called");
 }
 
 }  // namespace

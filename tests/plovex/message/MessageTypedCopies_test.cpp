@@ -12,20 +12,20 @@ TYPED_TEST(MessageTypedFamily, SurvivesCopiesAndStaysInOrder)
 {
    typedef TypeParam F;
    Message m;
-   for (int i=0; i<4; i++) ASSERT_EQ(F::Add(m, "f", F::Sample(i)), STATUS_OK);
+   for (int i = 0; i < 4; i++) ASSERT_EQ(F::Add(m, "f", F::Sample(i)), STATUS_OK);
    ASSERT_EQ(m.AddInt32("after", 1), STATUS_OK);
 
    const Message copy(m);
    EXPECT_TRUE(copy == m);
    typename F::Value out;
-   for (uint32 i=0; i<4; i++)
+   for (uint32 i = 0; i < 4; i++)
    {
       ASSERT_EQ(F::Find(copy, "f", i, out), STATUS_OK);
-      EXPECT_TRUE(F::Same(out, F::Sample((int)i)));
+      EXPECT_TRUE(F::Same(out, F::Sample((int) i)));
    }
    ASSERT_EQ(F::Replace(m, false, "f", 0, F::Sample(3)), STATUS_OK);
    ASSERT_EQ(F::Find(copy, "f", 0, out), STATUS_OK);
-   EXPECT_TRUE(F::Same(out, F::Sample(0)));   // the copy's array is its own
+   EXPECT_TRUE(F::Same(out, F::Sample(0)));  // the copy's array is its own
    MessageFieldNameIterator it(m);
    EXPECT_STREQ(it.GetFieldName().Cstr(), "f");
 }

@@ -30,7 +30,7 @@ TYPED_TEST(MessageTypedFamily, AddPrependFindReplaceRemove)
    out = s3;
    EXPECT_EQ(F::Find(m, "f", 2, out), STATUS_ERROR);
    EXPECT_EQ(F::Find(m, "nope", 0, out), STATUS_ERROR);
-   EXPECT_TRUE(F::Same(out, s3));   // untouched on failure
+   EXPECT_TRUE(F::Same(out, s3));  // untouched on failure
 
    // Replace in place; past the end only with okay-to-add, and then it appends.
    EXPECT_EQ(F::Replace(m, false, "f", 1, s2), STATUS_OK);

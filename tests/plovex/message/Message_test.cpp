@@ -23,7 +23,7 @@ std::vector<int32> Longs(const Message& m, const char* name)
 {
    std::vector<int32> ret;
    int32 v;
-   for (uint32 i=0; m.FindInt32(name, i, v) == STATUS_OK; i++) ret.push_back(v);
+   for (uint32 i = 0; m.FindInt32(name, i, v) == STATUS_OK; i++) ret.push_back(v);
    return ret;
 }
 
@@ -55,7 +55,7 @@ TEST(MessagePool, PooledMessagesStartEmpty)
    }
    // Whatever node comes back, it was reset when released.
    std::vector<MessageRef> held;
-   for (int i=0; i<4; i++)
+   for (int i = 0; i < 4; i++)
    {
       held.push_back(GetMessageFromPool());
       ASSERT_NE(held.back()(), nullptr);
@@ -71,7 +71,7 @@ TEST(MessagePool, Factories)
    MessageRef copy = GetMessageFromPool(src);
    ASSERT_NE(copy(), nullptr);
    EXPECT_TRUE(*copy() == src);
-   EXPECT_NE(copy()->GetArray("a", B_INT32_TYPE), src.GetArray("a", B_INT32_TYPE));   // deep
+   EXPECT_NE(copy()->GetArray("a", B_INT32_TYPE), src.GetArray("a", B_INT32_TYPE));  // deep
 
    MessageRef light = GetLightweightCopyOfMessageFromPool(src);
    ASSERT_NE(light(), nullptr);
@@ -87,7 +87,7 @@ TEST(MessagePool, Factories)
    ASSERT_NE(fromPrivate(), nullptr);
    EXPECT_EQ(fromPrivate()->GetManager(), static_cast<AbstractObjectManager*>(&privatePool));
    EXPECT_EQ(fromPrivate()->what, 9u);
-   fromPrivate.Reset();   // back before its pool goes
+   fromPrivate.Reset();  // back before its pool goes
 }
 
 TEST(MessagePool, EmptyMessageRefIsSharedAndEmpty)
@@ -104,7 +104,7 @@ struct Archivable
 {
    int32 value;
    bool fail;
-   StatusCode SaveToArchive(Message& msg) const {return fail ? STATUS_ERROR : msg.AddInt32("val", value);}
+   StatusCode SaveToArchive(Message& msg) const { return fail ? STATUS_ERROR : msg.AddInt32("val", value); }
 };
 
 TEST(MessagePool, ArchiveMessages)
@@ -129,9 +129,14 @@ TEST(MessageFields, LookupByNameAndType)
    Message m = ABC();
    ASSERT_EQ(m.AddString("s", "x"), STATUS_OK);
 
-   struct Case {const char* name; uint32 tc; bool found;};
+   struct Case
+   {
+      const char* name;
+      uint32 tc;
+      bool found;
+   };
    const Case cases[] = {
-      {"a", B_INT32_TYPE, true}, {"a", B_ANY_TYPE, true}, {"a", B_STRING_TYPE, false},
+      {"a", B_INT32_TYPE, true},  {"a", B_ANY_TYPE, true},  {"a", B_STRING_TYPE, false},
       {"s", B_STRING_TYPE, true}, {"S", B_ANY_TYPE, false}, {"", B_ANY_TYPE, false},
    };
    for (const Case& c : cases)
@@ -181,8 +186,8 @@ TEST(MessageFields, GetOrCreateArray)
    AbstractDataArray* a = m.GetOrCreateArray("n", B_INT32_TYPE);
    ASSERT_NE(a, nullptr);
    EXPECT_EQ(m.GetOrCreateArray("n", B_INT32_TYPE), a);
-   EXPECT_EQ(m.GetOrCreateArray("n", B_ANY_TYPE), a);       // the existing field, whatever its type
-   EXPECT_EQ(m.GetOrCreateArray("n", B_STRING_TYPE), nullptr);   // another type under a taken name
+   EXPECT_EQ(m.GetOrCreateArray("n", B_ANY_TYPE), a);           // the existing field, whatever its type
+   EXPECT_EQ(m.GetOrCreateArray("n", B_STRING_TYPE), nullptr);  // another type under a taken name
    EXPECT_EQ(m.GetNumNames(), 1u);
 
    // Unknown codes (and the wildcard, for a free name) get raw-data arrays carrying the code.
@@ -221,13 +226,21 @@ TEST(MessageFields, OrderKeptOnReplaceMovedOnRemove)
 
 TEST(MessageFields, Rename)
 {
-   struct Case {const char* from; const char* to; StatusCode status; SV order; const char* holder; int32 value;};
+   struct Case
+   {
+      const char* from;
+      const char* to;
+      StatusCode status;
+      SV order;
+      const char* holder;
+      int32 value;
+   };
    const Case cases[] = {
-      {"a", "b", STATUS_OK,    SV{"c", "b"},      "b", 1},   // replaces b, lands at the end
-      {"a", "z", STATUS_OK,    SV{"b", "c", "z"}, "z", 1},
-      {"a", "a", STATUS_OK,    SV{"b", "c", "a"}, "a", 1},   // own name: only moves
-      {"q", "b", STATUS_ERROR, SV{"a", "b", "c"}, "b", 2},   // missing: nothing changes
-      {"c", "",  STATUS_OK,    SV{"a", "b", ""},  "",  3},   // the empty name is a name
+      {"a", "b", STATUS_OK, SV{"c", "b"}, "b", 1},  // replaces b, lands at the end
+      {"a", "z", STATUS_OK, SV{"b", "c", "z"}, "z", 1},
+      {"a", "a", STATUS_OK, SV{"b", "c", "a"}, "a", 1},     // own name: only moves
+      {"q", "b", STATUS_ERROR, SV{"a", "b", "c"}, "b", 2},  // missing: nothing changes
+      {"c", "", STATUS_OK, SV{"a", "b", ""}, "", 3},        // the empty name is a name
    };
    for (const Case& c : cases)
    {
@@ -278,7 +291,7 @@ TEST(MessageFields, CopyShareMove)
    EXPECT_EQ(Names(local), (SV{"a", "b"}));
    EXPECT_EQ(Longs(local, "a"), (IV{3}));
    {
-      MessageFieldNameIterator it(local);   // a name that is one of the table's own keys
+      MessageFieldNameIterator it(local);  // a name that is one of the table's own keys
       EXPECT_EQ(local.MoveName(it.GetFieldName(), local, "z"), STATUS_OK);
    }
    EXPECT_EQ(Names(local), (SV{"b", "z"}));
@@ -298,9 +311,9 @@ TEST(MessageFields, EnsureFieldIsPrivate)
    EXPECT_EQ(b.EnsureFieldIsPrivate("missing"), STATUS_ERROR);
    ASSERT_EQ(b.EnsureFieldIsPrivate("a"), STATUS_OK);
    ASSERT_EQ(b.AddInt32("a", 100), STATUS_OK);
-   EXPECT_EQ(Longs(a, "a"), (IV{1}));          // no longer shared
+   EXPECT_EQ(Longs(a, "a"), (IV{1}));  // no longer shared
    EXPECT_EQ(Longs(b, "a"), (IV{1, 100}));
-   EXPECT_EQ(Names(b), (SV{"a", "b", "c"}));   // and still in its place
+   EXPECT_EQ(Names(b), (SV{"a", "b", "c"}));  // and still in its place
 
    // An array held only here is left as it is.
    const AbstractDataArray* before = b.GetArray("a", B_ANY_TYPE);
@@ -312,13 +325,13 @@ TEST(MessageFields, NormalizedFieldData)
 {
    Message m;
    for (int32 v : {3, 4}) ASSERT_EQ(m.AddInt32("n", v), STATUS_OK);
-   for (int32 v : {2, 1}) ASSERT_EQ(m.PrependInt32("n", v), STATUS_OK);   // wraps the ring buffer
+   for (int32 v : {2, 1}) ASSERT_EQ(m.PrependInt32("n", v), STATUS_OK);  // wraps the ring buffer
 
-   uint32 count = 0;
+   uint32 count   = 0;
    const int32* p = static_cast<const int32*>(m.GetPointerToNormalizedFieldData("n", &count, B_INT32_TYPE));
    ASSERT_NE(p, nullptr);
    ASSERT_EQ(count, 4u);
-   EXPECT_EQ((IV(p, p+4)), (IV{1, 2, 3, 4}));
+   EXPECT_EQ((IV(p, p + 4)), (IV{1, 2, 3, 4}));
    EXPECT_NE(m.GetPointerToNormalizedFieldData("n", nullptr, B_ANY_TYPE), nullptr);
    EXPECT_EQ(m.GetPointerToNormalizedFieldData("n", nullptr, B_FLOAT_TYPE), nullptr);
    EXPECT_EQ(m.GetPointerToNormalizedFieldData("x", nullptr, B_ANY_TYPE), nullptr);
@@ -353,7 +366,7 @@ TEST(MessageCopy, AssignmentCopiesArraysButSharesNestedObjects)
 
    // Self-assignment, the copy constructor and Clone.
    const Message& self = copy;
-   copy = self;
+   copy                = self;
    EXPECT_EQ(Longs(copy, "a"), (IV{1, 5}));
    Message constructed(src);
    EXPECT_TRUE(constructed == src);
@@ -374,7 +387,7 @@ TEST(MessageCopy, AssigningANestedMessageOverItsHolder)
       ASSERT_EQ(holder.AddMessage("m", inner), STATUS_OK);
    }
    const Message& inner = *holder.GetMessage("m")();
-   holder = inner;
+   holder               = inner;
    EXPECT_EQ(holder.what, 2u);
    EXPECT_STREQ(holder.GetString("s").Cstr(), "a text long enough to live on the heap");
    EXPECT_FALSE(holder.HasName("m"));
@@ -389,13 +402,13 @@ TEST(MessageCopy, LightweightCopySharesExistingFieldsOnly)
    EXPECT_EQ(b.what, 7u);
    EXPECT_FALSE(b.HasName("gone"));
 
-   ASSERT_EQ(b.AddInt32("a", 10), STATUS_OK);    // existing field: seen by both
+   ASSERT_EQ(b.AddInt32("a", 10), STATUS_OK);  // existing field: seen by both
    ASSERT_EQ(a.AddInt32("b", 20), STATUS_OK);
    EXPECT_EQ(Longs(a, "a"), (IV{1, 10}));
    EXPECT_EQ(Longs(b, "b"), (IV{2, 20}));
-   ASSERT_EQ(b.AddInt32("new", 1), STATUS_OK);   // new field: only here
+   ASSERT_EQ(b.AddInt32("new", 1), STATUS_OK);  // new field: only here
    EXPECT_FALSE(a.HasName("new"));
-   ASSERT_EQ(a.RemoveName("c"), STATUS_OK);      // removing a name: only there
+   ASSERT_EQ(a.RemoveName("c"), STATUS_OK);  // removing a name: only there
    EXPECT_TRUE(b.HasName("c"));
 }
 
@@ -444,7 +457,7 @@ TEST(MessageCompare, EqualityAndSubsets)
    ASSERT_EQ(ab.AddString("b", "x"), STATUS_OK);
    ASSERT_EQ(ba.AddString("b", "x"), STATUS_OK);
    ASSERT_EQ(ba.AddInt32("a", 1), STATUS_OK);
-   EXPECT_TRUE(ab == ba);         // field order is not compared
+   EXPECT_TRUE(ab == ba);  // field order is not compared
    EXPECT_FALSE(ab != ba);
    EXPECT_TRUE(ab == ab);
 
@@ -489,12 +502,17 @@ TEST(MessageIteration, ByType)
    ASSERT_EQ(m.AddInt32("l2", 2), STATUS_OK);
    ASSERT_EQ(m.AddString("s2", "y"), STATUS_OK);
 
-   struct Case {uint32 tc; uint32 flags; SV expected;};
+   struct Case
+   {
+      uint32 tc;
+      uint32 flags;
+      SV expected;
+   };
    const Case cases[] = {
       {B_STRING_TYPE, 0, SV{"s1", "s2"}},
-      {B_INT32_TYPE,  0, SV{"l1", "l2"}},
-      {B_ANY_TYPE,    0, SV{"l1", "s1", "l2", "s2"}},
-      {B_RECT_TYPE,   0, SV{}},
+      {B_INT32_TYPE, 0, SV{"l1", "l2"}},
+      {B_ANY_TYPE, 0, SV{"l1", "s1", "l2", "s2"}},
+      {B_RECT_TYPE, 0, SV{}},
       {B_STRING_TYPE, HTIT_FLAG_BACKWARDS, SV{"s2", "s1"}},
    };
    for (const Case& c : cases)
@@ -526,13 +544,13 @@ TEST(MessageIteration, RemovingWhileIterating)
 class MessageOutOfMemory : public ::testing::Test
 {
 protected:
-   void TearDown() override {SetAllocationFailureCountdown(0);}
+   void TearDown() override { SetAllocationFailureCountdown(0); }
 
    // Runs (op) with the n-th allocation failing, for n = 1, 2, ... until it succeeds; every
    // failed run must leave the message exactly as it was.
    template <class Op> void EachAllocationFails(const Message& start, Op op, const char* what)
    {
-      for (uint32 n=1; n<64; n++)
+      for (uint32 n = 1; n < 64; n++)
       {
          Message m(start);
          ASSERT_TRUE(m == start);
@@ -550,25 +568,39 @@ protected:
 TEST_F(MessageOutOfMemory, FailedAddsLeaveTheMessageUnchanged)
 {
    Message start(3);
-   for (int32 v : {1, 2, 3}) ASSERT_EQ(start.AddInt32("n", v), STATUS_OK);   // the inline slots are full
+   for (int32 v : {1, 2, 3}) ASSERT_EQ(start.AddInt32("n", v), STATUS_OK);  // the inline slots are full
    ASSERT_EQ(start.AddString("s", "short"), STATUS_OK);
 
    const std::string longText(300, 'x');
-   EachAllocationFails(start, [&](Message& m) {return m.AddString("new", longText.c_str());}, "AddString to a new field");
-   EachAllocationFails(start, [&](Message& m) {return m.AddString("s", longText.c_str());}, "AddString to a field");
-   EachAllocationFails(start, [&](Message& m) {return m.PrependString("s", longText.c_str());}, "PrependString");
-   EachAllocationFails(start, [&](Message& m) {return m.ReplaceString(false, "s", 0, longText.c_str());}, "ReplaceString");
-   EachAllocationFails(start, [&](Message& m) {return m.AddData("raw", B_RAW_TYPE, longText.data(), 300);}, "AddData raw");
-   EachAllocationFails(start, [&](Message& m) {return m.AddData("str", B_STRING_TYPE, longText.data(), 300);}, "AddData string");
-   EachAllocationFails(start, [&](Message& m) {return m.AddInt32("n", 4);}, "AddInt32 growing a field");
-   EachAllocationFails(start, [&](Message& m) {return m.PrependInt32("n", 0);}, "PrependInt32 growing a field");
-   EachAllocationFails(start, [&](Message& m) {return m.AddData("n", B_INT32_TYPE, longText.data(), 8);}, "AddData growing a field");
-   EachAllocationFails(start, [&](Message& m) {return start.CopyName("s", m, "copied");}, "CopyName");
-   EachAllocationFails(start, [&](Message& m) {
-      Message fresh;
-      for (int i=0; i<20; i++) if (fresh.AddInt8(std::to_string(i).c_str(), 1) != STATUS_OK) return STATUS_ERROR;
-      return m.AddMessage("m", MessageRef(new Message(fresh)));
-   }, "AddMessage");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddString("new", longText.c_str()); }, "AddString to a new field");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddString("s", longText.c_str()); }, "AddString to a field");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.PrependString("s", longText.c_str()); }, "PrependString");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.ReplaceString(false, "s", 0, longText.c_str()); }, "ReplaceString");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddData("raw", B_RAW_TYPE, longText.data(), 300); }, "AddData raw");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddData("str", B_STRING_TYPE, longText.data(), 300); }, "AddData string");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddInt32("n", 4); }, "AddInt32 growing a field");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.PrependInt32("n", 0); }, "PrependInt32 growing a field");
+   EachAllocationFails(
+      start, [&](Message& m) { return m.AddData("n", B_INT32_TYPE, longText.data(), 8); }, "AddData growing a field");
+   EachAllocationFails(
+      start, [&](Message& m) { return start.CopyName("s", m, "copied"); }, "CopyName");
+   EachAllocationFails(
+      start,
+      [&](Message& m) {
+         Message fresh;
+         for (int i = 0; i < 20; i++)
+            if (fresh.AddInt8(std::to_string(i).c_str(), 1) != STATUS_OK) return STATUS_ERROR;
+         return m.AddMessage("m", MessageRef(new Message(fresh)));
+      },
+      "AddMessage");
 }
 
 }  // namespace

@@ -30,25 +30,34 @@ namespace net_test {
 static const int CHILD_SKIPPED = 77;
 
 // In a child: report a failed check with its line and leave with a code naming it.
-#define CHILD_CHECK(cond) \
-   do { if (!(cond)) { fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); fflush(stderr); _exit(1); } } while(0)
+#define CHILD_CHECK(cond)                                                         \
+   do {                                                                           \
+      if (!(cond))                                                                \
+      {                                                                           \
+         fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
+         fflush(stderr);                                                          \
+         _exit(1);                                                                \
+      }                                                                           \
+   } while (0)
 
 // Runs (body) in a forked child, which exits with its result.  Gives the exit code,
 // or -1 when the child was killed or overran (seconds).
 inline int RunInChild(const std::function<int()>& body, int seconds = 60)
 {
-   fflush(stdout); fflush(stderr);
+   fflush(stdout);
+   fflush(stderr);
    const pid_t pid = fork();
    if (pid < 0) return -1;
    if (pid == 0)
    {
       const int r = body();
-      fflush(stdout); fflush(stderr);
+      fflush(stdout);
+      fflush(stderr);
       _exit(r);
    }
-   for (int i=0; i<seconds*100; i++)
+   for (int i = 0; i < seconds * 100; i++)
    {
-      int status = 0;
+      int status    = 0;
       const pid_t w = waitpid(pid, &status, WNOHANG);
       if (w == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       if (w < 0) return -1;
@@ -61,12 +70,12 @@ inline int RunInChild(const std::function<int()>& body, int seconds = 60)
 }
 
 // Runs (body) in a child and turns its exit code into a test result.
-#define EXPECT_CHILD_PASSES(...) \
-   do { \
-      const int _rc = net_test::RunInChild(__VA_ARGS__); \
+#define EXPECT_CHILD_PASSES(...)                                                                 \
+   do {                                                                                          \
+      const int _rc = net_test::RunInChild(__VA_ARGS__);                                         \
       if (_rc == net_test::CHILD_SKIPPED) GTEST_SKIP() << "skipped in the child (reason above)"; \
-      EXPECT_EQ(_rc, 0) << "the child failed (details above)"; \
-   } while(0)
+      EXPECT_EQ(_rc, 0) << "the child failed (details above)";                                   \
+   } while (0)
 
 // The descriptors this process holds, as /proc/self/fd lists them.
 inline int CountOpenFileDescriptors()
@@ -74,7 +83,8 @@ inline int CountOpenFileDescriptors()
    DIR* d = opendir("/proc/self/fd");
    if (d == nullptr) return -1;
    int n = 0;
-   while (const struct dirent* e = readdir(d)) if (e->d_name[0] != '.') n++;
+   while (const struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') n++;
    closedir(d);
    return n - 1;  // the directory's own descriptor
 }
@@ -90,9 +100,10 @@ inline bool HasLinkLocalAddress(const char* ifName)
    struct ifaddrs* list = nullptr;
    if (getifaddrs(&list) != 0) return false;
    bool ret = false;
-   for (const struct ifaddrs* a = list; (a != nullptr)&&(ret == false); a = a->ifa_next)
+   for (const struct ifaddrs* a = list; (a != nullptr) && (ret == false); a = a->ifa_next)
    {
-      if ((a->ifa_addr == nullptr)||(a->ifa_addr->sa_family != AF_INET6)||(strcmp(a->ifa_name, ifName) != 0)) continue;
+      if ((a->ifa_addr == nullptr) || (a->ifa_addr->sa_family != AF_INET6) || (strcmp(a->ifa_name, ifName) != 0))
+         continue;
       ret = IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const struct sockaddr_in6*>(a->ifa_addr)->sin6_addr);
    }
    freeifaddrs(list);
@@ -104,15 +115,27 @@ inline bool HasLinkLocalAddress(const char* ifName)
 // False (with the reason in (why)) when the machine refuses any step.
 inline bool EnterPrivateNetworkNamespace(std::string& why)
 {
-   if (unshare(CLONE_NEWNET) != 0) {why = std::string("unshare(CLONE_NEWNET) refused: ") + strerror(errno); return false;}
+   if (unshare(CLONE_NEWNET) != 0)
+   {
+      why = std::string("unshare(CLONE_NEWNET) refused: ") + strerror(errno);
+      return false;
+   }
    const char* ip = "/usr/sbin/ip";
-   if (access(ip, X_OK) != 0) {why = "no /usr/sbin/ip"; return false;}
+   if (access(ip, X_OK) != 0)
+   {
+      why = "no /usr/sbin/ip";
+      return false;
+   }
    const std::string I(ip);
    // No duplicate-address detection: addresses are usable at once, link-local ones included.
    for (const char* dad : {"/proc/sys/net/ipv6/conf/all/accept_dad", "/proc/sys/net/ipv6/conf/default/accept_dad"})
    {
       FILE* f = fopen(dad, "w");
-      if (f) {fputs("0", f); fclose(f);}
+      if (f)
+      {
+         fputs("0", f);
+         fclose(f);
+      }
    }
    const char* steps[] = {
       " link set lo up",
@@ -124,13 +147,18 @@ inline bool EnterPrivateNetworkNamespace(std::string& why)
       " link set pva up",
       " link set pvb up",
    };
-   for (const char* s : steps) if (!RunQuietly(I + s)) {why = std::string("ip") + s + " failed"; return false;}
+   for (const char* s : steps)
+      if (!RunQuietly(I + s))
+      {
+         why = std::string("ip") + s + " failed";
+         return false;
+      }
 
    // The link-local addresses come only once the pair's carrier is up; until then a link-scope
    // send goes out from a global address, or not at all.
-   for (int i=0; i<500; i++)
+   for (int i = 0; i < 500; i++)
    {
-      if ((HasLinkLocalAddress("pva"))&&(HasLinkLocalAddress("pvb"))) return true;
+      if ((HasLinkLocalAddress("pva")) && (HasLinkLocalAddress("pvb"))) return true;
       usleep(10000);
    }
    why = "the veth pair got no link-local addresses within 5 seconds";
@@ -201,8 +229,12 @@ inline void FillSendSide(int fd)
 {
    (void) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
    char buf[4096] = {0};
-   while (send(fd, buf, sizeof(buf), MSG_NOSIGNAL) > 0) {/* keep going */}
-   while (send(fd, buf, 1, MSG_NOSIGNAL) > 0) {/* and the last bytes */}
+   while (send(fd, buf, sizeof(buf), MSG_NOSIGNAL) > 0)
+   { /* keep going */
+   }
+   while (send(fd, buf, 1, MSG_NOSIGNAL) > 0)
+   { /* and the last bytes */
+   }
 }
 
 }  // namespace net_test

@@ -19,12 +19,15 @@ using namespace plovex;
 
 namespace {
 
-bool IsOpen(int fd) {return (fd >= 0)&&(fcntl(fd, F_GETFD) != -1);}
+bool IsOpen(int fd)
+{
+   return (fd >= 0) && (fcntl(fd, F_GETFD) != -1);
+}
 
 // A port on which nothing listens right now (the system chose it for a listener we dropped).
 uint16 GetUnusedPort()
 {
-   uint16 port = 0;
+   uint16 port      = 0;
    ConstSocketRef s = CreateAcceptingSocket(0, 1, &port, localhostIP);
    EXPECT_NE(s(), nullptr);
    return port;
@@ -34,12 +37,12 @@ uint16 GetUnusedPort()
 void ExpectBytesFlow(const ConstSocketRef& from, const ConstSocketRef& to)
 {
    const char msg[] = "ping";
-   ASSERT_EQ(SendData(from, msg, sizeof(msg), true), (int32)sizeof(msg));
+   ASSERT_EQ(SendData(from, msg, sizeof(msg), true), (int32) sizeof(msg));
    char buf[sizeof(msg)] = {0};
-   uint32 got = 0;
+   uint32 got            = 0;
    while (got < sizeof(msg))
    {
-      const int32 r = ReceiveData(to, buf+got, sizeof(msg)-got, true);
+      const int32 r = ReceiveData(to, buf + got, sizeof(msg) - got, true);
       ASSERT_GT(r, 0);
       got += r;
    }
@@ -50,8 +53,12 @@ void ExpectBytesFlow(const ConstSocketRef& from, const ConstSocketRef& to)
 class RecordingCallback : public GlobalSocketCallback
 {
 public:
-   explicit RecordingCallback(uint32 vetoEvent = NUM_SOCKET_EVENTS) : _veto(vetoEvent) {SetGlobalSocketCallback(this);}
-   ~RecordingCallback() override {SetGlobalSocketCallback(nullptr);}
+   explicit RecordingCallback(uint32 vetoEvent = NUM_SOCKET_EVENTS)
+      : _veto(vetoEvent)
+   {
+      SetGlobalSocketCallback(this);
+   }
+   ~RecordingCallback() override { SetGlobalSocketCallback(nullptr); }
 
    StatusCode HandleSocketEvent(uint32 eventType, const ConstSocketRef& sock) override
    {
@@ -71,7 +78,7 @@ private:
 
 TEST(CreateAcceptingSocket, PortZeroReportsThePortTheSystemChose)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
    ASSERT_NE(listener(), nullptr);
    EXPECT_NE(port, 0);
@@ -89,29 +96,39 @@ TEST(CreateAcceptingSocket, PortZeroReportsThePortTheSystemChose)
 
 TEST(CreateAcceptingSocket, AnAddressOfAnotherMachineOrAPortInUseFails)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP_IPv4);
    ASSERT_NE(listener(), nullptr);
 
    const int before = net_test::CountOpenFileDescriptors();
-   EXPECT_EQ(CreateAcceptingSocket(port, 5, nullptr, localhostIP_IPv4)(), nullptr);  // taken
+   EXPECT_EQ(CreateAcceptingSocket(port, 5, nullptr, localhostIP_IPv4)(), nullptr);     // taken
    EXPECT_EQ(CreateAcceptingSocket(0, 5, nullptr, Inet_AtoN("192.0.2.1"))(), nullptr);  // not ours
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
 }
 
 TEST(SocketCallback, EveryCreationRoadRaisesItsEventAndAVetoClosesTheSocket)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP);
    ASSERT_NE(listener(), nullptr);
 
-   struct Case {const char* name; uint32 event; std::function<ConstSocketRef()> make;};
+   struct Case
+   {
+      const char* name;
+      uint32 event;
+      std::function<ConstSocketRef()> make;
+   };
    const Case cases[] = {
-      {"CreateUDPSocket",       SOCKET_EVENT_UDP_CREATED,        [] {return CreateUDPSocket();}},
-      {"CreateAcceptingSocket", SOCKET_EVENT_ACCEPTING_CREATED,  [] {return CreateAcceptingSocket(0);}},
-      {"Connect",               SOCKET_EVENT_CONNECTING_CREATED, [port] {return Connect(localhostIP, port);}},
-      {"timed Connect",         SOCKET_EVENT_CONNECTING_CREATED, [port] {return Connect(localhostIP, port, nullptr, nullptr, false, SecondsToMicros(10));}},
-      {"ConnectAsync",          SOCKET_EVENT_CONNECTING_CREATED, [port] {bool ready; return ConnectAsync(localhostIP, port, ready);}},
+      {"CreateUDPSocket", SOCKET_EVENT_UDP_CREATED, [] { return CreateUDPSocket(); }},
+      {"CreateAcceptingSocket", SOCKET_EVENT_ACCEPTING_CREATED, [] { return CreateAcceptingSocket(0); }},
+      {"Connect", SOCKET_EVENT_CONNECTING_CREATED, [port] { return Connect(localhostIP, port); }},
+      {"timed Connect", SOCKET_EVENT_CONNECTING_CREATED,
+       [port] { return Connect(localhostIP, port, nullptr, nullptr, false, SecondsToMicros(10)); }},
+      {"ConnectAsync", SOCKET_EVENT_CONNECTING_CREATED,
+       [port] {
+          bool ready;
+          return ConnectAsync(localhostIP, port, ready);
+       }},
    };
    for (const Case& c : cases)
    {
@@ -142,7 +159,7 @@ TEST(SocketCallback, EveryCreationRoadRaisesItsEventAndAVetoClosesTheSocket)
 
 TEST(SocketCallback, AVetoedAcceptClosesTheNewConnection)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP);
    ASSERT_NE(listener(), nullptr);
    ConstSocketRef c = Connect(localhostIP, port);
@@ -169,16 +186,19 @@ TEST(SocketCallback, ASocketPairRaisesNoEvent)
 TEST(Accept, ReportsTheLocalAddressInPlainFormWhileMappingIsOn)
 {
    ASSERT_TRUE(GetAutomaticIPv4AddressMappingEnabled());
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
    ASSERT_NE(listener(), nullptr);
 
-   const struct {ip_address target;} cases[] = {{localhostIP_IPv4}, {localhostIP}};
+   const struct
+   {
+      ip_address target;
+   } cases[] = {{localhostIP_IPv4}, {localhostIP}};
    for (const auto& c : cases)
    {
       ConstSocketRef client = Connect(c.target, port);
       ASSERT_NE(client(), nullptr);
-      ip_address local = broadcastIP;
+      ip_address local      = broadcastIP;
       ConstSocketRef server = Accept(listener, &local);
       ASSERT_NE(server(), nullptr);
       EXPECT_EQ(local, c.target) << Inet_NtoA(local)();
@@ -205,12 +225,18 @@ TEST(GetPeerIPAddress, IsInvalidWithoutAnIPv6Peer)
 
 TEST(Connect, EveryRoadThatSucceedsGivesABlockingSocket)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
    ASSERT_NE(listener(), nullptr);
 
-   const struct {const char* name; uint64 limit;} cases[] = {
-      {"no limit", TIME_NEVER}, {"10 s", SecondsToMicros(10)}, {"huge", TIME_NEVER-1},
+   const struct
+   {
+      const char* name;
+      uint64 limit;
+   } cases[] = {
+      {"no limit", TIME_NEVER},
+      {"10 s", SecondsToMicros(10)},
+      {"huge", TIME_NEVER - 1},
    };
    for (const auto& c : cases)
    {
@@ -233,11 +259,11 @@ TEST(Connect, EveryRoadThatSucceedsGivesABlockingSocket)
 
 TEST(ConnectAsync, ASocketThatCompletesWhileWaitingIsFinalized)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
    ASSERT_NE(listener(), nullptr);
 
-   bool ready = true;
+   bool ready       = true;
    ConstSocketRef s = ConnectAsync(localhostIP_IPv4, port, ready);
    ASSERT_NE(s(), nullptr);
    EXPECT_FALSE(GetSocketBlockingEnabled(s));
@@ -258,7 +284,7 @@ TEST(ConnectAsync, ARefusedConnectionIsReportedAsFailed)
    const uint16 port = GetUnusedPort();
    for (const ip_address& ip : {localhostIP_IPv4, localhostIP})
    {
-      bool ready = false;
+      bool ready       = false;
       ConstSocketRef s = ConnectAsync(ip, port, ready);
       if (s() == nullptr) continue;  // refused at once: also a failure
       ASSERT_FALSE(ready);
@@ -271,7 +297,7 @@ TEST(ConnectAsync, ARefusedConnectionIsReportedAsFailed)
 
 TEST(Connect, ARefusedTimedConnectFailsAtOnceAndSaysSo)
 {
-   const uint16 port = GetUnusedPort();
+   const uint16 port  = GetUnusedPort();
    const uint64 limit = SecondsToMicros(60);
    plovex_test::ScopedLogRecorder rec;
 
@@ -291,7 +317,7 @@ TEST(Connect, ARefusedTimedConnectFailsAtOnceAndSaysSo)
 
 TEST(Connect, TitledLinesOfASuccessfulConnect)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port);
    ASSERT_NE(listener(), nullptr);
    plovex_test::ScopedLogRecorder rec;
@@ -326,11 +352,11 @@ TEST(Connect, ALimitedConnectThatCanOnlyTimeOutFailsAfterItsLimit)
 {
    // A listener whose accept queue is full and which never accepts: the system drops
    // further handshakes, so a new connect can only run into its deadline.
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 0, &port, localhostIP_IPv4);
    ASSERT_NE(listener(), nullptr);
    std::vector<ConstSocketRef> fillers;
-   for (int i=0; i<4; i++)
+   for (int i = 0; i < 4; i++)
    {
       bool ready;
       fillers.push_back(ConnectAsync(localhostIP_IPv4, port, ready));
@@ -340,7 +366,7 @@ TEST(Connect, ALimitedConnectThatCanOnlyTimeOutFailsAfterItsLimit)
    plovex_test::ScopedLogRecorder rec;
    const uint64 limit = SecondsToMicros(1);
    const uint64 start = GetRunTime64();
-   const int before = net_test::CountOpenFileDescriptors();
+   const int before   = net_test::CountOpenFileDescriptors();
    EXPECT_EQ(Connect(localhostIP_IPv4, port, nullptr, "Stuck", false, limit)(), nullptr);
    EXPECT_GE(GetRunTime64() - start, limit);
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
@@ -432,37 +458,45 @@ TEST(SocketBlocking, SetAndReadBack)
 
 TEST(SocketDescriptors, TenThousandFailuresLeakNothing)
 {
-   uint16 port = 0;
+   uint16 port             = 0;
    ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP_IPv4);
    ASSERT_NE(listener(), nullptr);
    ASSERT_EQ(SetSocketBlockingEnabled(listener, false), STATUS_OK);
    const uint16 closedPort = GetUnusedPort();
-   const int N = 10000;
+   const int N             = 10000;
 
    const int before = net_test::CountOpenFileDescriptors();
    ASSERT_GT(before, 0);
    int failures = 0;
-   for (int i=0; i<N; i++)
+   for (int i = 0; i < N; i++)
    {
       bool ready;
       failures += (Connect(localhostIP_IPv4, closedPort)() == nullptr);
       failures += (Connect(localhostIP, closedPort, nullptr, nullptr, false, SecondsToMicros(10))() == nullptr);
       ConstSocketRef async = ConnectAsync(localhostIP_IPv4, closedPort, ready);
       if (async()) (void) FinalizeAsyncConnect(async);
-      failures += (Accept(listener)() == nullptr);  // nothing is waiting
+      failures += (Accept(listener)() == nullptr);                                           // nothing is waiting
       failures += (CreateAcceptingSocket(port, 5, nullptr, localhostIP_IPv4)() == nullptr);  // port taken
    }
-   EXPECT_EQ(failures, 4*N);
+   EXPECT_EQ(failures, 4 * N);
    EXPECT_EQ(net_test::CountOpenFileDescriptors(), before);
 }
 
 TEST(SocketDescriptors, NoSocketObjectMeansTheDescriptorIsClosed)
 {
    const int before = net_test::CountOpenFileDescriptors();
-   const struct {const char* name; std::function<bool()> fails;} cases[] = {
-      {"CreateUDPSocket",       [] {return CreateUDPSocket()() == nullptr;}},
-      {"CreateAcceptingSocket", [] {return CreateAcceptingSocket(0)() == nullptr;}},
-      {"socket pair",           [] {ConstSocketRef a, b; return (CreateConnectedSocketPair(a, b) == STATUS_ERROR)&&(a() == nullptr)&&(b() == nullptr);}},
+   const struct
+   {
+      const char* name;
+      std::function<bool()> fails;
+   } cases[] = {
+      {"CreateUDPSocket", [] { return CreateUDPSocket()() == nullptr; }},
+      {"CreateAcceptingSocket", [] { return CreateAcceptingSocket(0)() == nullptr; }},
+      {"socket pair",
+       [] {
+          ConstSocketRef a, b;
+          return (CreateConnectedSocketPair(a, b) == STATUS_ERROR) && (a() == nullptr) && (b() == nullptr);
+       }},
    };
    for (const auto& c : cases)
    {
@@ -477,9 +511,9 @@ TEST(GetPeerIPAddress, ExpansionReplacesALoopbackPeer)
 {
    // The override is process-wide: set it in a child only.
    EXPECT_CHILD_PASSES([]() {
-      uint16 port = 0;
+      uint16 port             = 0;
       ConstSocketRef listener = CreateAcceptingSocket(0, 5, &port, localhostIP_IPv4);
-      ConstSocketRef c = Connect(localhostIP_IPv4, port);
+      ConstSocketRef c        = Connect(localhostIP_IPv4, port);
       CHILD_CHECK(c() != nullptr);
       const ip_address override = Inet_AtoN("192.0.2.7");
       SetLocalHostIPOverride(override);
@@ -492,7 +526,10 @@ TEST(GetPeerIPAddress, ExpansionReplacesALoopbackPeer)
 namespace {
 
 volatile sig_atomic_t _signalsSeen = 0;
-void CountSignal(int) {_signalsSeen = _signalsSeen + 1;}
+void CountSignal(int)
+{
+   _signalsSeen = _signalsSeen + 1;
+}
 
 }  // namespace
 

@@ -18,20 +18,21 @@ using namespace plovex;
 namespace {
 
 // In the child: the namespace, or a printed reason and the "skipped" exit code.
-#define CHILD_ENTER_NAMESPACE_OR_SKIP() \
-   do { \
-      std::string _why; \
-      if (!net_test::EnterPrivateNetworkNamespace(_why)) \
-      { \
+#define CHILD_ENTER_NAMESPACE_OR_SKIP()                                                \
+   do {                                                                                \
+      std::string _why;                                                                \
+      if (!net_test::EnterPrivateNetworkNamespace(_why))                               \
+      {                                                                                \
          fprintf(stderr, "skipped: no private network namespace: %s\n", _why.c_str()); \
-         return net_test::CHILD_SKIPPED; \
-      } \
-   } while(0)
+         return net_test::CHILD_SKIPPED;                                               \
+      }                                                                                \
+   } while (0)
 
 // Sends (what) until the receiver has a datagram (the veth link may need a moment to come up).
-int32 SendUntilReceived(const std::function<int32()>& send, const ConstSocketRef& rx, char* buf, uint32 size, ip_address& from)
+int32 SendUntilReceived(const std::function<int32()>& send, const ConstSocketRef& rx, char* buf, uint32 size,
+                        ip_address& from)
 {
-   for (int i=0; i<100; i++)
+   for (int i = 0; i < 100; i++)
    {
       if (send() < 0) return -2;
       usleep(20000);
@@ -49,7 +50,7 @@ TEST(PrivateNamespace, MulticastThroughTheInterfaceTheDestinationNames)
       CHILD_ENTER_NAMESPACE_OR_SKIP();
       const uint32 idxA = if_nametoindex("pva");
       const uint32 idxB = if_nametoindex("pvb");
-      CHILD_CHECK((idxA > 0)&&(idxB > 0));
+      CHILD_CHECK((idxA > 0) && (idxB > 0));
 
       // The receiver hears only what arrives on pvb, so a datagram it gets went out through pva.
       ConstSocketRef rx = CreateUDPSocket();
@@ -74,12 +75,13 @@ TEST(PrivateNamespace, MulticastThroughTheInterfaceTheDestinationNames)
          to.SetInterfaceIndex(idxA);
          char buf[16];
          ip_address from;
-         const int32 r = SendUntilReceived([&]() {return SendDataUDP(tx, "multi", 5, true, to, port);}, rx, buf, sizeof(buf), from);
+         const int32 r = SendUntilReceived([&]() { return SendDataUDP(tx, "multi", 5, true, to, port); }, rx, buf,
+                                           sizeof(buf), from);
          if (r != 5) fprintf(stderr, "%s: got %d\n", dest, (int) r);
          CHILD_CHECK(r == 5);
          CHILD_CHECK(std::string(buf, 5) == "multi");
-         CHILD_CHECK((from.GetHighBits() >> 48) == 0xFE80);  // pva's link-local address...
-         CHILD_CHECK(from.GetInterfaceIndex() == idxB);        // ...as seen from pvb
+         CHILD_CHECK((from.GetHighBits() >> 48) == 0xFE80);           // pva's link-local address...
+         CHILD_CHECK(from.GetInterfaceIndex() == idxB);               // ...as seen from pvb
          CHILD_CHECK(GetSocketMulticastSendInterfaceIndex(tx) == 0);  // set for that one send only
       }
 
@@ -110,10 +112,10 @@ TEST(PrivateNamespace, DatagramsAndStreamsBetweenTheTwoEnds)
       {
          const std::string p(pair);
          const ip_address a = Inet_AtoN(p.substr(0, p.find(' ')).c_str());
-         const ip_address b = Inet_AtoN(p.substr(p.find(' ')+1).c_str());
-         CHILD_CHECK((IsValidAddress(a))&&(IsValidAddress(b)));
+         const ip_address b = Inet_AtoN(p.substr(p.find(' ') + 1).c_str());
+         CHILD_CHECK((IsValidAddress(a)) && (IsValidAddress(b)));
 
-         uint16 port = 0;
+         uint16 port       = 0;
          ConstSocketRef rx = CreateUDPSocket();
          CHILD_CHECK(BindUDPSocket(rx, 0, &port, b) == STATUS_OK);
          ConstSocketRef tx = CreateUDPSocket();
@@ -124,7 +126,7 @@ TEST(PrivateNamespace, DatagramsAndStreamsBetweenTheTwoEnds)
          CHILD_CHECK(ReceiveDataUDP(rx, buf, sizeof(buf), true, &from) == 2);
          CHILD_CHECK(from == a);  // plain form for IPv4 while mapping is on
 
-         uint16 tcpPort = 0;
+         uint16 tcpPort          = 0;
          ConstSocketRef listener = CreateAcceptingSocket(0, 5, &tcpPort, b);
          CHILD_CHECK(listener() != nullptr);
          ConstSocketRef c = Connect(b, tcpPort, nullptr, nullptr, false, SecondsToMicros(10));

@@ -22,7 +22,7 @@ struct TCPPair
 {
    TCPPair(bool blocking, const ip_address& ip = localhostIP_IPv4)
    {
-      uint16 port = 0;
+      uint16 port             = 0;
       ConstSocketRef listener = CreateAcceptingSocket(0, 1, &port, ip);
       EXPECT_NE(listener(), nullptr);
       client = Connect(ip, port);
@@ -60,10 +60,18 @@ TEST(Transfers, TheReturnConventionOnStreams)
       EXPECT_EQ(SendData(p.client, "abc", 0, blocking), 0) << "size 0";
       EXPECT_EQ(SendData(p.client, "abc", 3, blocking), 3);
       int32 got = 0;
-      while (got < 3) {const int32 r = ReceiveData(p.server, buf+got, sizeof(buf)-got, blocking); ASSERT_GE(r, 0); got += r;}
+      while (got < 3)
+      {
+         const int32 r = ReceiveData(p.server, buf + got, sizeof(buf) - got, blocking);
+         ASSERT_GE(r, 0);
+         got += r;
+      }
       EXPECT_EQ(std::string(buf, 3), "abc");
 
-      if (!blocking) {EXPECT_EQ(ReceiveData(p.server, buf, sizeof(buf), false), 0) << "would block";}
+      if (!blocking)
+      {
+         EXPECT_EQ(ReceiveData(p.server, buf, sizeof(buf), false), 0) << "would block";
+      }
 
       p.client.Reset();  // the peer closes
       usleep(10000);
@@ -188,7 +196,7 @@ TEST(Transfers, AWriteToAClosedPeerReturnsMinusOneAndTheProcessLivesOn)
          p.server.Reset();
          usleep(10000);
          // The first write may still be taken; the reset that answers it makes the next ones fail.
-         for (int i=0; i<3; i++) (void) SendData(p.client, buf, sizeof(buf), true);
+         for (int i = 0; i < 3; i++) (void) SendData(p.client, buf, sizeof(buf), true);
          CHILD_CHECK(SendData(p.client, buf, sizeof(buf), true) == -1);
          CHILD_CHECK(WriteData(p.client, buf, sizeof(buf), true) == -1);
          CHILD_CHECK(SendData(p.client, buf, sizeof(buf), false) == -1);
@@ -214,7 +222,9 @@ TEST(Transfers, AWriteToAClosedPeerReturnsMinusOneAndTheProcessLivesOn)
       {
          // A refused async connect, finalized twice: the second zero-byte send meets a dead socket.
          uint16 port = 0;
-         { ConstSocketRef l = CreateAcceptingSocket(0, 1, &port, localhostIP_IPv4); }
+         {
+            ConstSocketRef l = CreateAcceptingSocket(0, 1, &port, localhostIP_IPv4);
+         }
          bool ready;
          ConstSocketRef s = ConnectAsync(localhostIP_IPv4, port, ready);
          if (s())
@@ -231,8 +241,13 @@ TEST(Transfers, AWriteToAClosedPeerReturnsMinusOneAndTheProcessLivesOn)
 TEST(Datagrams, SenderAddressAndPortAndTheMappedIPv4Destination)
 {
    ASSERT_TRUE(GetAutomaticIPv4AddressMappingEnabled());
-   const struct {const char* name; ip_address ip;} cases[] = {
-      {"127.0.0.1, plain form", localhostIP_IPv4}, {"::1", localhostIP},
+   const struct
+   {
+      const char* name;
+      ip_address ip;
+   } cases[] = {
+      {"127.0.0.1, plain form", localhostIP_IPv4},
+      {"::1", localhostIP},
    };
    for (const auto& c : cases)
    {
@@ -263,7 +278,7 @@ TEST(Datagrams, AnEmptyDatagramIsZeroBytesNotAnError)
 {
    for (bool blocking : {true, false})
    {
-      uint16 rxPort = 0;
+      uint16 rxPort     = 0;
       ConstSocketRef rx = BoundUDPSocket(rxPort);
       ConstSocketRef tx = CreateUDPSocket();
       ASSERT_EQ(SetSocketBlockingEnabled(rx, blocking), STATUS_OK);
@@ -278,7 +293,7 @@ TEST(Datagrams, AnEmptyDatagramIsZeroBytesNotAnError)
    }
 
    // Nothing waiting, non-blocking use: 0, with or without the sender asked for.
-   uint16 port = 0;
+   uint16 port         = 0;
    ConstSocketRef idle = BoundUDPSocket(port);
    ASSERT_EQ(SetSocketBlockingEnabled(idle, false), STATUS_OK);
    char b;
@@ -294,8 +309,8 @@ TEST(Datagrams, AnEmptyDatagramIsZeroBytesNotAnError)
 TEST(Datagrams, TheConnectedTargetFillsInWhatIsMissing)
 {
    uint16 portA = 0, portB = 0;
-   ConstSocketRef a = BoundUDPSocket(portA);
-   ConstSocketRef b = BoundUDPSocket(portB);
+   ConstSocketRef a  = BoundUDPSocket(portA);
+   ConstSocketRef b  = BoundUDPSocket(portB);
    ConstSocketRef tx = CreateUDPSocket();
    char buf[8];
 
@@ -324,7 +339,7 @@ TEST(Datagrams, TheConnectedTargetFillsInWhatIsMissing)
 
 TEST(Datagrams, BindingReportsThePortAndRespectsSharing)
 {
-   uint16 port = 0;
+   uint16 port          = 0;
    ConstSocketRef first = CreateUDPSocket();
    ASSERT_EQ(BindUDPSocket(first, 0, &port, localhostIP_IPv4, true), STATUS_OK);
    ASSERT_NE(port, 0);
@@ -340,13 +355,13 @@ TEST(SocketOptions, SetAndReadBack)
 {
    TCPPair p(true);
    const ConstSocketRef& tcp = p.client;
-   ConstSocketRef udp = CreateUDPSocket();
+   ConstSocketRef udp        = CreateUDPSocket();
    ASSERT_NE(udp(), nullptr);
 
    EXPECT_TRUE(GetSocketNaglesAlgorithmEnabled(tcp));  // the system's default
    EXPECT_EQ(SetSocketNaglesAlgorithmEnabled(tcp, false), STATUS_OK);
    EXPECT_FALSE(GetSocketNaglesAlgorithmEnabled(tcp));
-   int noDelay = 0;
+   int noDelay   = 0;
    socklen_t len = sizeof(noDelay);
    ASSERT_EQ(getsockopt(tcp.GetFileDescriptor(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &len), 0);
    EXPECT_EQ(noDelay, 1);

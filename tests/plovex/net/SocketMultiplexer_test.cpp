@@ -22,10 +22,14 @@ protected:
       ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, _fds), 0);
       net_test::FillSendSide(_fds[0]);
    }
-   void TearDown() override {close(_fds[0]); close(_fds[1]);}
+   void TearDown() override
+   {
+      close(_fds[0]);
+      close(_fds[1]);
+   }
 
-   int Full() const {return _fds[0];}
-   int Writable() const {return _fds[1];}
+   int Full() const { return _fds[0]; }
+   int Writable() const { return _fds[1]; }
 
    int _fds[2];
 };
@@ -36,7 +40,11 @@ const uint64 MILLIS = 1000;
 
 TEST(SocketMultiplexer, RegistrationAcceptsOnlyWhatAnFdSetHolds)
 {
-   const struct {int fd; StatusCode expected;} cases[] = {
+   const struct
+   {
+      int fd;
+      StatusCode expected;
+   } cases[] = {
       {-1, STATUS_ERROR}, {0, STATUS_OK}, {1023, STATUS_OK}, {1024, STATUS_ERROR}, {100000, STATUS_ERROR},
    };
    for (const auto& c : cases)
@@ -51,8 +59,8 @@ TEST(SocketMultiplexer, WithNothingRegisteredItSleepsUntilTheWakeTime)
 {
    SocketMultiplexer m;
    const uint64 start = GetRunTime64();
-   EXPECT_EQ(m.WaitForEvents(start + 50*MILLIS), 0);
-   EXPECT_GE(GetRunTime64() - start, 50*MILLIS);
+   EXPECT_EQ(m.WaitForEvents(start + 50 * MILLIS), 0);
+   EXPECT_GE(GetRunTime64() - start, 50 * MILLIS);
 }
 
 TEST_F(MultiplexerTest, AWakeTimeAlreadyPastPollsOnce)
@@ -101,7 +109,9 @@ TEST_F(MultiplexerTest, AFailedWaitReportsNothingReady)
 
 namespace {
 
-void NoteSignal(int) {/* only here to interrupt */}
+void NoteSignal(int)
+{ /* only here to interrupt */
+}
 
 // Installs a handler without SA_RESTART, so the signal interrupts select().
 void InstallInterruptingHandler(int sig)
@@ -126,16 +136,23 @@ TEST_F(MultiplexerTest, ASignalDuringTheWaitReturnsZero)
       // The poker keeps signalling the waiting thread until the wait is over, so a
       // signal sent before select() began cannot make the test hang.
       static volatile bool done = false;
-      CHILD_CHECK(pthread_create(&poker, nullptr, [](void* arg) -> void* {
-         const pthread_t t = *static_cast<const pthread_t*>(arg);
-         while (!done) {(void) pthread_kill(t, SIGUSR1); usleep(20000);}
-         return nullptr;
-      }, const_cast<pthread_t*>(&waiter)) == 0);
+      CHILD_CHECK(pthread_create(
+                     &poker, nullptr,
+                     [](void* arg) -> void* {
+                        const pthread_t t = *static_cast<const pthread_t*>(arg);
+                        while (!done)
+                        {
+                           (void) pthread_kill(t, SIGUSR1);
+                           usleep(20000);
+                        }
+                        return nullptr;
+                     },
+                     const_cast<pthread_t*>(&waiter)) == 0);
 
       SocketMultiplexer m;
       CHILD_CHECK(m.RegisterSocketForWriteReady(full) == STATUS_OK);
       const int r = m.WaitForEvents(TIME_NEVER);  // only a signal can end this
-      done = true;
+      done        = true;
       (void) pthread_join(poker, nullptr);
       CHILD_CHECK(r == 0);
       CHILD_CHECK(!m.IsSocketReadyForWrite(full));

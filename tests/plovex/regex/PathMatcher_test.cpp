@@ -13,37 +13,73 @@ namespace {
 
 TEST(PathHelpersTest, GetPathDepth)
 {
-   struct Case {const char* path; uint32 depth;};
+   struct Case
+   {
+      const char* path;
+      uint32 depth;
+   };
    const Case cases[] = {
-      {"", 0}, {"/", 0}, {"a", 1}, {"/a", 1}, {"a/", 1}, {"a/b", 2}, {"a/b/", 2}, {"/a/b/", 2},
-      {"a//b", 3}, {"//", 1}, {"default/maps/3/nodes/17", 5},
+      {"", 0},
+      {"/", 0},
+      {"a", 1},
+      {"/a", 1},
+      {"a/", 1},
+      {"a/b", 2},
+      {"a/b/", 2},
+      {"/a/b/", 2},
+      {"a//b", 3},
+      {"//", 1},
+      {"default/maps/3/nodes/17", 5},
    };
    for (const Case& c : cases) EXPECT_EQ(GetPathDepth(c.path), c.depth) << "'" << c.path << "'";
 }
 
 TEST(PathHelpersTest, GetPathClause)
 {
-   struct Case {int depth; const char* path; int offset;};  // offset into path, -1 for NULL
+   struct Case
+   {
+      int depth;
+      const char* path;
+      int offset;
+   };  // offset into path, -1 for NULL
    const Case cases[] = {
-      {1, "a/b/c", 2}, {2, "a/b/c", 4}, {3, "a/b", -1}, {0, "a/b", 0}, {-4, "a/b", 0},
-      {1, "/a/b", 1}, {2, "a/b/", 4}, {3, "a/b/", -1}, {1, "", -1},
+      {1, "a/b/c", 2}, {2, "a/b/c", 4}, {3, "a/b", -1},  {0, "a/b", 0}, {-4, "a/b", 0},
+      {1, "/a/b", 1},  {2, "a/b/", 4},  {3, "a/b/", -1}, {1, "", -1},
    };
    for (const Case& c : cases)
    {
       const char* r = GetPathClause(c.depth, c.path);
-      if (c.offset < 0) {EXPECT_TRUE(r == nullptr) << c.depth << " '" << c.path << "'";}
-                   else {EXPECT_EQ(r, c.path+c.offset) << c.depth << " '" << c.path << "'";}
+      if (c.offset < 0)
+      {
+         EXPECT_TRUE(r == nullptr) << c.depth << " '" << c.path << "'";
+      }
+      else
+      {
+         EXPECT_EQ(r, c.path + c.offset) << c.depth << " '" << c.path << "'";
+      }
    }
 }
 
 TEST(PathHelpersTest, GetPathClauseString)
 {
-   struct Case {int depth; const char* path; const char* clause;};
-   const Case cases[] = {
-      {1, "a/b/c", "b"}, {5, "a", ""}, {0, "a/b", "a"}, {2, "a/b/c", "c"}, {1, "a//b", ""}, {1, "/a", "a"},
-      {3, "default/maps/3/nodes/17", "nodes"}, {4, "default/maps/3/nodes/17", "17"},
+   struct Case
+   {
+      int depth;
+      const char* path;
+      const char* clause;
    };
-   for (const Case& c : cases) EXPECT_EQ(GetPathClauseString(c.depth, c.path), String(c.clause)) << c.depth << " '" << c.path << "'";
+   const Case cases[] = {
+      {1, "a/b/c", "b"},
+      {5, "a", ""},
+      {0, "a/b", "a"},
+      {2, "a/b/c", "c"},
+      {1, "a//b", ""},
+      {1, "/a", "a"},
+      {3, "default/maps/3/nodes/17", "nodes"},
+      {4, "default/maps/3/nodes/17", "17"},
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(GetPathClauseString(c.depth, c.path), String(c.clause)) << c.depth << " '" << c.path << "'";
 }
 
 // A what-code filter archive, rebuilt through the global factory.
@@ -57,7 +93,12 @@ ConstQueryFilterRef WhatFilter(uint32 what)
 
 TEST(PathMatcherTest, MatchesPathTable)
 {
-   struct Case {std::vector<const char*> patterns; const char* path; bool expected;};
+   struct Case
+   {
+      std::vector<const char*> patterns;
+      const char* path;
+      bool expected;
+   };
    const Case cases[] = {
       {{"a/*/c"}, "a/x/c", true},
       {{"a/*/c"}, "/a/x/c", true},
@@ -72,10 +113,10 @@ TEST(PathMatcherTest, MatchesPathTable)
       {{"a/b,c"}, "a/c", true},
       {{"*/*"}, "x/y", true},
       {{"*/*"}, "x", false},
-      {{"a/*/b"}, "a//b", false},            // the empty middle segment is skipped, so never matches
+      {{"a/*/b"}, "a//b", false},  // the empty middle segment is skipped, so never matches
       {{"a//b"}, "a//b", false},
-      {{"x", "a/*"}, "a/q", true},             // any entry may match
-      {{"/a/b"}, "a/b", false},                // a leading "/" in a pattern is an empty first clause
+      {{"x", "a/*"}, "a/q", true},  // any entry may match
+      {{"/a/b"}, "a/b", false},     // a leading "/" in a pattern is an empty first clause
       {{"/a/b"}, "/x/b", false},
       {{"a/"}, "a", false},
       {{"default/maps/<3>/nodes/*"}, "default/maps/3/nodes/17", true},
@@ -141,7 +182,12 @@ TEST(PathMatcherTest, PutRemoveAndReplace)
 
 TEST(PathMatcherTest, PrefixAdjustment)
 {
-   struct Case {const char* pattern; const char* prefix; const char* stored;};
+   struct Case
+   {
+      const char* pattern;
+      const char* prefix;
+      const char* stored;
+   };
    const Case cases[] = {
       {"/x/y", "p", "x/y"},
       {"x/y", "p", "p/x/y"},
@@ -243,7 +289,7 @@ TEST(PathMatcherTest, FactoryThatKnowsNothing)
    {
    public:
       using QueryFilterFactory::CreateQueryFilter;
-      QueryFilterRef CreateQueryFilter(uint32) const override {return QueryFilterRef();}
+      QueryFilterRef CreateQueryFilter(uint32) const override { return QueryFilterRef(); }
    };
 
    WhatCodeQueryFilter proto(7);
@@ -265,7 +311,7 @@ TEST(PathMatcherTest, AllocationFailureAddsNothing)
 {
    // fail each allocation of a put in turn (the pools drained first, so they must allocate too):
    // the put either succeeds or leaves the table as it was
-   for (uint32 n=1; n<20; n++)
+   for (uint32 n = 1; n < 20; n++)
    {
       PathMatcher pm;
       (void) GetStringMatcherPool().Drain();
@@ -275,7 +321,10 @@ TEST(PathMatcherTest, AllocationFailureAddsNothing)
       SetAllocationFailureCountdown(0);
       EXPECT_EQ(pm.GetEntries().GetNumItems(), (ret == STATUS_OK) ? 1u : 0u) << n;
       EXPECT_EQ(pm.MatchesPath("a/b/c/d/e", nullptr, nullptr), ret == STATUS_OK) << n;
-      if (n == 1) {EXPECT_EQ(ret, STATUS_ERROR);}
+      if (n == 1)
+      {
+         EXPECT_EQ(ret, STATUS_ERROR);
+      }
    }
 }
 

@@ -16,11 +16,11 @@ const uint32 SUBJECT_WHAT = 0x74657374;  // 'test'
 MessageRef MakeSubject()
 {
    MessageRef m = GetMessageFromPool(SUBJECT_WHAT);
-   Message& s = *m();
+   Message& s   = *m();
    EXPECT_EQ(s.AddBool("b", true), STATUS_OK);
    EXPECT_EQ(s.AddDouble("d", 2.5), STATUS_OK);
    EXPECT_EQ(s.AddFloat("f", 1.5f), STATUS_OK);
-   EXPECT_EQ(s.AddInt64("ll", ((int64)1)<<40), STATUS_OK);
+   EXPECT_EQ(s.AddInt64("ll", ((int64) 1) << 40), STATUS_OK);
    EXPECT_EQ(s.AddInt32("l", 12), STATUS_OK);
    EXPECT_EQ(s.AddInt32("l", 9), STATUS_OK);
    EXPECT_EQ(s.AddInt16("s", -3), STATUS_OK);
@@ -46,8 +46,8 @@ MessageRef MakeSubject()
 MessageRef WhatArc(uint32 low, uint32 high)
 {
    MessageRef m = GetMessageFromPool(QUERY_FILTER_TYPE_WHATCODE);
-   (void) m()->AddInt32("min", (int32)low);
-   if (high != low) (void) m()->AddInt32("max", (int32)high);
+   (void) m()->AddInt32("min", (int32) low);
+   if (high != low) (void) m()->AddInt32("max", (int32) high);
    return m;
 }
 
@@ -55,29 +55,31 @@ MessageRef ValueArc(uint32 type, const char* fn, uint32 idx)
 {
    MessageRef m = GetMessageFromPool(type);
    (void) m()->AddString("fn", fn);
-   if (idx != 0) (void) m()->AddInt32("idx", (int32)idx);
+   if (idx != 0) (void) m()->AddInt32("idx", (int32) idx);
    return m;
 }
 
 MessageRef ExistsArc(const char* fn, uint32 requiredType = B_ANY_TYPE, uint32 idx = 0)
 {
    MessageRef m = ValueArc(QUERY_FILTER_TYPE_VALUEEXISTS, fn, idx);
-   if (requiredType != B_ANY_TYPE) (void) m()->AddInt32("type", (int32)requiredType);
+   if (requiredType != B_ANY_TYPE) (void) m()->AddInt32("type", (int32) requiredType);
    return m;
 }
 
 struct NumOpts
 {
-   uint8 mop = 0;
-   uint32 idx = 0;
+   uint8 mop       = 0;
+   uint32 idx      = 0;
    bool hasDefault = false;
 };
 
-template <typename T> MessageRef NumArc(uint32 filterType, uint32 fieldType, const char* fn, uint8 op, T operand, T mask = T(), NumOpts o = NumOpts(), T def = T())
+template <typename T>
+MessageRef NumArc(uint32 filterType, uint32 fieldType, const char* fn, uint8 op, T operand, T mask = T(),
+                  NumOpts o = NumOpts(), T def = T())
 {
    MessageRef m = ValueArc(filterType, fn, o.idx);
-   if (op != 0) (void) m()->AddInt8("op", (int8)op);
-   if (o.mop != 0) (void) m()->AddInt8("mop", (int8)o.mop);
+   if (op != 0) (void) m()->AddInt8("op", (int8) op);
+   if (o.mop != 0) (void) m()->AddInt8("mop", (int8) o.mop);
    (void) m()->AddData("val", fieldType, &operand, sizeof(T));
    if (o.hasDefault) (void) m()->AddData("val", fieldType, &def, sizeof(T));
    (void) m()->AddData("msk", fieldType, &mask, sizeof(T));
@@ -99,7 +101,8 @@ MessageRef I32Def(const char* fn, uint8 op, int32 operand, int32 def)
    return NumArc<int32>(QUERY_FILTER_TYPE_INT32, B_INT32_TYPE, fn, op, operand, 0, o, def);
 }
 
-template <typename T> MessageRef Masked(uint32 filterType, uint32 fieldType, const char* fn, uint8 op, T operand, uint8 mop, T mask)
+template <typename T>
+MessageRef Masked(uint32 filterType, uint32 fieldType, const char* fn, uint8 op, T operand, uint8 mop, T mask)
 {
    NumOpts o;
    o.mop = mop;
@@ -111,7 +114,7 @@ MessageRef StrArc(const char* fn, uint8 op, const char* operand, const char* opt
    MessageRef m = ValueArc(QUERY_FILTER_TYPE_STRING, fn, idx);
    (void) m()->AddString("val", operand);
    if (optDefault) (void) m()->AddString("val", optDefault);
-   (void) m()->AddInt8("op", (int8)op);
+   (void) m()->AddInt8("op", (int8) op);
    return m;
 }
 
@@ -122,13 +125,14 @@ MessageRef MsgArc(const char* fn, const MessageRef& optSub = MessageRef())
    return m;
 }
 
-MessageRef RawArc(const char* fn, uint8 op, const char* operand, uint32 requiredType = B_ANY_TYPE, const char* optDefault = nullptr)
+MessageRef RawArc(const char* fn, uint8 op, const char* operand, uint32 requiredType = B_ANY_TYPE,
+                  const char* optDefault = nullptr)
 {
    MessageRef m = ValueArc(QUERY_FILTER_TYPE_RAWDATA, fn, 0);
-   (void) m()->AddInt8("op", (int8)op);
-   if (requiredType != B_ANY_TYPE) (void) m()->AddInt32("type", (int32)requiredType);
-   if ((operand)&&(operand[0])) (void) m()->AddData("val", B_RAW_TYPE, operand, (uint32)strlen(operand));
-   if (optDefault) (void) m()->AddData("def", B_RAW_TYPE, optDefault, (uint32)strlen(optDefault));
+   (void) m()->AddInt8("op", (int8) op);
+   if (requiredType != B_ANY_TYPE) (void) m()->AddInt32("type", (int32) requiredType);
+   if ((operand) && (operand[0])) (void) m()->AddData("val", B_RAW_TYPE, operand, (uint32) strlen(operand));
+   if (optDefault) (void) m()->AddData("def", B_RAW_TYPE, optDefault, (uint32) strlen(optDefault));
    return m;
 }
 
@@ -136,13 +140,19 @@ MessageRef MultiArc(uint32 type, std::vector<MessageRef> kids, const char* count
 {
    MessageRef m = GetMessageFromPool(type);
    for (const MessageRef& k : kids) (void) m()->AddMessage("kid", k);
-   if (countField) (void) m()->AddInt32(countField, (int32)count);
+   if (countField) (void) m()->AddInt32(countField, (int32) count);
    return m;
 }
 
 // Children whose result is known: a what-code filter that matches the subject and one that does not.
-MessageRef T() {return WhatArc(SUBJECT_WHAT, SUBJECT_WHAT);}
-MessageRef F() {return WhatArc(1, 1);}
+MessageRef T()
+{
+   return WhatArc(SUBJECT_WHAT, SUBJECT_WHAT);
+}
+MessageRef F()
+{
+   return WhatArc(1, 1);
+}
 
 struct FilterCase
 {
@@ -153,7 +163,7 @@ struct FilterCase
 
 std::vector<FilterCase> MakeFilterCases()
 {
-   const int64 big = ((int64)1)<<40;
+   const int64 big           = ((int64) 1) << 40;
    std::vector<FilterCase> c = {
       // what code
       {"what exact", WhatArc(SUBJECT_WHAT, SUBJECT_WHAT), true},
@@ -215,7 +225,8 @@ std::vector<FilterCase> MakeFilterCases()
       {"float masked not 1.5", Masked<float>(QUERY_FILTER_TYPE_FLOAT, B_FLOAT_TYPE, "f", 0, 1.5f, 2, 0.0f), false},
       {"int64 >=", NumArc<int64>(QUERY_FILTER_TYPE_INT64, B_INT64_TYPE, "ll", 4, big), true},
       {"int64 < no", NumArc<int64>(QUERY_FILTER_TYPE_INT64, B_INT64_TYPE, "ll", 1, big), false},
-      {"int64 AND keeps high bits", Masked<int64>(QUERY_FILTER_TYPE_INT64, B_INT64_TYPE, "ll", 0, big, 1, big|1), true},
+      {"int64 AND keeps high bits", Masked<int64>(QUERY_FILTER_TYPE_INT64, B_INT64_TYPE, "ll", 0, big, 1, big | 1),
+       true},
       {"int16 <", NumArc<int16>(QUERY_FILTER_TYPE_INT16, B_INT16_TYPE, "s", 1, 0), true},
       {"int16 AND", Masked<int16>(QUERY_FILTER_TYPE_INT16, B_INT16_TYPE, "s", 0, 0xFD, 1, 0xFF), true},
       {"int8 !=", NumArc<int8>(QUERY_FILTER_TYPE_INT8, B_INT8_TYPE, "y", 5, 7), false},
@@ -224,7 +235,8 @@ std::vector<FilterCase> MakeFilterCases()
       {"point <=", NumArc<Point>(QUERY_FILTER_TYPE_POINT, B_POINT_TYPE, "pt", 3, Point(1.0f, 2.0f)), true},
       {"point >", NumArc<Point>(QUERY_FILTER_TYPE_POINT, B_POINT_TYPE, "pt", 2, Point(0.0f, 9.0f)), true},
       {"point >=  no", NumArc<Point>(QUERY_FILTER_TYPE_POINT, B_POINT_TYPE, "pt", 4, Point(1.0f, 3.0f)), false},
-      {"point masked is default", Masked<Point>(QUERY_FILTER_TYPE_POINT, B_POINT_TYPE, "pt", 0, Point(), 3, Point(1.0f, 1.0f)), true},
+      {"point masked is default",
+       Masked<Point>(QUERY_FILTER_TYPE_POINT, B_POINT_TYPE, "pt", 0, Point(), 3, Point(1.0f, 1.0f)), true},
       {"rect ==", NumArc<Rect>(QUERY_FILTER_TYPE_RECT, B_RECT_TYPE, "r", 0, Rect(0.0f, 0.0f, 10.0f, 10.0f)), true},
       {"rect >", NumArc<Rect>(QUERY_FILTER_TYPE_RECT, B_RECT_TYPE, "r", 2, Rect(0.0f, 0.0f, 5.0f, 20.0f)), true},
       {"rect masked is default", Masked<Rect>(QUERY_FILTER_TYPE_RECT, B_RECT_TYPE, "r", 0, Rect(), 1, Rect()), true},
@@ -349,7 +361,9 @@ std::vector<FilterCase> MakeFilterCases()
       {"xor 1", MultiArc(QUERY_FILTER_TYPE_XOR, {F(), T()}), true},
       {"xor none", MultiArc(QUERY_FILTER_TYPE_XOR, {F(), F()}), false},
       {"xor empty", MultiArc(QUERY_FILTER_TYPE_XOR, {}), false},
-      {"nested", MultiArc(QUERY_FILTER_TYPE_ANDOR, {MultiArc(QUERY_FILTER_TYPE_XOR, {T()}), MsgArc("sub", I32("x", 2, 4))}), true},
+      {"nested",
+       MultiArc(QUERY_FILTER_TYPE_ANDOR, {MultiArc(QUERY_FILTER_TYPE_XOR, {T()}), MsgArc("sub", I32("x", 2, 4))}),
+       true},
    };
    return c;
 }
@@ -371,7 +385,10 @@ TEST(QueryFilterTest, EveryFilterAndOperator)
 
       // no message matches no leaf filter (a NOR of leaves then holds, naturally)
       ConstMessageRef none;
-      if (c.archive()->what != QUERY_FILTER_TYPE_NANDNOT) {EXPECT_FALSE(f()->Matches(none, nullptr)) << c.label << " on no message";}
+      if (c.archive()->what != QUERY_FILTER_TYPE_NANDNOT)
+      {
+         EXPECT_FALSE(f()->Matches(none, nullptr)) << c.label << " on no message";
+      }
    }
 }
 
@@ -403,7 +420,13 @@ TEST(QueryFilterTest, ArchiveRoundTripThroughTheFactory)
 // Which fields a saved archive has, for archives made through the factory from (archive).
 TEST(QueryFilterTest, SavedArchiveFields)
 {
-   struct Case {const char* label; MessageRef archive; std::vector<const char*> present; std::vector<const char*> absent;};
+   struct Case
+   {
+      const char* label;
+      MessageRef archive;
+      std::vector<const char*> present;
+      std::vector<const char*> absent;
+   };
    const Case cases[] = {
       {"what 5..5", WhatArc(5, 5), {"min"}, {"max"}},
       {"what 5..6", WhatArc(5, 6), {"min", "max"}, {}},
@@ -468,7 +491,12 @@ TEST(QueryFilterTest, EmptyRawItemsCountAsMissing)
    MessageRef emptyOperand = RawArc("raw", 9, "");
    ASSERT_EQ(emptyOperand()->AddFlat("val", EmptyBufferWithStorage()), STATUS_OK);
 
-   struct Case {const char* label; MessageRef archive; bool expected;};
+   struct Case
+   {
+      const char* label;
+      MessageRef archive;
+      bool expected;
+   };
    const Case cases[] = {
       {"empty default is no default", emptyDefault, false},
       {"empty field is missing", RawArc("empty", 9, "ab"), false},
@@ -536,11 +564,15 @@ TEST(QueryFilterTest, RestoreMissingDefaults)
 
 TEST(QueryFilterTest, RefusedArchives)
 {
-   struct Case {const char* label; MessageRef archive;};
+   struct Case
+   {
+      const char* label;
+      MessageRef archive;
+   };
    std::vector<Case> cases;
 
    MessageRef wrongWhat = WhatArc(1, 1);
-   wrongWhat()->what = QUERY_FILTER_TYPE_INT32;
+   wrongWhat()->what    = QUERY_FILTER_TYPE_INT32;
    cases.push_back({"what-code filter from an int32 archive", wrongWhat});
 
    MessageRef noMin = WhatArc(1, 1);
@@ -560,7 +592,8 @@ TEST(QueryFilterTest, RefusedArchives)
    (void) wrongValType()->AddInt16("val", 1);
    cases.push_back({"i32 with a SHRT val", wrongValType});
 
-   cases.push_back({"double filter with an int64 val", NumArc<int64>(QUERY_FILTER_TYPE_DOUBLE, B_INT64_TYPE, "d", 0, 1)});
+   cases.push_back(
+      {"double filter with an int64 val", NumArc<int64>(QUERY_FILTER_TYPE_DOUBLE, B_INT64_TYPE, "d", 0, 1)});
 
    MessageRef strNoOp = StrArc("str", 0, "x");
    (void) strNoOp()->RemoveName("op");
@@ -575,13 +608,15 @@ TEST(QueryFilterTest, RefusedArchives)
    cases.push_back({"raw without op", rawNoOp});
 
    cases.push_back({"message with an unknown sub-filter", MsgArc("sub", GetMessageFromPool(0x71666C41))});
-   cases.push_back({"andor with an unknown child", MultiArc(QUERY_FILTER_TYPE_ANDOR, {T(), GetMessageFromPool(0x71666C41)})});
+   cases.push_back(
+      {"andor with an unknown child", MultiArc(QUERY_FILTER_TYPE_ANDOR, {T(), GetMessageFromPool(0x71666C41)})});
    cases.push_back({"xor with a refused child", MultiArc(QUERY_FILTER_TYPE_XOR, {noMin})});
    cases.push_back({"unknown code qflA", GetMessageFromPool(0x71666C41)});
    cases.push_back({"unknown code qfl/", GetMessageFromPool(0x71666C2F)});
    cases.push_back({"unknown code 0", GetMessageFromPool(0)});
 
-   for (const Case& c : cases) EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive())() == nullptr) << c.label;
+   for (const Case& c : cases)
+      EXPECT_TRUE(GetGlobalQueryFilterFactory()()->CreateQueryFilter(*c.archive())() == nullptr) << c.label;
 }
 
 TEST(QueryFilterTest, FactoryBuildsEveryKnownCode)
@@ -590,9 +625,12 @@ TEST(QueryFilterTest, FactoryBuildsEveryKnownCode)
    for (uint32 tc = 0x71666C20; tc < 0x71666C50; tc++)
    {
       QueryFilterRef f = factory.CreateQueryFilter(tc);
-      const bool known = ((tc >= QUERY_FILTER_TYPE_WHATCODE)&&(tc <= QUERY_FILTER_TYPE_XOR));
+      const bool known = ((tc >= QUERY_FILTER_TYPE_WHATCODE) && (tc <= QUERY_FILTER_TYPE_XOR));
       EXPECT_EQ(f() != nullptr, known) << std::hex << tc;
-      if (f()) {EXPECT_EQ(f()->TypeCode(), tc);}
+      if (f())
+      {
+         EXPECT_EQ(f()->TypeCode(), tc);
+      }
    }
 
    // the constructed states
@@ -632,8 +670,12 @@ public:
       if (QueryFilter::SetFromArchive(archive) != STATUS_OK) return STATUS_ERROR;
       return FindQueryFilterValue(archive, "m", B_BOOL_TYPE, 0, _result);
    }
-   uint32 TypeCode() const override {return TYPE;}
-   bool Matches(ConstRef<Message>&, const DataNode*) const override {_calls++; return _result;}
+   uint32 TypeCode() const override { return TYPE; }
+   bool Matches(ConstRef<Message>&, const DataNode*) const override
+   {
+      _calls++;
+      return _result;
+   }
 
 private:
    bool _result = false;
@@ -655,7 +697,7 @@ class NothingFactory : public QueryFilterFactory
 {
 public:
    using QueryFilterFactory::CreateQueryFilter;
-   QueryFilterRef CreateQueryFilter(uint32) const override {return QueryFilterRef();}
+   QueryFilterRef CreateQueryFilter(uint32) const override { return QueryFilterRef(); }
 };
 
 MessageRef Counting(bool result)
@@ -669,7 +711,7 @@ MessageRef Counting(bool result)
 class FactoryFixture : public ::testing::Test
 {
 protected:
-   void TearDown() override {SetGlobalQueryFilterFactory(QueryFilterFactoryRef());}
+   void TearDown() override { SetGlobalQueryFilterFactory(QueryFilterFactoryRef()); }
 };
 
 TEST_F(FactoryFixture, CombiningFiltersStopEarly)
@@ -678,15 +720,29 @@ TEST_F(FactoryFixture, CombiningFiltersStopEarly)
    MessageRef subject = MakeSubject();
    ConstMessageRef csubject(subject);
 
-   struct Case {const char* label; MessageRef archive; bool expected; int calls;};
+   struct Case
+   {
+      const char* label;
+      MessageRef archive;
+      bool expected;
+      int calls;
+   };
    const Case cases[] = {
-      {"andor 2 of T F T F", MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(false), Counting(true), Counting(false)}, "min", 2), true, 3},
-      {"andor 3 of T F T: gives up after F", MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(false), Counting(true)}, "min", 3), false, 2},
-      {"andor AND stops at the first F", MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(false), Counting(true), Counting(true)}), false, 1},
-      {"andor OR stops at the first T", MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(true)}, "min", 1), true, 1},
-      {"nandnot NOR stops at the first T", MultiArc(QUERY_FILTER_TYPE_NANDNOT, {Counting(true), Counting(false)}), false, 1},
-      {"nandnot 2 of 2 stops at the first F", MultiArc(QUERY_FILTER_TYPE_NANDNOT, {Counting(false), Counting(true)}, "max", 2), true, 1},
-      {"xor tests every child", MultiArc(QUERY_FILTER_TYPE_XOR, {Counting(true), Counting(true), Counting(true)}), true, 3},
+      {"andor 2 of T F T F",
+       MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(false), Counting(true), Counting(false)}, "min", 2),
+       true, 3},
+      {"andor 3 of T F T: gives up after F",
+       MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(false), Counting(true)}, "min", 3), false, 2},
+      {"andor AND stops at the first F",
+       MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(false), Counting(true), Counting(true)}), false, 1},
+      {"andor OR stops at the first T", MultiArc(QUERY_FILTER_TYPE_ANDOR, {Counting(true), Counting(true)}, "min", 1),
+       true, 1},
+      {"nandnot NOR stops at the first T", MultiArc(QUERY_FILTER_TYPE_NANDNOT, {Counting(true), Counting(false)}),
+       false, 1},
+      {"nandnot 2 of 2 stops at the first F",
+       MultiArc(QUERY_FILTER_TYPE_NANDNOT, {Counting(false), Counting(true)}, "max", 2), true, 1},
+      {"xor tests every child", MultiArc(QUERY_FILTER_TYPE_XOR, {Counting(true), Counting(true), Counting(true)}), true,
+       3},
    };
    for (const Case& c : cases)
    {
@@ -725,12 +781,17 @@ TEST_F(FactoryFixture, ReplacingTheGlobalFactory)
 TEST(QueryFilterTest, NestingDepthIsBounded)
 {
    // filters nested through "kid" archives: a sane depth restores, an absurd one is refused
-   struct Case {uint32 depth; bool ok;};
+   struct Case
+   {
+      uint32 depth;
+      bool ok;
+   };
    const Case cases[] = {{1, true}, {100, true}, {250, true}, {400, false}, {1000, false}};
    for (const Case& c : cases)
    {
       MessageRef arc = T();
-      for (uint32 i=0; i<c.depth; i++) arc = (i%2) ? MsgArc("sub", arc) : MultiArc(QUERY_FILTER_TYPE_ANDOR, {arc});
+      for (uint32 i = 0; i < c.depth; i++)
+         arc = (i % 2) ? MsgArc("sub", arc) : MultiArc(QUERY_FILTER_TYPE_ANDOR, {arc});
       QueryFilterRef f = GetGlobalQueryFilterFactory()()->CreateQueryFilter(*arc());
       EXPECT_EQ(f() != nullptr, c.ok) << c.depth;
    }

@@ -15,41 +15,55 @@ namespace {
 uint32 RefMurmur2(const uint8* p, uint32 len, uint32 seed)
 {
    const uint32 m = 0x5bd1e995u;
-   uint32 h = seed ^ len;
-   uint32 i = 0;
+   uint32 h       = seed ^ len;
+   uint32 i       = 0;
    for (; len - i >= 4; i += 4)
    {
-      uint32 k = uint32(p[i]) | (uint32(p[i+1]) << 8) | (uint32(p[i+2]) << 16) | (uint32(p[i+3]) << 24);
-      k *= m; k ^= k >> 24; k *= m;
-      h *= m; h ^= k;
+      uint32 k = uint32(p[i]) | (uint32(p[i + 1]) << 8) | (uint32(p[i + 2]) << 16) | (uint32(p[i + 3]) << 24);
+      k *= m;
+      k ^= k >> 24;
+      k *= m;
+      h *= m;
+      h ^= k;
    }
    const uint32 rest = len - i;
-   if (rest >= 3) h ^= uint32(p[i+2]) << 16;
-   if (rest >= 2) h ^= uint32(p[i+1]) << 8;
-   if (rest >= 1) {h ^= p[i]; h *= m;}
-   h ^= h >> 13; h *= m; h ^= h >> 15;
+   if (rest >= 3) h ^= uint32(p[i + 2]) << 16;
+   if (rest >= 2) h ^= uint32(p[i + 1]) << 8;
+   if (rest >= 1)
+   {
+      h ^= p[i];
+      h *= m;
+   }
+   h ^= h >> 13;
+   h *= m;
+   h ^= h >> 15;
    return h;
 }
 
 uint64 RefMurmur64A(const uint8* p, uint32 len, uint32 seed)
 {
    const uint64 m = 0xc6a4a7935bd1e995ull;
-   uint64 h = uint64(seed) ^ (uint64(len) * m);
-   uint32 i = 0;
+   uint64 h       = uint64(seed) ^ (uint64(len) * m);
+   uint32 i       = 0;
    for (; len - i >= 8; i += 8)
    {
       uint64 k = 0;
-      for (int b = 7; b >= 0; b--) k = (k << 8) | p[i+b];
-      k *= m; k ^= k >> 47; k *= m;
-      h ^= k; h *= m;
+      for (int b = 7; b >= 0; b--) k = (k << 8) | p[i + b];
+      k *= m;
+      k ^= k >> 47;
+      k *= m;
+      h ^= k;
+      h *= m;
    }
    const uint32 rest = len - i;
    if (rest > 0)
    {
-      for (uint32 b = 0; b < rest; b++) h ^= uint64(p[i+b]) << (8*b);
+      for (uint32 b = 0; b < rest; b++) h ^= uint64(p[i + b]) << (8 * b);
       h *= m;
    }
-   h ^= h >> 47; h *= m; h ^= h >> 47;
+   h ^= h >> 47;
+   h *= m;
+   h ^= h >> 47;
    return h;
 }
 
@@ -64,15 +78,23 @@ std::vector<uint8> PatternBytes(uint32 n)
 
 TEST(Hashing, KnownVectors)
 {
-   struct Case { const char* text; uint32 h32; uint32 h32Seeded; uint64 h64; uint64 h64Seeded; };
-   const uint32 seed = 0x9747b28c;
+   struct Case
+   {
+      const char* text;
+      uint32 h32;
+      uint32 h32Seeded;
+      uint64 h64;
+      uint64 h64Seeded;
+   };
+   const uint32 seed  = 0x9747b28c;
    const Case cases[] = {
-      {"",            0x00000000u, 0x106e08d9u, 0x0000000000000000ull, 0x8397626cd6895052ull},
-      {"a",           0x92685f5eu, 0xa2d0b27cu, 0x071717d2d36b6b11ull, 0xe96b6245652273aeull},
-      {"abc",         0x13577c9bu, 0x1c94221bu, 0x9cc9c33498a95efbull, 0xa9316c8740c81414ull},
-      {"abcd",        0x26873021u, 0xb11ab5f4u, 0xec1044c45cc5097aull, 0xbb245b4802d79fa0ull},
+      {"", 0x00000000u, 0x106e08d9u, 0x0000000000000000ull, 0x8397626cd6895052ull},
+      {"a", 0x92685f5eu, 0xa2d0b27cu, 0x071717d2d36b6b11ull, 0xe96b6245652273aeull},
+      {"abc", 0x13577c9bu, 0x1c94221bu, 0x9cc9c33498a95efbull, 0xa9316c8740c81414ull},
+      {"abcd", 0x26873021u, 0xb11ab5f4u, 0xec1044c45cc5097aull, 0xbb245b4802d79fa0ull},
       {"hello world", 0x44a81419u, 0x48d0c363u, 0xd3ba2368a832afceull, 0x5afe4b039590ded9ull},
-      {"The quick brown fox jumps over the lazy dog", 0x212729d0u, 0x1d84d036u, 0x5589ca33042a861bull, 0x029a7747a564bd84ull},
+      {"The quick brown fox jumps over the lazy dog", 0x212729d0u, 0x1d84d036u, 0x5589ca33042a861bull,
+       0x029a7747a564bd84ull},
    };
    for (const Case& c : cases)
    {
@@ -88,7 +110,7 @@ TEST(Hashing, KnownVectors)
 // tail length must give the plain algorithm's value.
 TEST(Hashing, MatchesReferenceAtEveryAlignmentAndLength)
 {
-   const uint32 maxLen = 40;
+   const uint32 maxLen          = 40;
    const std::vector<uint8> src = PatternBytes(maxLen);
    alignas(8) uint8 buf[maxLen + 16];
    const uint32 seeds[] = {0, 1, 0xDEADBEEF};
@@ -106,8 +128,10 @@ TEST(Hashing, MatchesReferenceAtEveryAlignmentAndLength)
          EXPECT_EQ(CalculateHashCode(buf + offset, len, 0), expected32) << "offset " << offset << " len " << len;
          for (uint32 seed : seeds)
          {
-            EXPECT_EQ(CalculateHashCode(buf + offset, len, seed), RefMurmur2(src.data(), len, seed)) << "offset " << offset << " len " << len;
-            EXPECT_EQ(CalculateHashCode64(buf + offset, len, seed), RefMurmur64A(src.data(), len, seed)) << "offset " << offset << " len " << len;
+            EXPECT_EQ(CalculateHashCode(buf + offset, len, seed), RefMurmur2(src.data(), len, seed))
+               << "offset " << offset << " len " << len;
+            EXPECT_EQ(CalculateHashCode64(buf + offset, len, seed), RefMurmur64A(src.data(), len, seed))
+               << "offset " << offset << " len " << len;
          }
       }
    }
@@ -137,11 +161,11 @@ TEST(Hashing, ReadsNoByteOutsideTheRange)
 
 TEST(Hashing, ValueTemplateHashesTheValuesBytes)
 {
-   const uint32 v32 = 0x04030201u;
+   const uint32 v32      = 0x04030201u;
    const uint8 bytes32[] = {1, 2, 3, 4};
    EXPECT_EQ(CalculateHashCode(v32), RefMurmur2(bytes32, 4, 0));
 
-   const uint64 v64 = 0x0807060504030201ull;
+   const uint64 v64      = 0x0807060504030201ull;
    const uint8 bytes64[] = {1, 2, 3, 4, 5, 6, 7, 8};
    EXPECT_EQ(CalculateHashCode(v64), RefMurmur2(bytes64, 8, 0));
    EXPECT_EQ(CalculateHashCode(uint8(7)), RefMurmur2(bytes64 + 6, 1, 0));

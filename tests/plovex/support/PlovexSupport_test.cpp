@@ -42,30 +42,40 @@ TEST(AssertionReportDeathTest, AbortsWithTheMessage)
 
 TEST(TextToInteger, Atoull)
 {
-   struct Case { const char* text; uint64 expected; };
+   struct Case
+   {
+      const char* text;
+      uint64 expected;
+   };
    const Case cases[] = {
       {"123abc", 123},
       {"0", 0},
       {"007", 7},
-      {" 12", 0},                                       // no leading blank accepted
-      {"+5", 0},                                        // no sign accepted
+      {" 12", 0},  // no leading blank accepted
+      {"+5", 0},   // no sign accepted
       {"-5", 0},
       {"", 0},
       {nullptr, 0},
       {"18446744073709551615", 0xFFFFFFFFFFFFFFFFull},  // largest value
       {"18446744073709551616", 0},                      // wraps modulo 2^64
-      {"1\xB2" "3", 1},                                 // a byte >= 0x80 ends the digits
+      {"1\xB2"
+       "3",
+       1},  // a byte >= 0x80 ends the digits
    };
    for (const Case& c : cases) EXPECT_EQ(Atoull(c.text), c.expected) << (c.text ? c.text : "(null)");
 }
 
 TEST(TextToInteger, Atoll)
 {
-   struct Case { const char* text; int64 expected; };
+   struct Case
+   {
+      const char* text;
+      int64 expected;
+   };
    const Case cases[] = {
       {"42", 42},
       {"-42", -42},
-      {"--42", 42},                                     // each minus flips the sign
+      {"--42", 42},  // each minus flips the sign
       {"---7x", -7},
       {"-", 0},
       {"- 3", 0},
@@ -79,19 +89,19 @@ TEST(TextToInteger, Atoll)
 
 TEST(MemMem, FindsTheFirstWholeOccurrence)
 {
-   struct Case { const char* haystack; const char* needle; int32 expectedIndex; };
+   struct Case
+   {
+      const char* haystack;
+      const char* needle;
+      int32 expectedIndex;
+   };
    const Case cases[] = {
-      {"aab",    "ab",   1},
-      {"aaab",   "aab",  1},
-      {"abc",    "",     0},   // empty needle: the haystack's start
-      {"",       "",     0},
-      {"abc",    "abc",  0},   // same length, equal bytes
-      {"abc",    "abd", -1},   // same length, different bytes
-      {"ab",     "abc", -1},   // needle longer than haystack
-      {"xyzxyz", "zx",   2},
-      {"abcab",  "ab",   0},
-      {"abcabd", "abd",  3},
-      {"abcd",   "de",  -1},   // partial match at the very end must not read past it
+      {"aab", "ab", 1},    {"aaab", "aab", 1}, {"abc", "", 0},  // empty needle: the haystack's start
+      {"", "", 0},         {"abc", "abc", 0},                   // same length, equal bytes
+      {"abc", "abd", -1},                                       // same length, different bytes
+      {"ab", "abc", -1},                                        // needle longer than haystack
+      {"xyzxyz", "zx", 2}, {"abcab", "ab", 0}, {"abcabd", "abd", 3},
+      {"abcd", "de", -1},  // partial match at the very end must not read past it
    };
    for (const Case& c : cases)
    {
@@ -100,9 +110,9 @@ TEST(MemMem, FindsTheFirstWholeOccurrence)
       std::vector<uint8> h(c.haystack, c.haystack + hLen), n(c.needle, c.needle + nLen);
       const uint8* hp = hLen ? h.data() : reinterpret_cast<const uint8*>(c.haystack);
       const uint8* np = nLen ? n.data() : reinterpret_cast<const uint8*>(c.needle);
-      const uint8* r = MemMem(hp, hLen, np, nLen);
+      const uint8* r  = MemMem(hp, hLen, np, nLen);
       if (c.expectedIndex < 0) EXPECT_EQ(r, nullptr) << c.haystack << " / " << c.needle;
-                          else EXPECT_EQ(r, hp + c.expectedIndex) << c.haystack << " / " << c.needle;
+      else EXPECT_EQ(r, hp + c.expectedIndex) << c.haystack << " / " << c.needle;
    }
    // Embedded NUL bytes are ordinary bytes.
    const uint8 bin[] = {1, 0, 2, 0, 3};
@@ -182,7 +192,10 @@ static void PrintBufferedThenExit()
    static char buf[256];
    setvbuf(stderr, buf, _IOFBF, sizeof(buf));  // buffered now, so only a flush would show this text
    fputs("buffered text", stderr);
-   atexit([]() { fputs("exit handler ran", stderr); fflush(stderr); });
+   atexit([]() {
+      fputs("exit handler ran", stderr);
+      fflush(stderr);
+   });
    ExitWithoutCleanup(10);
 }
 

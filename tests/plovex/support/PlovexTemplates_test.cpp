@@ -21,9 +21,21 @@ struct Tracked
 {
    static int live;
    int value;
-   Tracked() : value(7) { live++; }
-   Tracked(const Tracked& rhs) : value(rhs.value) { live++; }
-   Tracked& operator=(const Tracked& rhs) { value = rhs.value; return *this; }
+   Tracked()
+      : value(7)
+   {
+      live++;
+   }
+   Tracked(const Tracked& rhs)
+      : value(rhs.value)
+   {
+      live++;
+   }
+   Tracked& operator=(const Tracked& rhs)
+   {
+      value = rhs.value;
+      return *this;
+   }
    ~Tracked() { live--; }
 };
 int Tracked::live = 0;
@@ -50,7 +62,11 @@ TEST(PlovexTemplates, MinMaxTiesAndThreeValueForms)
 
 TEST(PlovexTemplates, ClampInRangeCompare)
 {
-   struct Case { int v, low, high, clamped; bool inRange; };
+   struct Case
+   {
+      int v, low, high, clamped;
+      bool inRange;
+   };
    const Case cases[] = {
       {5, 0, 10, 5, true}, {-1, 0, 10, 0, false}, {11, 0, 10, 10, false}, {0, 0, 10, 0, true}, {10, 0, 10, 10, true},
    };
@@ -78,7 +94,7 @@ TEST(PlovexTemplates, SwapAndArrayItems)
    }
    EXPECT_EQ(Tracked::live, 0);  // the temporary is gone too
 
-   const int arr[7] = {};
+   const int arr[7]  = {};
    const char text[] = "abc";
    EXPECT_EQ(ARRAYITEMS(arr), 7u);
    EXPECT_EQ(ARRAYITEMS(text), 4u);
@@ -156,7 +172,9 @@ namespace {
 class Shape : public Cloneable
 {
 public:
-   explicit Shape(int sides) : _sides(sides) {}
+   explicit Shape(int sides)
+      : _sides(sides)
+   {}
    Cloneable* Clone() const override { return PlovexNew<Shape>(*this); }
    int _sides;
 };

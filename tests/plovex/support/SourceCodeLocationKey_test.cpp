@@ -9,7 +9,7 @@ using namespace plovex;
 TEST(SourceCodeLocationKey, GeneratedFromTheBaseNameAndLine)
 {
    const char* name = "Message.cpp";
-   const uint32 h = CalculateHashCode(name, uint32(strlen(name)), 0);
+   const uint32 h   = CalculateHashCode(name, uint32(strlen(name)), 0);
    EXPECT_EQ(GenerateSourceCodeLocationKey("Message.cpp", 10), ((h + 10) % 456975) + 1);
    // Only the part after the last '/' counts.
    EXPECT_EQ(GenerateSourceCodeLocationKey("/a/b/Message.cpp", 10), GenerateSourceCodeLocationKey("Message.cpp", 10));
@@ -29,37 +29,32 @@ TEST(SourceCodeLocationKey, GeneratedFromTheBaseNameAndLine)
 
 TEST(SourceCodeLocationKey, ToString)
 {
-   struct Case { uint32 key; const char* text; };
+   struct Case
+   {
+      uint32 key;
+      const char* text;
+   };
    const Case cases[] = {
-      {0, ""},
-      {1, "2223"},
-      {25, "222Z"},
-      {26, "2232"},
-      {456975, "ZZZZ"},
-      {456976, "????"},
-      {0xFFFFFFFF, "????"},
+      {0, ""}, {1, "2223"}, {25, "222Z"}, {26, "2232"}, {456975, "ZZZZ"}, {456976, "????"}, {0xFFFFFFFF, "????"},
    };
    for (const Case& c : cases) EXPECT_STREQ(SourceCodeLocationKeyToString(c.key).Cstr(), c.text) << c.key;
 }
 
 TEST(SourceCodeLocationKey, FromString)
 {
-   struct Case { const char* text; uint32 key; };
+   struct Case
+   {
+      const char* text;
+      uint32 key;
+   };
    const Case cases[] = {
-      {"2223", 1},
-      {"222S", 19},
-      {"222s", 19},        // case does not matter
-      {"2225", 19},        // 5 reads as S
-      {"  222S\t", 19},    // blanks around it are trimmed
-      {"ZZZZ", 456975},
-      {"2220", 0},         // 0 reads as O, which is not in the alphabet
-      {"2221", 0},         // 1 reads as I, likewise
-      {"222A", 0},
-      {"222", 0},
-      {"22222", 0},
-      {"", 0},
-      {"22 2", 0},
-      {"222\xC9", 0},      // bytes >= 0x80 are simply not in the alphabet
+      {"2223", 1},      {"222S", 19}, {"222s", 19},  // case does not matter
+      {"2225", 19},                                  // 5 reads as S
+      {"  222S\t", 19},                              // blanks around it are trimmed
+      {"ZZZZ", 456975}, {"2220", 0},                 // 0 reads as O, which is not in the alphabet
+      {"2221", 0},                                   // 1 reads as I, likewise
+      {"222A", 0},      {"222", 0},   {"22222", 0},
+      {"", 0},          {"22 2", 0},  {"222\xC9", 0},  // bytes >= 0x80 are simply not in the alphabet
    };
    for (const Case& c : cases) EXPECT_EQ(SourceCodeLocationKeyFromString(String(c.text)), c.key) << c.text;
 }

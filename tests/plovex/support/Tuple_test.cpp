@@ -28,17 +28,21 @@ TEST(Tuple, DefaultIsZeroAndAssignmentSetsAll)
    Tuple<3, int32> u(t);
    EXPECT_EQ(u, t);
    const Tuple<3, int32>& alias = u;
-   u = alias;  // self-assignment leaves it as it is
+   u                            = alias;  // self-assignment leaves it as it is
    EXPECT_EQ(u[2], -1);
 }
 
 TEST(Tuple, Ordering)
 {
-   struct Case { Pair a, b; bool less, greater, equal; };
+   struct Case
+   {
+      Pair a, b;
+      bool less, greater, equal;
+   };
    const Case cases[] = {
-      {MakePair(1, 2), MakePair(1, 3), true,  false, false},
-      {MakePair(1, 2), MakePair(2, 0), true,  false, false},  // the first differing element decides
-      {MakePair(2, 0), MakePair(1, 9), false, true,  false},
+      {MakePair(1, 2), MakePair(1, 3), true, false, false},
+      {MakePair(1, 2), MakePair(2, 0), true, false, false},  // the first differing element decides
+      {MakePair(2, 0), MakePair(1, 9), false, true, false},
       {MakePair(1, 2), MakePair(1, 2), false, false, true},
    };
    for (const Case& c : cases)
@@ -94,7 +98,7 @@ TEST(Point, DefaultSetAndAccessors)
 
 TEST(Point, FlattensLittleEndianAndRoundTrips)
 {
-   const uint8 expected[8] = {0x00, 0x00, 0xC0, 0x3F,   0x00, 0x00, 0x00, 0xC0};  // 1.5f, -2.0f
+   const uint8 expected[8] = {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0};  // 1.5f, -2.0f
    EXPECT_EQ(Point::FlattenedSize(), 8u);
    uint8 buf[9];
    memset(buf, 0xEE, sizeof(buf));
@@ -112,7 +116,7 @@ TEST(Point, FlattensLittleEndianAndRoundTrips)
 
 TEST(Rect, FlattensLittleEndianAndRoundTrips)
 {
-   const uint8 expected[16] = {0, 0, 0, 0,   0, 0, 0, 0,   0x00, 0x00, 0x80, 0xBF,   0x00, 0x00, 0x80, 0xBF};  // 0, 0, -1, -1
+   const uint8 expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0xBF, 0x00, 0x00, 0x80, 0xBF};  // 0, 0, -1, -1
    EXPECT_EQ(Rect::FlattenedSize(), 16u);
    uint8 buf[16];
    Rect().Flatten(buf);
@@ -153,7 +157,8 @@ TEST(PointAndRect, ChecksumsWeighTheElements)
       {
          EXPECT_EQ(Point(a, b).CalculateChecksum(), CalculateChecksumForFloat(a) + 3 * CalculateChecksumForFloat(b));
          EXPECT_EQ(Rect(a, b, b, a).CalculateChecksum(),
-                   CalculateChecksumForFloat(a) + 3 * CalculateChecksumForFloat(b) + 5 * CalculateChecksumForFloat(b) + 7 * CalculateChecksumForFloat(a));
+                   CalculateChecksumForFloat(a) + 3 * CalculateChecksumForFloat(b) + 5 * CalculateChecksumForFloat(b) +
+                      7 * CalculateChecksumForFloat(a));
       }
    }
    EXPECT_NE(Point(1.0f, 2.0f).CalculateChecksum(), Point(2.0f, 1.0f).CalculateChecksum());

@@ -15,16 +15,28 @@ using namespace plovex;
 
 namespace {
 
-std::string _events;   // what ran, in order
+std::string _events;  // what ran, in order
 
-void AppendA() {_events += "A ";}
-void AppendB() {_events += "B ";}
-void AppendC() {_events += "C ";}
+void AppendA()
+{
+   _events += "A ";
+}
+void AppendB()
+{
+   _events += "B ";
+}
+void AppendC()
+{
+   _events += "C ";
+}
 
 class LoggingCallback : public GenericCallback
 {
 public:
-   LoggingCallback(const char* tag, StatusCode result) : _tag(tag), _result(result) {}
+   LoggingCallback(const char* tag, StatusCode result)
+      : _tag(tag)
+      , _result(result)
+   {}
    StatusCode Callback(void* arg) override
    {
       _events += _tag;
@@ -39,35 +51,45 @@ public:
 class FlushWitness : public RefCountable
 {
 public:
-   virtual ~FlushWitness() {if (_logDestruction) _events += "flushed ";}
+   virtual ~FlushWitness()
+   {
+      if (_logDestruction) _events += "flushed ";
+   }
    static bool _logDestruction;
 };
 bool FlushWitness::_logDestruction = false;
 
-StatusCode ReturnsArgAsStatus(void* arg) {return *static_cast<StatusCode*>(arg);}
+StatusCode ReturnsArgAsStatus(void* arg)
+{
+   return *static_cast<StatusCode*>(arg);
+}
 
 TEST(SetupSystemTest, CleanupCallbacksRunLastAddedFirstThenThePoolsAreFlushed)
 {
    ObjectPool<FlushWitness> pool;
    {
-      Ref<FlushWitness> w(pool.ObtainObject());   // released: one slab stays cached
+      Ref<FlushWitness> w(pool.ObtainObject());  // released: one slab stays cached
    }
    _events.clear();
    FlushWitness::_logDestruction = true;
    {
       CompleteSetupSystem css;
-      Queue<Ref<GenericCallback> >& q = css.GetCleanupCallbacks();
+      Queue<Ref<GenericCallback>>& q = css.GetCleanupCallbacks();
       EXPECT_TRUE(q.IsEmpty());
       ASSERT_EQ(q.AddTail(Ref<GenericCallback>(new FunctionCallback(AppendA))), STATUS_OK);
       ASSERT_EQ(q.AddTail(Ref<GenericCallback>(new LoggingCallback("fails", STATUS_ERROR))), STATUS_OK);
       ASSERT_EQ(q.AddTail(Ref<GenericCallback>(new FunctionCallback(AppendB))), STATUS_OK);
-      static FunctionCallback notCounted(AppendC);   // as a component with a static callback does
+      static FunctionCallback notCounted(AppendC);  // as a component with a static callback does
       ASSERT_EQ(q.AddTail(Ref<GenericCallback>(&notCounted, false)), STATUS_OK);
       EXPECT_EQ(_events, "");
    }
    FlushWitness::_logDestruction = false;
 
-   const std::string flushes = [] {std::string s; for (uint32 i=0; i<ObjectPool<FlushWitness>::NUM_OBJECTS_PER_SLAB; i++) s += "flushed "; return s;}();
+   const std::string flushes = [] {
+      std::string s;
+      for (uint32 i = 0; i < ObjectPool<FlushWitness>::NUM_OBJECTS_PER_SLAB; i++) s += "flushed ";
+      return s;
+   }();
    EXPECT_EQ(_events, "C B fails A " + flushes);
    EXPECT_EQ(pool.GetNumCachedObjects(), 0u);
 }
@@ -108,7 +130,7 @@ TEST(SetupSystemTest, NestedSetupSystemsFormAStack)
       {
          CompleteSetupSystem inner(true);
          EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), &inner);
-         EXPECT_EQ(GetGlobalPlovexLock(), lock);   // the first one's lock stays published
+         EXPECT_EQ(GetGlobalPlovexLock(), lock);  // the first one's lock stays published
       }
       EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), &outer);
       EXPECT_EQ(GetGlobalPlovexLock(), lock);
@@ -119,15 +141,15 @@ TEST(SetupSystemTest, NestedSetupSystemsFormAStack)
 
 TEST(SetupSystemTest, SetupSystemDestroyedOutOfOrderLeavesNoDanglingCurrent)
 {
-   CompleteSetupSystem* first = new CompleteSetupSystem;
+   CompleteSetupSystem* first  = new CompleteSetupSystem;
    CompleteSetupSystem* second = new CompleteSetupSystem;
-   CompleteSetupSystem* third = new CompleteSetupSystem;
-   delete second;   // the middle one first
+   CompleteSetupSystem* third  = new CompleteSetupSystem;
+   delete second;  // the middle one first
    EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), third);
    delete third;
    EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), first);
    CompleteSetupSystem* fourth = new CompleteSetupSystem;
-   delete first;    // the bottom one while another is current
+   delete first;  // the bottom one while another is current
    EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), fourth);
    delete fourth;
    EXPECT_EQ(CompleteSetupSystem::GetCurrentCompleteSetupSystem(), nullptr);
@@ -138,7 +160,7 @@ TEST(SetupSystemTest, FunctionCallbackForms)
    _events.clear();
    FunctionCallback plain(AppendA);
    int dummy = 0;
-   EXPECT_EQ(plain.Callback(&dummy), STATUS_OK);   // the argument is ignored
+   EXPECT_EQ(plain.Callback(&dummy), STATUS_OK);  // the argument is ignored
    EXPECT_EQ(_events, "A ");
 
    StatusCode stored = STATUS_ERROR;
@@ -161,33 +183,35 @@ bool IsSigpipeIgnored()
 // and a write to a pipe nobody reads then fails instead of killing the process.
 TEST(SetupSystemDeathTest, BrokenPipeSignalIsIgnored)
 {
-   EXPECT_EXIT({
-      signal(SIGPIPE, SIG_DFL);
-      int code = 0;
+   EXPECT_EXIT(
       {
-         CompleteSetupSystem outer;
-         if (IsSigpipeIgnored() == false) code |= 1;
-
-         int fds[2];
-         if (pipe(fds) != 0) code |= 2;
-         close(fds[0]);
-         if ((write(fds[1], "x", 1) != -1)||(errno != EPIPE)) code |= 4;
-         close(fds[1]);
-
          signal(SIGPIPE, SIG_DFL);
+         int code = 0;
          {
-            CompleteSetupSystem inner;
-            if (IsSigpipeIgnored()) code |= 8;   // set once, by the first
+            CompleteSetupSystem outer;
+            if (IsSigpipeIgnored() == false) code |= 1;
+
+            int fds[2];
+            if (pipe(fds) != 0) code |= 2;
+            close(fds[0]);
+            if ((write(fds[1], "x", 1) != -1) || (errno != EPIPE)) code |= 4;
+            close(fds[1]);
+
+            signal(SIGPIPE, SIG_DFL);
+            {
+               CompleteSetupSystem inner;
+               if (IsSigpipeIgnored()) code |= 8;  // set once, by the first
+            }
          }
-      }
-      _exit(code);
-   }, ::testing::ExitedWithCode(0), "");
+         _exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SetupSystemTest, SanityChecksPassOnThisHost)
 {
-   SanitySetupSystem sanity;   // would have ended the process otherwise
-   const uint32 v = 0x01020304;
+   SanitySetupSystem sanity;  // would have ended the process otherwise
+   const uint32 v       = 0x01020304;
    const uint32 swapped = 0x04030201;
    SanitySetupSystem::CheckOp(sizeof(v), &v, &swapped, &swapped, &v, &v, "never printed");
    SanitySetupSystem::CheckOp(sizeof(v), &v, nullptr, nullptr, nullptr, nullptr, "never printed");
@@ -196,7 +220,7 @@ TEST(SetupSystemTest, SanityChecksPassOnThisHost)
 
 struct ChildResult
 {
-   int exitCode;   // -1 when the child did not exit normally
+   int exitCode;  // -1 when the child did not exit normally
    std::string output;
 };
 
@@ -213,45 +237,53 @@ template <typename Fn> ChildResult RunInChild(Fn fn)
       close(fds[0]);
       dup2(fds[1], 1);
       fn();
-      _exit(99);   // the check did not end the process
+      _exit(99);  // the check did not end the process
    }
    close(fds[1]);
    char buf[512];
    ssize_t n;
-   while((n = read(fds[0], buf, sizeof(buf))) > 0) ret.output.append(buf, n);
+   while ((n = read(fds[0], buf, sizeof(buf))) > 0) ret.output.append(buf, n);
    close(fds[0]);
    int status = 0;
-   if ((pid > 0)&&(waitpid(pid, &status, 0) == pid)&&(WIFEXITED(status))) ret.exitCode = WEXITSTATUS(status);
+   if ((pid > 0) && (waitpid(pid, &status, 0) == pid) && (WIFEXITED(status))) ret.exitCode = WEXITSTATUS(status);
    return ret;
 }
 
 TEST(SetupSystemTest, FailedSanityCheckPrintsThreeLinesAndExitsWith10)
 {
-   static const uint16 value = 0x1234;
+   static const uint16 value   = 0x1234;
    static const uint16 swapped = 0x3412;
-   static const uint16 wrong = 0x1235;
-   struct Case {const char* label; const void* swapOne; const void* swapTwo; const void* origOne; const void* origTwo;};
+   static const uint16 wrong   = 0x1235;
+   struct Case
+   {
+      const char* label;
+      const void* swapOne;
+      const void* swapTwo;
+      const void* origOne;
+      const void* origTwo;
+   };
    const Case cases[] = {
-      {"(swapOne)", &value,   &swapped, &value, &value},   // not swapped at all
-      {"(swapTwo)", &swapped, &wrong,   &value, &value},
+      {"(swapOne)", &value, &swapped, &value, &value},  // not swapped at all
+      {"(swapTwo)", &swapped, &wrong, &value, &value},
       {"(origOne)", &swapped, &swapped, &wrong, &value},
-      {"(origTwo)", nullptr,     nullptr,     nullptr,   &swapped},
+      {"(origTwo)", nullptr, nullptr, nullptr, &swapped},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.label);
       const ChildResult r = RunInChild([&c] {
-         SanitySetupSystem::CheckOp(sizeof(value), &value, c.swapOne, c.swapTwo, c.origOne, c.origTwo, "16-bit swap macro does not work!");
+         SanitySetupSystem::CheckOp(sizeof(value), &value, c.swapOne, c.swapTwo, c.origOne, c.origTwo,
+                                    "16-bit swap macro does not work!");
       });
       EXPECT_EQ(r.exitCode, 10);
-      EXPECT_EQ(r.output, std::string("SanitySetupSystem:  PLOVEX COMPILATION RUNTIME SANITY CHECK FAILED!\n")
-                        + "REASON:  16-bit swap macro does not work! " + c.label + "\n"
-                        + "PLEASE CHECK YOUR COMPILATION SETTINGS!  THIS PROGRAM WILL NOW EXIT.\n");
+      EXPECT_EQ(r.output, std::string("SanitySetupSystem:  PLOVEX COMPILATION RUNTIME SANITY CHECK FAILED!\n") +
+                             "REASON:  16-bit swap macro does not work! " + c.label + "\n" +
+                             "PLEASE CHECK YOUR COMPILATION SETTINGS!  THIS PROGRAM WILL NOW EXIT.\n");
    }
 
    // Without a label the reason line still has its separating blank.
    const ChildResult r = RunInChild([] {
-      printf("buffered before ");   // exit without cleanup must not lose what the check flushed
+      printf("buffered before ");  // exit without cleanup must not lose what the check flushed
       SanitySetupSystem::GoInsane("PLOVEX is compiled for a little-endian CPU, but host CPU is big-endian!?");
    });
    EXPECT_EQ(r.exitCode, 10);
@@ -261,7 +293,11 @@ TEST(SetupSystemTest, FailedSanityCheckPrintsThreeLinesAndExitsWith10)
 }
 
 // The sanity check ends the process at once: no exit handlers, no destructors.
-void ExitHandlerThatMustNotRun() {printf("exit handler ran\n"); fflush(stdout);}
+void ExitHandlerThatMustNotRun()
+{
+   printf("exit handler ran\n");
+   fflush(stdout);
+}
 
 TEST(SetupSystemTest, FailedSanityCheckRunsNoCleanup)
 {

@@ -22,7 +22,7 @@ std::string Describe(const Message& m)
    for (MessageFieldNameIterator iter(m); iter.HasData(); iter++)
    {
       const String& name = iter.GetFieldName();
-      uint32 type = 0;
+      uint32 type        = 0;
       (void) m.GetInfo(name, &type);
       if (!s.empty()) s += ' ';
       s += std::string(name()) + "=";
@@ -52,22 +52,28 @@ std::string Describe(const Queue<String>& q)
 
 TEST(ArgumentParsingTest, ArgumentLinesInMessageAndListMode)
 {
-   struct Case {const char* line; bool caseSensitive; const char* asMessage; const char* asList;};
+   struct Case
+   {
+      const char* line;
+      bool caseSensitive;
+      const char* asMessage;
+      const char* asList;
+   };
    const Case cases[] = {
-      {"a=1 b = 2 c= 3 d =4 e",   false, "a=[1] b=[2] c=[3] d=[4] e=[]",          "a=1 | b=2 | c=3 | d=4 | e"},
-      {"Key=Value Key",           false, "key=[Value] Key=[]",                     "Key=Value | Key"},
-      {"Key=Value",               true,  "Key=[Value]",                            "Key=Value"},
-      {"x=1 Key =",               false, "x=[1] Key=[]",                           "x=1 | Key"},
-      {"name= \"two words\"",     false, "name=[two words]",                       "name=two words"},
-      {"name=\"  padded  \"",     false, "name=[padded]",                          "name=  padded"},
-      {"q=a\\\"b",                false, "q=[a\"b]",                               "q=a\\\"b"},
-      {"v=a\\\\\"b",              false, "v=[a\\\"b]",                             "v=a\\\\\"b"},  // a quote after two backslashes is escaped too
-      {"x=1 # note y=2",          false, "x=[1]",                                  "x=1"},
-      {"x=\"1 # 2\" y",           false, "x=[1 # 2] y=[]",                         "x=1 # 2 | y"},
-      {"x=1 x=2",                 false, "x=[1|2]",                                "x=1 | x=2"},
-      {"  \t  ",                  false, "",                                       ""},
-      {"=5 k==v",                 false, "k=[=v]",                                 "=5 | k==v"},
-      {"a=\"x\ty\"",              false, "a=[x] y=[]",                             "a=x | y"},  // a tab inside quotes still splits
+      {"a=1 b = 2 c= 3 d =4 e", false, "a=[1] b=[2] c=[3] d=[4] e=[]", "a=1 | b=2 | c=3 | d=4 | e"},
+      {"Key=Value Key", false, "key=[Value] Key=[]", "Key=Value | Key"},
+      {"Key=Value", true, "Key=[Value]", "Key=Value"},
+      {"x=1 Key =", false, "x=[1] Key=[]", "x=1 | Key"},
+      {"name= \"two words\"", false, "name=[two words]", "name=two words"},
+      {"name=\"  padded  \"", false, "name=[padded]", "name=  padded"},
+      {"q=a\\\"b", false, "q=[a\"b]", "q=a\\\"b"},
+      {"v=a\\\\\"b", false, "v=[a\\\"b]", "v=a\\\\\"b"},  // a quote after two backslashes is escaped too
+      {"x=1 # note y=2", false, "x=[1]", "x=1"},
+      {"x=\"1 # 2\" y", false, "x=[1 # 2] y=[]", "x=1 # 2 | y"},
+      {"x=1 x=2", false, "x=[1|2]", "x=1 | x=2"},
+      {"  \t  ", false, "", ""},
+      {"=5 k==v", false, "k=[=v]", "=5 | k==v"},
+      {"a=\"x\ty\"", false, "a=[x] y=[]", "a=x | y"},  // a tab inside quotes still splits
    };
    for (const Case& c : cases)
    {
@@ -88,7 +94,7 @@ TEST(ArgumentParsingTest, SingleArgumentsAndArgv)
    (void) m.AddInt32("x", 5);
    EXPECT_EQ(ParseArg(" Port = 80 ", m), STATUS_OK);
    EXPECT_EQ(ParseArg("two words=a b", m), STATUS_OK);  // not split into tokens
-   EXPECT_EQ(ParseArg("x=1", m), STATUS_OK);             // the string field replaces the integer one
+   EXPECT_EQ(ParseArg("x=1", m), STATUS_OK);            // the string field replaces the integer one
    EXPECT_EQ(ParseArg("  ", m), STATUS_OK);
    EXPECT_EQ(Describe(m), "port=[80] two words=[a b] x=[1]");
 
@@ -109,18 +115,25 @@ TEST(ArgumentParsingTest, SingleArgumentsAndArgv)
 TEST(ArgumentParsingTest, TokenEdgesLongLinesAndFieldReplacement)
 {
    const std::string pad(700, 'p');
-   const std::string longLine = "Long = \"" + pad + " " + pad + "\" k=v Tail= " + pad;
+   const std::string longLine    = "Long = \"" + pad + " " + pad + "\" k=v Tail= " + pad;
    const std::string longMessage = "long=[" + pad + " " + pad + "] k=[v] tail=[" + pad + "]";
-   const std::string longList = "Long=" + pad + " " + pad + " | k=v | Tail=" + pad;
+   const std::string longList    = "Long=" + pad + " " + pad + " | k=v | Tail=" + pad;
 
-   struct Case {std::string line; std::string asMessage; std::string asList;};
+   struct Case
+   {
+      std::string line;
+      std::string asMessage;
+      std::string asList;
+   };
    const Case cases[] = {
-      {"a\x01" "b=c d",            "a b=[c] d=[]",                    "a b=c | d"},
-      {"\"a b\"=\" c \"",          "a b=[c]",                         "a b= c"},
-      {"MiXeD=1 \xC0Z=2 \xC0Z",    "mixed=[1] \xC0z=[2] \xC0Z=[]",    "MiXeD=1 | \xC0Z=2 | \xC0Z"},
-      {"k =",                      "k=[]",                            "k"},
-      {"\"\" \"\" x",              "x=[]",                            "x"},
-      {longLine,                   longMessage,                       longList},
+      {"a\x01"
+       "b=c d",
+       "a b=[c] d=[]", "a b=c | d"},
+      {"\"a b\"=\" c \"", "a b=[c]", "a b= c"},
+      {"MiXeD=1 \xC0Z=2 \xC0Z", "mixed=[1] \xC0z=[2] \xC0Z=[]", "MiXeD=1 | \xC0Z=2 | \xC0Z"},
+      {"k =", "k=[]", "k"},
+      {"\"\" \"\" x", "x=[]", "x"},
+      {longLine, longMessage, longList},
    };
    for (const Case& c : cases)
    {
@@ -149,7 +162,7 @@ TEST(ArgumentParsingTest, UnparseWritesWhatParsesBack)
    (void) m.AddString("n", "a b");
    (void) m.AddString("n", "");
    (void) m.AddString("q", "say \"hi\"");
-   (void) m.AddString("hash", "a#b");        // unquoted it would read back cut at the "#"
+   (void) m.AddString("hash", "a#b");         // unquoted it would read back cut at the "#"
    (void) m.AddString("bs", "c:\\my dir\\");  // a closing quote right after it would read as escaped
    (void) m.AddInt32("skipped", 3);
    (void) m.AddString("tail", "x\\");
@@ -158,11 +171,14 @@ TEST(ArgumentParsingTest, UnparseWritesWhatParsesBack)
    (void) m.AddString("eqs", "=a b=");
    (void) m.AddString("last", "1");
    const String line = UnparseArgs(m);
-   EXPECT_STREQ(line(), "n=\"a b\" n q=\"say \\\"hi\\\"\" hash=\"a#b\" bs=\"c:\\my dir\"\\ tail=x\\ b64 = YWJj= eq = = eqs = \"=a b=\" last=1");
+   EXPECT_STREQ(
+      line(),
+      "n=\"a b\" n q=\"say \\\"hi\\\"\" hash=\"a#b\" bs=\"c:\\my dir\"\\ tail=x\\ b64 = YWJj= eq = = eqs = \"=a b=\" last=1");
 
    Message back;
    EXPECT_EQ(ParseArgs(line, back), STATUS_OK);
-   EXPECT_EQ(Describe(back), "n=[a b|] q=[say \"hi\"] hash=[a#b] bs=[c:\\my dir\\] tail=[x\\] b64=[YWJj=] eq=[=] eqs=[=a b=] last=[1]");
+   EXPECT_EQ(Describe(back),
+             "n=[a b|] q=[say \"hi\"] hash=[a#b] bs=[c:\\my dir\\] tail=[x\\] b64=[YWJj=] eq=[=] eqs=[=a b=] last=[1]");
 
    Queue<String> q;
    for (const char* s : {"a b", "x\"y", "plain", "#c"}) (void) q.AddTail(s);
@@ -172,23 +188,22 @@ TEST(ArgumentParsingTest, UnparseWritesWhatParsesBack)
    EXPECT_STREQ(UnparseArgs(q, 5)(), "");
 }
 
-const char* const kNestedConfig =
-   "top=1\n"
-   "begin Outer   # a comment\n"
-   "   o=2\n"
-   "   begin middle\n"
-   "      M=3\n"
-   "      begin Inner\n"
-   "         i=\"deep value\"\n"
-   "      end\n"
-   "   end\n"
-   "   o=4\n"
-   "end\n"
-   "\n"
-   "begin\tSub\n"
-   "after=5\n"
-   "end\n"
-   "never=6\n";
+const char* const kNestedConfig = "top=1\n"
+                                  "begin Outer   # a comment\n"
+                                  "   o=2\n"
+                                  "   begin middle\n"
+                                  "      M=3\n"
+                                  "      begin Inner\n"
+                                  "         i=\"deep value\"\n"
+                                  "      end\n"
+                                  "   end\n"
+                                  "   o=4\n"
+                                  "end\n"
+                                  "\n"
+                                  "begin\tSub\n"
+                                  "after=5\n"
+                                  "end\n"
+                                  "never=6\n";
 
 TEST(ArgumentParsingTest, NestedSectionsFromTextAndFromFile)
 {
@@ -199,7 +214,8 @@ TEST(ArgumentParsingTest, NestedSectionsFromTextAndFromFile)
 
    Message caseKept;
    EXPECT_EQ(ParseFile(String(kNestedConfig), caseKept, true), STATUS_OK);
-   EXPECT_EQ(Describe(caseKept), "top=[1] Outer={o=[2|4] middle={M=[3] Inner={i=[deep value]}}} begin=[] Sub=[] after=[5]");
+   EXPECT_EQ(Describe(caseKept),
+             "top=[1] Outer={o=[2|4] middle={M=[3] Inner={i=[deep value]}}} begin=[] Sub=[] after=[5]");
 
    FILE* f = tmpfile();
    ASSERT_NE(f, nullptr);
@@ -213,8 +229,10 @@ TEST(ArgumentParsingTest, NestedSectionsFromTextAndFromFile)
    rewind(f);
    Queue<String> list;
    EXPECT_EQ(ParseFile(f, list), STATUS_OK);
-   EXPECT_EQ(Describe(list), "top=1 | begin | Outer | o=2 | begin | middle | M=3 | begin | Inner | i=deep value | end | end | o=4 | end | "
-                             "begin | Sub | after=5 | end | never=6");
+   EXPECT_EQ(
+      Describe(list),
+      "top=1 | begin | Outer | o=2 | begin | middle | M=3 | begin | Inner | i=deep value | end | end | o=4 | end | "
+      "begin | Sub | after=5 | end | never=6");
    fclose(f);
 
    // A section replaces a string field of its name; a section without "end" closes at the end.
@@ -247,13 +265,19 @@ TEST(ArgumentParsingTest, LongFileLinesAreReadWhole)
 TEST(ArgumentParsingTest, ZeroBytesInAFileCutOnlyTheirOwnLine)
 {
    const std::string vs(3000, 'v'), xs(3000, 'x');
-   struct Case {std::string bytes; std::string message; std::string list;};
+   struct Case
+   {
+      std::string bytes;
+      std::string message;
+      std::string list;
+   };
    const Case cases[] = {
-      {std::string("a=1\0junk\nb=2\n", 13),                 "a=[1] b=[2]",             "a=1 | b=2"},
-      {std::string("\0\nb=2\n", 6),                         "b=[2]",                   "b=2"},
-      {std::string("x=1\0", 4),                             "x=[1]",                   "x=1"},
-      {"k=" + vs + std::string(1, '\0') + xs + "\ny=2\n",   "k=[" + vs + "] y=[2]",    "k=" + vs + " | y=2"},
-      {"k=" + std::string(100, 'v') + std::string(1, '\0') + xs + "\ny=2\nz=3\n", "k=[" + std::string(100, 'v') + "] y=[2] z=[3]", "k=" + std::string(100, 'v') + " | y=2 | z=3"},
+      {std::string("a=1\0junk\nb=2\n", 13), "a=[1] b=[2]", "a=1 | b=2"},
+      {std::string("\0\nb=2\n", 6), "b=[2]", "b=2"},
+      {std::string("x=1\0", 4), "x=[1]", "x=1"},
+      {"k=" + vs + std::string(1, '\0') + xs + "\ny=2\n", "k=[" + vs + "] y=[2]", "k=" + vs + " | y=2"},
+      {"k=" + std::string(100, 'v') + std::string(1, '\0') + xs + "\ny=2\nz=3\n",
+       "k=[" + std::string(100, 'v') + "] y=[2] z=[3]", "k=" + std::string(100, 'v') + " | y=2 | z=3"},
    };
    for (const Case& c : cases)
    {
@@ -268,7 +292,7 @@ TEST(ArgumentParsingTest, ZeroBytesInAFileCutOnlyTheirOwnLine)
          EXPECT_EQ(listMode ? ParseFile(f, q) : ParseFile(f, m), STATUS_OK);
          fclose(f);
          if (listMode) EXPECT_EQ(Describe(q), c.list) << c.bytes.substr(0, 20);
-                  else EXPECT_EQ(Describe(m), c.message) << c.bytes.substr(0, 20);
+         else EXPECT_EQ(Describe(m), c.message) << c.bytes.substr(0, 20);
       }
    }
 }
@@ -344,18 +368,16 @@ TEST(ArgumentParsingTest, UnparseFileNestsAndIndents)
 TEST(ArgumentParsingTest, RoundTripProperty)
 {
    std::mt19937 rng(12345);
-   const std::string keyChars = "abcxyz019_.-";
+   const std::string keyChars   = "abcxyz019_.-";
    const std::string valueChars = "ab #\"\\=.'x";
-   auto randomText = [&](const std::string& alphabet, size_t maxLen) {
+   auto randomText              = [&](const std::string& alphabet, size_t maxLen) {
       std::string s;
       const size_t len = rng() % (maxLen + 1);
       for (size_t i = 0; i < len; i++) s += alphabet[rng() % alphabet.size()];
       return s;
    };
-   auto randomValue = [&] {
-      return std::string(String(randomText(valueChars, 12).c_str()).Trim()());
-   };
-   auto randomKey = [&] {
+   auto randomValue = [&] { return std::string(String(randomText(valueChars, 12).c_str()).Trim()()); };
+   auto randomKey   = [&] {
       while (true)
       {
          const std::string k = randomText(keyChars, 6);

@@ -19,7 +19,12 @@ namespace {
 class RecordingStrategy : public IMemoryAllocationStrategy
 {
 public:
-   struct Call {char op; size_t size; size_t oldSize;};  // op: 'a'llocate, 'r'eallocate, 'f'ree
+   struct Call
+   {
+      char op;
+      size_t size;
+      size_t oldSize;
+   };  // op: 'a'llocate, 'r'eallocate, 'f'ree
    std::vector<Call> calls;
    bool failAll = false;
 
@@ -47,12 +52,15 @@ public:
    }
 };
 
-std::vector<uint8> Bytes(const ByteBuffer& bb) {return std::vector<uint8>(bb.GetBuffer(), bb.GetBuffer()+bb.GetNumBytes());}
+std::vector<uint8> Bytes(const ByteBuffer& bb)
+{
+   return std::vector<uint8>(bb.GetBuffer(), bb.GetBuffer() + bb.GetNumBytes());
+}
 
 std::vector<uint8> Iota(uint32 n, uint8 first = 0)
 {
    std::vector<uint8> v(n);
-   for (uint32 i=0; i<n; i++) v[i] = (uint8)(first+i);
+   for (uint32 i = 0; i < n; i++) v[i] = (uint8) (first + i);
    return v;
 }
 
@@ -81,7 +89,11 @@ TEST(ByteBufferBasics, ConstructionAndFlattenableIdentity)
 
 TEST(ByteBufferBasics, DataFlagsKeepOnlyTheSwapBit)
 {
-   struct Case {uint32 flags; bool swap;};
+   struct Case
+   {
+      uint32 flags;
+      bool swap;
+   };
    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {0xFFFFFFFD, false}, {0xFFFFFFFF, true}};
    ByteBuffer bb;
    for (const Case& c : cases)
@@ -94,14 +106,18 @@ TEST(ByteBufferBasics, DataFlagsKeepOnlyTheSwapBit)
 TEST(ByteBufferBasics, ValidBytesAtOffsetAndLocalPointers)
 {
    ByteBuffer bb(10, nullptr);
-   struct Case {uint32 offset; uint32 expected;};
+   struct Case
+   {
+      uint32 offset;
+      uint32 expected;
+   };
    const Case cases[] = {{0, 10}, {9, 1}, {10, 0}, {11, 0}, {0xFFFFFFFF, 0}};
    for (const Case& c : cases) EXPECT_EQ(bb.GetNumValidBytesAtOffset(c.offset), c.expected) << c.offset;
 
    EXPECT_TRUE(bb.IsByteInLocalBuffer(bb.GetBuffer()));
-   EXPECT_TRUE(bb.IsByteInLocalBuffer(bb.GetBuffer()+9));
-   EXPECT_FALSE(bb.IsByteInLocalBuffer(bb.GetBuffer()+10));
-   EXPECT_FALSE(bb.IsByteInLocalBuffer(bb.GetBuffer()-1));
+   EXPECT_TRUE(bb.IsByteInLocalBuffer(bb.GetBuffer() + 9));
+   EXPECT_FALSE(bb.IsByteInLocalBuffer(bb.GetBuffer() + 10));
+   EXPECT_FALSE(bb.IsByteInLocalBuffer(bb.GetBuffer() - 1));
    EXPECT_FALSE(ByteBuffer().IsByteInLocalBuffer(nullptr));
 }
 
@@ -112,12 +128,12 @@ TEST(ByteBufferSizing, GrowthIsExactAndShrinkingKeepsTheMemory)
       ByteBuffer bb(0, nullptr, &rs);
       const std::vector<uint8> ten = Iota(10, 1);
       ASSERT_EQ(bb.SetBuffer(10, ten.data()), STATUS_OK);
-      ASSERT_EQ(bb.SetNumBytes(30, true), STATUS_OK);           // keeps content, exact size
+      ASSERT_EQ(bb.SetNumBytes(30, true), STATUS_OK);  // keeps content, exact size
       EXPECT_EQ(memcmp(bb.GetBuffer(), ten.data(), 10), 0);
-      ASSERT_EQ(bb.SetNumBytes(5, true), STATUS_OK);            // shrinking: no call
+      ASSERT_EQ(bb.SetNumBytes(5, true), STATUS_OK);  // shrinking: no call
       EXPECT_EQ(bb.GetNumBytes(), 5u);
-      ASSERT_EQ(bb.SetNumBytes(30, false), STATUS_OK);          // within the allocation: no call
-      ASSERT_EQ(bb.SetNumBytes(31, false), STATUS_OK);          // new block, then the old one goes
+      ASSERT_EQ(bb.SetNumBytes(30, false), STATUS_OK);  // within the allocation: no call
+      ASSERT_EQ(bb.SetNumBytes(31, false), STATUS_OK);  // new block, then the old one goes
       EXPECT_EQ(rs.Summary(), "a10 r30 a31 f30");
       rs.calls.clear();
    }
@@ -127,13 +143,15 @@ TEST(ByteBufferSizing, GrowthIsExactAndShrinkingKeepsTheMemory)
 TEST(ByteBufferSizing, SetBufferFreesOnlyWhenLessThanHalfIsNeeded)
 {
    const std::vector<uint8> src = Iota(100);
-   struct Case {uint32 n; const char* calls;};
+   struct Case
+   {
+      uint32 n;
+      const char* calls;
+   };
    const Case cases[] = {
-      {10, "f100 a10"},   // needs less than half: give the memory back
-      {49, "f100 a49"},
-      {50, ""},           // exactly half: keep it
-      {60, ""},
-      {100, ""},
+      {10, "f100 a10"},            // needs less than half: give the memory back
+      {49, "f100 a49"}, {50, ""},  // exactly half: keep it
+      {60, ""},         {100, ""},
    };
    for (const Case& c : cases)
    {
@@ -142,21 +160,23 @@ TEST(ByteBufferSizing, SetBufferFreesOnlyWhenLessThanHalfIsNeeded)
       rs.calls.clear();
       ASSERT_EQ(bb.SetBuffer(c.n, src.data()), STATUS_OK);
       EXPECT_EQ(rs.Summary(), c.calls) << c.n;
-      EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin(), src.begin()+c.n));
+      EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin(), src.begin() + c.n));
    }
 }
 
 TEST(ByteBufferSizing, ExtraSpaceAsksForFourTimesAtLeast128)
 {
-   struct Case {uint32 startAlloc; uint32 n; bool extra; const char* calls;};
+   struct Case
+   {
+      uint32 startAlloc;
+      uint32 n;
+      bool extra;
+      const char* calls;
+   };
    const Case cases[] = {
-      {0,   1,   true,  "r128"},
-      {0,   32,  true,  "r128"},
-      {0,   33,  true,  "r132"},
-      {0,   100, true,  "r400"},
-      {0,   100, false, "r100"},
-      {200, 150, true,  ""},      // fits: no growth, no extra
-      {200, 201, true,  "r804"},
+      {0, 1, true, "r128"},     {0, 32, true, "r128"},   {0, 33, true, "r132"},
+      {0, 100, true, "r400"},   {0, 100, false, "r100"}, {200, 150, true, ""},  // fits: no growth, no extra
+      {200, 201, true, "r804"},
    };
    for (const Case& c : cases)
    {
@@ -218,7 +238,7 @@ TEST(ByteBufferSizing, FreeExtraBytesTrimsToTheContent)
    // A refused shrink keeps everything as it was.
    ASSERT_EQ(bb.SetNumBytesWithExtraSpace(3, true), STATUS_OK);
    bb.GetBuffer()[2] = 0x77;
-   rs.failAll = true;
+   rs.failAll        = true;
    EXPECT_EQ(bb.FreeExtraBytes(), STATUS_ERROR);
    rs.failAll = false;
    EXPECT_EQ(bb.GetNumBytes(), 3u);
@@ -256,14 +276,17 @@ TEST(ByteBufferSizing, ClearAdoptAndRelease)
 TEST(ByteBufferOwnBytes, SetBufferFromInsideMovesInPlace)
 {
    const std::vector<uint8> src = Iota(20);
-   struct Case {uint32 k; uint32 n; StatusCode expected; uint32 excess;};
+   struct Case
+   {
+      uint32 k;
+      uint32 n;
+      StatusCode expected;
+      uint32 excess;
+   };
    const Case cases[] = {
-      {0,  20, STATUS_OK,    0},
-      {5,  15, STATUS_OK,    0},  // exactly the rest
-      {5,  3,  STATUS_OK,    0},
-      {19, 1,  STATUS_OK,    0},
-      {5,  16, STATUS_ERROR, 1},  // one byte too many
-      {19, 5,  STATUS_ERROR, 4},
+      {0, 20, STATUS_OK, 0},    {5, 15, STATUS_OK, 0},                            // exactly the rest
+      {5, 3, STATUS_OK, 0},     {19, 1, STATUS_OK, 0}, {5, 16, STATUS_ERROR, 1},  // one byte too many
+      {19, 5, STATUS_ERROR, 4},
    };
    for (const Case& c : cases)
    {
@@ -271,17 +294,18 @@ TEST(ByteBufferOwnBytes, SetBufferFromInsideMovesInPlace)
       ByteBuffer bb(20, src.data(), &rs);
       rs.calls.clear();
       ScopedLogRecorder log;
-      EXPECT_EQ(bb.SetBuffer(c.n, bb.GetBuffer()+c.k), c.expected) << c.k << "+" << c.n;
+      EXPECT_EQ(bb.SetBuffer(c.n, bb.GetBuffer() + c.k), c.expected) << c.k << "+" << c.n;
       EXPECT_TRUE(rs.calls.empty());
       if (c.excess > 0)
       {
          ASSERT_EQ(log.Lines().size(), 1u);
          EXPECT_EQ(log.Levels()[0], LOG_LEVEL_CRITICAL);
-         EXPECT_EQ(log.Lines()[0], "ByteBuffer::SetBuffer();  Attempted to read " + std::to_string(c.excess) + " bytes off the end of our internal buffer!\n");
+         EXPECT_EQ(log.Lines()[0], "ByteBuffer::SetBuffer();  Attempted to read " + std::to_string(c.excess) +
+                                      " bytes off the end of our internal buffer!\n");
       }
       else EXPECT_TRUE(log.Lines().empty());
-      if (c.expected == STATUS_OK) EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin()+c.k, src.begin()+c.k+c.n));
-                              else EXPECT_EQ(Bytes(bb), src);
+      if (c.expected == STATUS_OK) EXPECT_EQ(Bytes(bb), std::vector<uint8>(src.begin() + c.k, src.begin() + c.k + c.n));
+      else EXPECT_EQ(Bytes(bb), src);
    }
 }
 
@@ -291,20 +315,26 @@ TEST(ByteBufferOwnBytes, SpareRoomIsNotContent)
    // otherwise read memory that the resize is about to free.
    ByteBuffer bb(100, nullptr);
    ASSERT_EQ(bb.SetNumBytes(10, true), STATUS_OK);
-   EXPECT_EQ(bb.SetBuffer(5, bb.GetBuffer()+20), STATUS_ERROR);
-   EXPECT_EQ(bb.AppendBytes(bb.GetBuffer()+20, 5), STATUS_ERROR);
+   EXPECT_EQ(bb.SetBuffer(5, bb.GetBuffer() + 20), STATUS_ERROR);
+   EXPECT_EQ(bb.AppendBytes(bb.GetBuffer() + 20, 5), STATUS_ERROR);
    EXPECT_EQ(bb.GetNumBytes(), 10u);
 }
 
 TEST(ByteBufferOwnBytes, AppendingOurOwnBytes)
 {
    const std::vector<uint8> src = Iota(8, 1);
-   struct Case {uint32 start; uint32 n; bool roomToSpare; const char* calls;};
+   struct Case
+   {
+      uint32 start;
+      uint32 n;
+      bool roomToSpare;
+      const char* calls;
+   };
    const Case cases[] = {
-      {0, 8, false, "r16"},   // must grow: the copy is taken before the memory moves
+      {0, 8, false, "r16"},  // must grow: the copy is taken before the memory moves
       {3, 5, false, "r13"},
-      {2, 4, true,  ""},      // fits in the spare room: appended in place
-      {7, 1, true,  ""},
+      {2, 4, true, ""},  // fits in the spare room: appended in place
+      {7, 1, true, ""},
    };
    for (const Case& c : cases)
    {
@@ -317,14 +347,14 @@ TEST(ByteBufferOwnBytes, AppendingOurOwnBytes)
       }
       rs.calls.clear();
       std::vector<uint8> expected = src;
-      expected.insert(expected.end(), src.begin()+c.start, src.begin()+c.start+c.n);
-      ASSERT_EQ(bb.AppendBytes(bb.GetBuffer()+c.start, c.n, false), STATUS_OK) << c.start;
+      expected.insert(expected.end(), src.begin() + c.start, src.begin() + c.start + c.n);
+      ASSERT_EQ(bb.AppendBytes(bb.GetBuffer() + c.start, c.n, false), STATUS_OK) << c.start;
       EXPECT_EQ(Bytes(bb), expected) << c.start;
       EXPECT_EQ(rs.Summary(), c.calls) << c.start;
    }
 
    ByteBuffer bb(8, src.data());
-   EXPECT_EQ(bb.AppendBytes(bb.GetBuffer()+4, 5), STATUS_ERROR);  // runs off our end
+   EXPECT_EQ(bb.AppendBytes(bb.GetBuffer() + 4, 5), STATUS_ERROR);  // runs off our end
    EXPECT_EQ(Bytes(bb), src);
 }
 
@@ -352,7 +382,7 @@ TEST(ByteBufferValue, AssignmentComparisonAndConcatenation)
    EXPECT_TRUE(ByteBuffer() == ByteBuffer());
 
    const ByteBuffer& sameObject = x;
-   x = sameObject;
+   x                            = sameObject;
    EXPECT_EQ(Bytes(x), a);
    y = z;
    EXPECT_EQ(Bytes(y), b);
@@ -396,29 +426,73 @@ TEST(ByteBufferTyped, WritesInBothByteOrders)
       std::vector<uint8> native, swapped;
    };
    const Case cases[] = {
-      {"int8",   [](ByteBuffer& b, uint32& o) {const int8 v[] = {-2, 3}; return b.WriteInt8s(v, 2, o);},
-                 {0xFE, 0x03}, {0xFE, 0x03}},
-      {"int16",  [](ByteBuffer& b, uint32& o) {const int16 v[] = {0x1234}; return b.WriteInt16s(v, 1, o);},
-                 {0x34, 0x12}, {0x12, 0x34}},
-      {"int32",  [](ByteBuffer& b, uint32& o) {const int32 v[] = {0x01020304}; return b.WriteInt32s(v, 1, o);},
-                 {4, 3, 2, 1}, {1, 2, 3, 4}},
-      {"int64",  [](ByteBuffer& b, uint32& o) {const int64 v[] = {0x0102030405060708LL}; return b.WriteInt64s(v, 1, o);},
-                 {8, 7, 6, 5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"float",  [](ByteBuffer& b, uint32& o) {const float v[] = {1.0f, -2.0f}; return b.WriteFloats(v, 2, o);},
-                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}, {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0}},
-      {"double", [](ByteBuffer& b, uint32& o) {const double v[] = {1.0}; return b.WriteDoubles(v, 1, o);},
-                 {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
-      {"point",  [](ByteBuffer& b, uint32& o) {const Point v[] = {Point(1.0f, -2.0f)}; return b.WritePoints(v, 1, o);},
-                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}, {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0}},
-      {"rect",   [](ByteBuffer& b, uint32& o) {const Rect v[] = {Rect(1.0f, 2.0f, -2.0f, 0.0f)}; return b.WriteRects(v, 1, o);},
-                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0, 0},
-                 {0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0}},
-      {"string", [](ByteBuffer& b, uint32& o) {const String v[] = {"ab", ""}; return b.WriteStrings(v, 2, o);},
-                 {'a', 'b', 0, 0}, {'a', 'b', 0, 0}},
+      {"int8",
+       [](ByteBuffer& b, uint32& o) {
+          const int8 v[] = {-2, 3};
+          return b.WriteInt8s(v, 2, o);
+       },
+       {0xFE, 0x03},
+       {0xFE, 0x03}},
+      {"int16",
+       [](ByteBuffer& b, uint32& o) {
+          const int16 v[] = {0x1234};
+          return b.WriteInt16s(v, 1, o);
+       },
+       {0x34, 0x12},
+       {0x12, 0x34}},
+      {"int32",
+       [](ByteBuffer& b, uint32& o) {
+          const int32 v[] = {0x01020304};
+          return b.WriteInt32s(v, 1, o);
+       },
+       {4, 3, 2, 1},
+       {1, 2, 3, 4}},
+      {"int64",
+       [](ByteBuffer& b, uint32& o) {
+          const int64 v[] = {0x0102030405060708LL};
+          return b.WriteInt64s(v, 1, o);
+       },
+       {8, 7, 6, 5, 4, 3, 2, 1},
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"float",
+       [](ByteBuffer& b, uint32& o) {
+          const float v[] = {1.0f, -2.0f};
+          return b.WriteFloats(v, 2, o);
+       },
+       {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0},
+       {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0}},
+      {"double",
+       [](ByteBuffer& b, uint32& o) {
+          const double v[] = {1.0};
+          return b.WriteDoubles(v, 1, o);
+       },
+       {0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+       {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
+      {"point",
+       [](ByteBuffer& b, uint32& o) {
+          const Point v[] = {Point(1.0f, -2.0f)};
+          return b.WritePoints(v, 1, o);
+       },
+       {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0},
+       {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0}},
+      {"rect",
+       [](ByteBuffer& b, uint32& o) {
+          const Rect v[] = {Rect(1.0f, 2.0f, -2.0f, 0.0f)};
+          return b.WriteRects(v, 1, o);
+       },
+       {0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0, 0},
+       {0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0}},
+      {"string",
+       [](ByteBuffer& b, uint32& o) {
+          const String v[] = {"ab", ""};
+          return b.WriteStrings(v, 2, o);
+       },
+       {'a', 'b', 0, 0},
+       {'a', 'b', 0, 0}},
    };
    for (const Case& c : cases)
    {
-      for (int swap=0; swap<2; swap++)
+      for (int swap = 0; swap < 2; swap++)
       {
          ByteBuffer bb;
          bb.SetDataFlags(swap ? 2 : 0);
@@ -433,19 +507,19 @@ TEST(ByteBufferTyped, WritesInBothByteOrders)
 
 TEST(ByteBufferTyped, RoundTripsInBothByteOrders)
 {
-   for (int swap=0; swap<2; swap++)
+   for (int swap = 0; swap < 2; swap++)
    {
       ByteBuffer bb;
       bb.SetDataFlags(swap ? 2 : 0);
-      const int8   i8[]  = {-128, 127};
-      const int16  i16[] = {-32768, 0x1234};
-      const int32  i32[] = {(int32)0x80000000, 0x7FFFFFFF, -1};
-      const int64  i64[] = {(int64)0x8000000000000001ULL, 42};
-      const float  f[]   = {3.25f, -0.0f};
-      const double d[]   = {1e300, -2.5};
-      const Point  p[]   = {Point(1.5f, -7.0f)};
-      const Rect   r[]   = {Rect(), Rect(1, 2, 3, 4)};
-      const String s[]   = {"", "hello", "a somewhat longer string that lives on the heap"};
+      const int8 i8[]   = {-128, 127};
+      const int16 i16[] = {-32768, 0x1234};
+      const int32 i32[] = {(int32) 0x80000000, 0x7FFFFFFF, -1};
+      const int64 i64[] = {(int64) 0x8000000000000001ULL, 42};
+      const float f[]   = {3.25f, -0.0f};
+      const double d[]  = {1e300, -2.5};
+      const Point p[]   = {Point(1.5f, -7.0f)};
+      const Rect r[]    = {Rect(), Rect(1, 2, 3, 4)};
+      const String s[]  = {"", "hello", "a somewhat longer string that lives on the heap"};
 
       uint32 w = 0;
       ASSERT_EQ(bb.WriteInt8s(i8, 2, w), STATUS_OK);
@@ -459,7 +533,15 @@ TEST(ByteBufferTyped, RoundTripsInBothByteOrders)
       ASSERT_EQ(bb.WriteStrings(s, 3, w), STATUS_OK);
       EXPECT_EQ(w, bb.GetNumBytes());
 
-      int8 ri8[2]; int16 ri16[2]; int32 ri32[3]; int64 ri64[2]; float rf[2]; double rd[2]; Point rp[1]; Rect rr[2]; String rs[3];
+      int8 ri8[2];
+      int16 ri16[2];
+      int32 ri32[3];
+      int64 ri64[2];
+      float rf[2];
+      double rd[2];
+      Point rp[1];
+      Rect rr[2];
+      String rs[3];
       uint32 o = 0;
       EXPECT_EQ(bb.ReadInt8s(ri8, 2, o), 2u);
       EXPECT_EQ(bb.ReadInt16s(ri16, 2, o), 2u);
@@ -481,7 +563,7 @@ TEST(ByteBufferTyped, RoundTripsInBothByteOrders)
       EXPECT_TRUE(rp[0] == p[0]);
       EXPECT_TRUE(rr[0] == r[0]);
       EXPECT_TRUE(rr[1] == r[1]);
-      for (int i=0; i<3; i++) EXPECT_TRUE(rs[i] == s[i]) << i;
+      for (int i = 0; i < 3; i++) EXPECT_TRUE(rs[i] == s[i]) << i;
    }
 }
 
@@ -489,14 +571,16 @@ TEST(ByteBufferTyped, FloatBitsSurviveSwapping)
 {
    // A signalling NaN must not be quieted on its way through.
    const uint32 snanBits = 0x7F800001;
-   float snan; memcpy(&snan, &snanBits, sizeof(snan));
+   float snan;
+   memcpy(&snan, &snanBits, sizeof(snan));
    ByteBuffer bb;
    bb.SetDataFlags(2);
    uint32 w = 0, o = 0;
    ASSERT_EQ(bb.WriteFloats(&snan, 1, w), STATUS_OK);
    float back;
    ASSERT_EQ(bb.ReadFloats(&back, 1, o), 1u);
-   uint32 backBits; memcpy(&backBits, &back, sizeof(backBits));
+   uint32 backBits;
+   memcpy(&backBits, &back, sizeof(backBits));
    EXPECT_EQ(backBits, snanBits);
 }
 
@@ -508,44 +592,69 @@ TEST(ByteBufferTyped, ShortReadsAtEveryPosition)
    const std::vector<uint8> src = Iota(23, 0x41);
    const ByteBuffer bb(23, src.data());
 
-   struct Case {const char* name; uint32 itemSize; uint32 (*read)(const ByteBuffer&, uint32&, uint32, uint8*);};
+   struct Case
+   {
+      const char* name;
+      uint32 itemSize;
+      uint32 (*read)(const ByteBuffer&, uint32&, uint32, uint8*);
+   };
    const Case cases[] = {
-      {"int8",   1,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadInt8s(reinterpret_cast<int8*>(out), n, o);}},
-      {"int16",  2,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadInt16s(reinterpret_cast<int16*>(out), n, o);}},
-      {"int32",  4,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadInt32s(reinterpret_cast<int32*>(out), n, o);}},
-      {"int64",  8,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadInt64s(reinterpret_cast<int64*>(out), n, o);}},
-      {"float",  4,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadFloats(reinterpret_cast<float*>(out), n, o);}},
-      {"double", 8,  [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {return b.ReadDoubles(reinterpret_cast<double*>(out), n, o);}},
+      {"int8", 1,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadInt8s(reinterpret_cast<int8*>(out), n, o);
+       }},
+      {"int16", 2,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadInt16s(reinterpret_cast<int16*>(out), n, o);
+       }},
+      {"int32", 4,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadInt32s(reinterpret_cast<int32*>(out), n, o);
+       }},
+      {"int64", 8,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadInt64s(reinterpret_cast<int64*>(out), n, o);
+       }},
+      {"float", 4,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadFloats(reinterpret_cast<float*>(out), n, o);
+       }},
+      {"double", 8,
+       [](const ByteBuffer& b, uint32& o, uint32 n, uint8* out) {
+          return b.ReadDoubles(reinterpret_cast<double*>(out), n, o);
+       }},
    };
    for (const Case& c : cases)
    {
-      for (uint32 start=0; start<=25; start++)
+      for (uint32 start = 0; start <= 25; start++)
       {
          for (uint32 want : {0u, 1u, 2u, 100u})
          {
             alignas(8) uint8 out[128];
             memset(out, 0xEE, sizeof(out));
-            uint32 offset = start;
-            const uint32 remaining = (start < 23) ? 23-start : 0;
-            const uint32 expected = std::min(want, remaining/c.itemSize);
+            uint32 offset          = start;
+            const uint32 remaining = (start < 23) ? 23 - start : 0;
+            const uint32 expected  = std::min(want, remaining / c.itemSize);
             EXPECT_EQ(c.read(bb, offset, want, out), expected) << c.name << " @" << start << " x" << want;
-            EXPECT_EQ(offset, start+expected*c.itemSize) << c.name << " @" << start;
-            EXPECT_EQ(memcmp(out, src.data()+std::min(start, 23u), expected*c.itemSize), 0) << c.name;
-            for (uint32 i=expected*c.itemSize; i<sizeof(out); i++) ASSERT_EQ(out[i], 0xEE) << c.name << " @" << start;
+            EXPECT_EQ(offset, start + expected * c.itemSize) << c.name << " @" << start;
+            EXPECT_EQ(memcmp(out, src.data() + std::min(start, 23u), expected * c.itemSize), 0) << c.name;
+            for (uint32 i = expected * c.itemSize; i < sizeof(out); i++)
+               ASSERT_EQ(out[i], 0xEE) << c.name << " @" << start;
          }
       }
    }
 
    // Points and rectangles only come whole.
-   for (uint32 start=0; start<=25; start++)
+   for (uint32 start = 0; start <= 25; start++)
    {
-      Point pts[4]; Rect rects[2];
+      Point pts[4];
+      Rect rects[2];
       uint32 po = start, ro = start;
-      const uint32 remaining = (start < 23) ? 23-start : 0;
-      EXPECT_EQ(bb.ReadPoints(pts, 4, po), std::min(4u, remaining/8)) << start;
-      EXPECT_EQ(bb.ReadRects(rects, 2, ro), std::min(2u, remaining/16)) << start;
-      EXPECT_EQ(po, start + std::min(4u, remaining/8)*8);
-      EXPECT_EQ(ro, start + std::min(2u, remaining/16)*16);
+      const uint32 remaining = (start < 23) ? 23 - start : 0;
+      EXPECT_EQ(bb.ReadPoints(pts, 4, po), std::min(4u, remaining / 8)) << start;
+      EXPECT_EQ(bb.ReadRects(rects, 2, ro), std::min(2u, remaining / 16)) << start;
+      EXPECT_EQ(po, start + std::min(4u, remaining / 8) * 8);
+      EXPECT_EQ(ro, start + std::min(2u, remaining / 16) * 16);
    }
 }
 
@@ -560,23 +669,30 @@ TEST(ByteBufferTyped, ThreeInt32sFromTenBytes)
 
 TEST(ByteBufferTyped, StringReadsStopAtTheEnd)
 {
-   struct Case {std::vector<uint8> bytes; uint32 start; uint32 want; std::vector<std::string> expected; uint32 endOffset;};
+   struct Case
+   {
+      std::vector<uint8> bytes;
+      uint32 start;
+      uint32 want;
+      std::vector<std::string> expected;
+      uint32 endOffset;
+   };
    const Case cases[] = {
-      {{'a', 'b', 0, 'c', 'd'},  0, 2, {"ab", "cd"},   5},  // the last one has no terminator
-      {{'a', 'b', 0, 'c', 'd'},  0, 5, {"ab", "cd"},   5},
-      {{'a', 'b', 0, 'c', 'd'},  1, 1, {"b"},          3},
-      {{0, 0, 'x', 0},           0, 9, {"", "", "x"},  4},
-      {{'a', 'b', 0},            3, 1, {},             3},
-      {{'a', 'b', 0},            7, 1, {},             7},  // past the end: nothing, offset kept
-      {{},                       0, 1, {},             0},
+      {{'a', 'b', 0, 'c', 'd'}, 0, 2, {"ab", "cd"}, 5},  // the last one has no terminator
+      {{'a', 'b', 0, 'c', 'd'}, 0, 5, {"ab", "cd"}, 5},
+      {{'a', 'b', 0, 'c', 'd'}, 1, 1, {"b"}, 3},
+      {{0, 0, 'x', 0}, 0, 9, {"", "", "x"}, 4},
+      {{'a', 'b', 0}, 3, 1, {}, 3},
+      {{'a', 'b', 0}, 7, 1, {}, 7},  // past the end: nothing, offset kept
+      {{}, 0, 1, {}, 0},
    };
    for (const Case& c : cases)
    {
-      ByteBuffer bb((uint32)c.bytes.size(), c.bytes.data());
+      ByteBuffer bb((uint32) c.bytes.size(), c.bytes.data());
       String out[10];
       uint32 offset = c.start;
       ASSERT_EQ(bb.ReadStrings(out, c.want, offset), c.expected.size());
-      for (size_t i=0; i<c.expected.size(); i++) EXPECT_STREQ(out[i](), c.expected[i].c_str());
+      for (size_t i = 0; i < c.expected.size(); i++) EXPECT_STREQ(out[i](), c.expected[i].c_str());
       EXPECT_EQ(offset, c.endOffset);
    }
 }
@@ -586,13 +702,13 @@ TEST(ByteBufferTyped, WritesOverwriteInsideAndGrowAtTheEnd)
    RecordingStrategy rs;
    ByteBuffer bb(0, nullptr, &rs);
    const int32 one[] = {1};
-   uint32 offset = 0;
+   uint32 offset     = 0;
    ASSERT_EQ(bb.WriteInt32s(one, 1, offset), STATUS_OK);
    EXPECT_EQ(bb.GetNumBytes(), 4u);
    EXPECT_EQ(rs.Summary(), "r128");  // one item into an empty buffer: 4 valid, 128 allocated
 
    const int16 two[] = {0x0102, 0x0304};
-   offset = 1;
+   offset            = 1;
    ASSERT_EQ(bb.WriteInt16s(two, 1, offset), STATUS_OK);  // inside: no growth
    EXPECT_EQ(bb.GetNumBytes(), 4u);
    EXPECT_EQ(Bytes(bb), std::vector<uint8>({1, 2, 1, 0}));
@@ -610,9 +726,9 @@ TEST(ByteBufferTyped, FailedGrowthWritesNothing)
    RecordingStrategy rs;
    ByteBuffer bb(4, nullptr, &rs);
    memset(bb.GetBuffer(), 0x11, 4);
-   rs.failAll = true;
+   rs.failAll      = true;
    const int64 v[] = {-1};
-   uint32 offset = 2;
+   uint32 offset   = 2;
    EXPECT_EQ(bb.WriteInt64s(v, 1, offset), STATUS_ERROR);
    EXPECT_EQ(offset, 2u);
    EXPECT_EQ(Bytes(bb), std::vector<uint8>(4, 0x11));
@@ -631,10 +747,15 @@ TEST(ByteBufferWrap, HugeOffsetsAndCountsFailCleanly)
    rs.calls.clear();
    const int32 vals[2] = {1, 2};
 
-   struct Case {const char* name; uint32 offset; uint32 count;};
+   struct Case
+   {
+      const char* name;
+      uint32 offset;
+      uint32 count;
+   };
    const Case cases[] = {
-      {"count*4 wraps to 4",     0,          0x40000001},
-      {"offset+bytes wraps",     0xFFFFFFFC, 2},
+      {"count*4 wraps to 4", 0, 0x40000001},
+      {"offset+bytes wraps", 0xFFFFFFFC, 2},
       {"offset+bytes hits 2^32", 0xFFFFFFF8, 2},
    };
    for (const Case& c : cases)
@@ -644,7 +765,7 @@ TEST(ByteBufferWrap, HugeOffsetsAndCountsFailCleanly)
       EXPECT_EQ(offset, c.offset) << c.name;
    }
    const double dvals[1] = {1.0};
-   uint32 offset = 0xFFFFFFFC;
+   uint32 offset         = 0xFFFFFFFC;
    EXPECT_EQ(bb.WriteDoubles(dvals, 1, offset), STATUS_ERROR);
    const Rect rvals[1];
    EXPECT_EQ(bb.WriteRects(rvals, 1, offset), STATUS_ERROR);
@@ -691,14 +812,16 @@ TEST(ByteBufferPool, BuffersComeFromAndGoBackToThePool)
       first = r();
    }
    Ref<ByteBuffer> again = GetByteBufferFromPool();
-   ASSERT_EQ(again(), first);  // recycled...
+   ASSERT_EQ(again(), first);              // recycled...
    EXPECT_EQ(again()->GetNumBytes(), 0u);  // ...and reset
    EXPECT_FALSE(again()->IsEndianSwapEnabled());
 }
 
 TEST(ByteBufferPool, FailedSizingGivesAnEmptyReference)
 {
-   { Ref<ByteBuffer> warm = GetByteBufferFromPool(); }  // so the pool needs no new slab
+   {
+      Ref<ByteBuffer> warm = GetByteBufferFromPool();
+   }  // so the pool needs no new slab
    SetAllocationFailureCountdown(1);
    Ref<ByteBuffer> r = GetByteBufferFromPool(1000);
    SetAllocationFailureCountdown(0);
@@ -717,7 +840,10 @@ TEST(ByteBufferPrint, PrintToStreamDumpsTheFirstBytes)
 {
    const std::vector<uint8> src = {'H', 'e', 'l', 'l', 'o'};
    const ByteBuffer bb(5, src.data());
-   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) {bb.PrintToStream(4, 8, f); bb.PrintToStream(100, 0, f);}),
+   EXPECT_EQ(plovex_test::PrintedBy([&](FILE* f) {
+                bb.PrintToStream(4, 8, f);
+                bb.PrintToStream(100, 0, f);
+             }),
              "--- ByteBuffer (4 bytes): --------------\n"  // as wide as a row of 8: 8*4+8 = 40
              "0000: Hell     [48 65 6c 6c]\n"
              "ByteBuffer: [48 65 6c 6c 6f]\n");

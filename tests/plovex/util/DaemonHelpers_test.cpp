@@ -34,33 +34,46 @@ namespace {
 
 TEST(DaemonHelpersTest, ParseBool)
 {
-   struct Case {const char* word; bool def; bool expected;};
+   struct Case
+   {
+      const char* word;
+      bool def;
+      bool expected;
+   };
    const Case cases[] = {
-      {" YES ", false, true}, {"on", false, true}, {"Enabled", false, true}, {"t", false, true}, {"1", false, true},
-      {"enable", false, true}, {"true", false, true}, {"y", false, true},
-      {"off", true, false}, {"Disabled", true, false}, {" no", true, false}, {"0", true, false}, {"F", true, false},
-      {"maybe", true, true}, {"maybe", false, false}, {"", true, true}, {"yess", false, false},
+      {" YES ", false, true}, {"on", false, true},       {"Enabled", false, true}, {"t", false, true},
+      {"1", false, true},     {"enable", false, true},   {"true", false, true},    {"y", false, true},
+      {"off", true, false},   {"Disabled", true, false}, {" no", true, false},     {"0", true, false},
+      {"F", true, false},     {"maybe", true, true},     {"maybe", false, false},  {"", true, true},
+      {"yess", false, false},
    };
    for (const Case& c : cases) EXPECT_EQ(ParseBool(c.word, c.def), c.expected) << "[" << c.word << "]";
 }
 
 TEST(DaemonHelpersTest, ParseConnectArg)
 {
-   struct Case {const char* text; bool portRequired; StatusCode ret; const char* host; uint16 port;};
+   struct Case
+   {
+      const char* text;
+      bool portRequired;
+      StatusCode ret;
+      const char* host;
+      uint16 port;
+   };
    const Case cases[] = {
-      {"[::1]:2960",    false, STATUS_OK,    "::1",       2960},
-      {"[::1]",         false, STATUS_OK,    "::1",       7},
-      {"[::1]",         true,  STATUS_ERROR, "::1",       7},
-      {"host:80",       false, STATUS_OK,    "host",      80},
-      {"host:80",       true,  STATUS_OK,    "host",      80},
-      {"fe80::1",       false, STATUS_OK,    "fe80::1",   7},
-      {"fe80::1",       true,  STATUS_ERROR, "fe80::1",   7},
-      {"host:0",        true,  STATUS_OK,    "host",      7},   // succeeds, port unchanged
-      {"host:x",        false, STATUS_OK,    "host",      7},
-      {"host:x",        true,  STATUS_ERROR, "host",      7},
-      {"host",          true,  STATUS_ERROR, "host",      7},
-      {"host:70000",    false, STATUS_OK,    "host",      4464},  // cut to 16 bits
-      {"[::1",          false, STATUS_OK,    "[::1",      7},
+      {"[::1]:2960", false, STATUS_OK, "::1", 2960},
+      {"[::1]", false, STATUS_OK, "::1", 7},
+      {"[::1]", true, STATUS_ERROR, "::1", 7},
+      {"host:80", false, STATUS_OK, "host", 80},
+      {"host:80", true, STATUS_OK, "host", 80},
+      {"fe80::1", false, STATUS_OK, "fe80::1", 7},
+      {"fe80::1", true, STATUS_ERROR, "fe80::1", 7},
+      {"host:0", true, STATUS_OK, "host", 7},  // succeeds, port unchanged
+      {"host:x", false, STATUS_OK, "host", 7},
+      {"host:x", true, STATUS_ERROR, "host", 7},
+      {"host", true, STATUS_ERROR, "host", 7},
+      {"host:70000", false, STATUS_OK, "host", 4464},  // cut to 16 bits
+      {"[::1", false, STATUS_OK, "[::1", 7},
    };
    for (const Case& c : cases)
    {
@@ -118,27 +131,40 @@ void InChild(const std::function<void()>& body)
 
 TEST(DaemonHelpersTest, OptionLinesAndSettings)
 {
-   struct Case {const char* line; const char* logged; uint32 maxSize; uint32 maxFiles;};
+   struct Case
+   {
+      const char* line;
+      const char* logged;
+      uint32 maxSize;
+      uint32 maxFiles;
+   };
    const Case cases[] = {
-      {"maxlogfilesize=100",            "File log maximum size set to: 102400 bytes.\n",                                  102400,      MUINT32_MAX},
-      {"maxlogfilesize=0",              "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n",     MUINT32_MAX, MUINT32_MAX},
-      {"maxlogfilesize=abc",            "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n",     MUINT32_MAX, MUINT32_MAX},
-      {"maxlogfilesize=-3",             "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n",     MUINT32_MAX, MUINT32_MAX},
-      {"maxlogfilesize=4194303",        "File log maximum size set to: 4294966272 bytes.\n",                              4294966272u, MUINT32_MAX},
-      {"maxlogfilesize=4194304",        "File log maximum size set to: 4294967294 bytes.\n",                              0xFFFFFFFEu, MUINT32_MAX},  // not wrapped to 0
-      {"maxlogfilesize=99999999999999999999", "File log maximum size set to: 4294967294 bytes.\n",                        0xFFFFFFFEu, MUINT32_MAX},
-      {"maxlogfiles=0",                 "Please specify a maxnumlogfiles value that is greater than zero.\n",             MUINT32_MAX, MUINT32_MAX},
-      {"maxlogfiles=7 maxnumlogfiles=9","Maximum number of log files to: 7\n",                                            MUINT32_MAX, 7},
-      {"maxnumlogfiles=9",              "Maximum number of log files to: 9\n",                                            MUINT32_MAX, 9},
-      {"localhost=bogus%s",             "Error parsing localhost IP address [bogus%s]!\n",                                MUINT32_MAX, MUINT32_MAX},
-      {"dnscache=\"10 minutes\"",       "Setting DNS cache parameters to 1024 entries, expiration period is 10 minutes\n", MUINT32_MAX, MUINT32_MAX},
-      {"dnscache=1h dnscachesize=5",    "Setting DNS cache parameters to 5 entries, expiration period is 1 hour\n",       MUINT32_MAX, MUINT32_MAX},
-      {"dnscache=xyz",                  "Unable to parse time interval string [xyz] for dnscache argument!\n",            MUINT32_MAX, MUINT32_MAX},
-      {"displaylevel=Info",             "Error, unknown display log level type [Info]\n",                                 MUINT32_MAX, MUINT32_MAX},
-      {"filelevel=loud",                "Error, unknown file log level type [loud]\n",                                    MUINT32_MAX, MUINT32_MAX},
-      {"catchsignals",                  "Controlled shutdowns (via Control-C) enabled in the main thread.\n",             MUINT32_MAX, MUINT32_MAX},
-      {"compresslogfile",               "File log compression enabled.\n",                                                MUINT32_MAX, MUINT32_MAX},
-      {"nice=3 mean=3",                 nullptr,                                                                             MUINT32_MAX, MUINT32_MAX},
+      {"maxlogfilesize=100", "File log maximum size set to: 102400 bytes.\n", 102400, MUINT32_MAX},
+      {"maxlogfilesize=0", "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n", MUINT32_MAX,
+       MUINT32_MAX},
+      {"maxlogfilesize=abc", "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n", MUINT32_MAX,
+       MUINT32_MAX},
+      {"maxlogfilesize=-3", "Please specify a maxlogfilesize in kilobytes, that is greater than zero.\n", MUINT32_MAX,
+       MUINT32_MAX},
+      {"maxlogfilesize=4194303", "File log maximum size set to: 4294966272 bytes.\n", 4294966272u, MUINT32_MAX},
+      {"maxlogfilesize=4194304", "File log maximum size set to: 4294967294 bytes.\n", 0xFFFFFFFEu,
+       MUINT32_MAX},  // not wrapped to 0
+      {"maxlogfilesize=99999999999999999999", "File log maximum size set to: 4294967294 bytes.\n", 0xFFFFFFFEu,
+       MUINT32_MAX},
+      {"maxlogfiles=0", "Please specify a maxnumlogfiles value that is greater than zero.\n", MUINT32_MAX, MUINT32_MAX},
+      {"maxlogfiles=7 maxnumlogfiles=9", "Maximum number of log files to: 7\n", MUINT32_MAX, 7},
+      {"maxnumlogfiles=9", "Maximum number of log files to: 9\n", MUINT32_MAX, 9},
+      {"localhost=bogus%s", "Error parsing localhost IP address [bogus%s]!\n", MUINT32_MAX, MUINT32_MAX},
+      {"dnscache=\"10 minutes\"", "Setting DNS cache parameters to 1024 entries, expiration period is 10 minutes\n",
+       MUINT32_MAX, MUINT32_MAX},
+      {"dnscache=1h dnscachesize=5", "Setting DNS cache parameters to 5 entries, expiration period is 1 hour\n",
+       MUINT32_MAX, MUINT32_MAX},
+      {"dnscache=xyz", "Unable to parse time interval string [xyz] for dnscache argument!\n", MUINT32_MAX, MUINT32_MAX},
+      {"displaylevel=Info", "Error, unknown display log level type [Info]\n", MUINT32_MAX, MUINT32_MAX},
+      {"filelevel=loud", "Error, unknown file log level type [loud]\n", MUINT32_MAX, MUINT32_MAX},
+      {"catchsignals", "Controlled shutdowns (via Control-C) enabled in the main thread.\n", MUINT32_MAX, MUINT32_MAX},
+      {"compresslogfile", "File log compression enabled.\n", MUINT32_MAX, MUINT32_MAX},
+      {"nice=3 mean=3", nullptr, MUINT32_MAX, MUINT32_MAX},
    };
    for (const Case& c : cases)
    {
@@ -169,7 +195,8 @@ TEST(DaemonHelpersTest, OptionLinesAndSettings)
       HandleStandardDaemonArgs(args);
       ASSERT_GE(rec.Lines().size(), 1u);
       EXPECT_EQ(rec.Lines()[0].rfind("IP address [", 0), 0u) << rec.Lines()[0];
-      EXPECT_NE(rec.Lines()[0].find("127.0.0.1] will be used as the localhost address.\n"), std::string::npos) << rec.Lines()[0];
+      EXPECT_NE(rec.Lines()[0].find("127.0.0.1] will be used as the localhost address.\n"), std::string::npos)
+         << rec.Lines()[0];
       EXPECT_TRUE(IsValidAddress(GetLocalHostIPOverride()));
       EXPECT_TRUE(GetMainReflectServerCatchSignals());
    });
@@ -196,14 +223,15 @@ protected:
    {
       char tmpl[] = "/tmp/plovex_daemonopts_XXXXXX";
       ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir = tmpl;
+      _dir     = tmpl;
       _program = ProgramPath();
-      ASSERT_EQ(access(_program.c_str(), X_OK), 0) << "the daemonopts program is missing at " << _program << " (build the daemonopts target)";
+      ASSERT_EQ(access(_program.c_str(), X_OK), 0)
+         << "the daemonopts program is missing at " << _program << " (build the daemonopts target)";
    }
 
-   void TearDown() override {EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0);}
+   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0); }
 
-   std::string P(const std::string& rel) const {return _dir + "/" + rel;}
+   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
 
    // Runs the program with (args), its standard output and error in files of their own.
    RunResult Run(const std::vector<std::string>& args)
@@ -219,7 +247,7 @@ protected:
          dup2(outFd, 1);
          dup2(errFd, 2);
          // Under AddressSanitizer its own SIGSEGV handler would turn a crash into an exit code.
-         const char* asan = getenv("ASAN_OPTIONS");
+         const char* asan              = getenv("ASAN_OPTIONS");
          const std::string asanOptions = std::string(asan ? asan : "") + (asan ? ":" : "") + "handle_segv=0";
          setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
          std::vector<char*> argv;
@@ -250,7 +278,7 @@ protected:
             for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
             {
                const std::string line = text.substr(start, nl - start);
-               const size_t eq = line.find('=');
+               const size_t eq        = line.find('=');
                if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
             }
             return kv;
@@ -267,7 +295,7 @@ protected:
 TEST_F(DaemonOptionsTest, DaemonDetachesAndAppendsToItsOutputFile)
 {
    const std::string outFile = P("daemon-out.txt");
-   const std::string old = "OLD LINE 1\nOLD LINE 2, LONGER THAN ANYTHING THE DAEMON WRITES\n";
+   const std::string old     = "OLD LINE 1\nOLD LINE 2, LONGER THAN ANYTHING THE DAEMON WRITES\n";
    {
       FILE* f = fopen(outFile.c_str(), "w");
       ASSERT_NE(f, nullptr);
@@ -320,7 +348,8 @@ TEST_F(DaemonOptionsTest, RotatedCompressedLogFiles)
 
    std::vector<std::string> gz;
    Directory d(_dir.c_str());
-   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) if (strncmp(n, "app_", 4) == 0) gz.push_back(n);
+   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++)
+      if (strncmp(n, "app_", 4) == 0) gz.push_back(n);
    ASSERT_EQ(gz.size(), 3u);
 
    std::string all;
@@ -333,7 +362,10 @@ TEST_F(DaemonOptionsTest, RotatedCompressedLogFiles)
       ASSERT_NE(p, nullptr);
       const std::string text = plovex_test::ReadRest(p);
       EXPECT_EQ(pclose(p), 0);
-      if (!text.empty()) {EXPECT_EQ(text.back(), '\n');}  // the file opened after the last rotation may stay empty
+      if (!text.empty())
+      {
+         EXPECT_EQ(text.back(), '\n');
+      }  // the file opened after the last rotation may stay empty
       all += text;
    }
    EXPECT_NE(all.find("] daemonopts line 0099 "), std::string::npos);  // the newest lines were kept
@@ -366,13 +398,22 @@ TEST_F(DaemonOptionsTest, LogFileThatIsADeviceIsNeverRotatedOrDeleted)
 
 TEST_F(DaemonOptionsTest, DisplayAndFileLevels)
 {
-   struct Case {std::vector<std::string> args; const char* console; const char* file; const char* printed;};
+   struct Case
+   {
+      std::vector<std::string> args;
+      const char* console;
+      const char* file;
+      const char* printed;
+   };
    const Case cases[] = {
-      {{"displaylevel=debug", "filelevel=trace", "logfile=" + P("x.log")}, "5", "6", "File logging level set to: Trace\n"},
-      {{"logfile=" + P("x.log"), "filelevel=debug"},                       "4", "5", nullptr},
-      {{"displaylevel=bogus"},                                             "4", "0", "Error, unknown display log level type [bogus]\n"},
-      {{"filelevel=Debug"},                                                "4", "0", "Error, unknown file log level type [Debug]\n"},
-      {{"displaylevel=critical", "filelevel=loud"},                        "1", "0", nullptr},
+      {{"displaylevel=debug", "filelevel=trace", "logfile=" + P("x.log")},
+       "5",
+       "6",
+       "File logging level set to: Trace\n"},
+      {{"logfile=" + P("x.log"), "filelevel=debug"}, "4", "5", nullptr},
+      {{"displaylevel=bogus"}, "4", "0", "Error, unknown display log level type [bogus]\n"},
+      {{"filelevel=Debug"}, "4", "0", "Error, unknown file log level type [Debug]\n"},
+      {{"displaylevel=critical", "filelevel=loud"}, "1", "0", nullptr},
    };
    for (const Case& c : cases)
    {
@@ -384,7 +425,10 @@ TEST_F(DaemonOptionsTest, DisplayAndFileLevels)
       std::map<std::string, std::string> rep = WaitForReport(P("report.txt"));
       EXPECT_EQ(rep["consolelevel"], c.console) << args[0];
       EXPECT_EQ(rep["filelevel"], c.file) << args[0];
-      if (c.printed) {EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;}
+      if (c.printed)
+      {
+         EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+      }
    }
 }
 
@@ -408,7 +452,10 @@ TEST_F(DaemonOptionsTest, NiceAndMean)
    EXPECT_EQ(out.find("Process is now"), std::string::npos) << out;
 
    const int meaner = priorityAfter({"mean=2"}, &out);
-   if (out.find("Process is now mean (niceLevel=-2)\n") != std::string::npos) {EXPECT_EQ(meaner, base - 2);}
+   if (out.find("Process is now mean (niceLevel=-2)\n") != std::string::npos)
+   {
+      EXPECT_EQ(meaner, base - 2);
+   }
    else
    {
       EXPECT_NE(out.find("Could not change process execution priority to -2 (ret="), std::string::npos) << out;
@@ -426,10 +473,11 @@ TEST_F(DaemonOptionsTest, DebugCrashesPrintsATraceAndAborts)
    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;
    EXPECT_EQ(WTERMSIG(r.status), SIGABRT);
    EXPECT_NE(r.out.find("Enabling stack-trace printing when a crash occurs.\n"), std::string::npos);
-   const size_t first = r.out.find("PLOVEX CrashSignalHandler called with signal 11... I'm going to print a stack trace, then kill the process.\n");
+   const size_t first = r.out.find(
+      "PLOVEX CrashSignalHandler called with signal 11... I'm going to print a stack trace, then kill the process.\n");
    const size_t trace = r.out.find("--Stack trace follows (");
-   const size_t end = r.out.find("--End Stack trace\n");
-   const size_t last = r.out.find("Crashed PLOVEX process aborting now.... bye!\n");
+   const size_t end   = r.out.find("--End Stack trace\n");
+   const size_t last  = r.out.find("Crashed PLOVEX process aborting now.... bye!\n");
    ASSERT_NE(first, std::string::npos) << r.out;
    ASSERT_NE(trace, std::string::npos) << r.out;
    ASSERT_NE(end, std::string::npos) << r.out;
@@ -468,7 +516,8 @@ TEST_F(DaemonOptionsTest, CatchSignals)
    const RunResult r = Run({"displaylevel=debug", "catchsignals", "report=" + P("report.txt")});
    ASSERT_TRUE(WIFEXITED(r.status));
    EXPECT_EQ(WaitForReport(P("report.txt"))["catchsignals"], "1");
-   EXPECT_NE(r.out.find("Controlled shutdowns (via Control-C) enabled in the main thread.\n"), std::string::npos) << r.out;
+   EXPECT_NE(r.out.find("Controlled shutdowns (via Control-C) enabled in the main thread.\n"), std::string::npos)
+      << r.out;
 
    const RunResult without = Run({"report=" + P("report.txt")});
    ASSERT_TRUE(WIFEXITED(without.status));

@@ -15,15 +15,22 @@ using plovex_test::ScopedLogRecorder;
 
 namespace {
 
-std::vector<uint8> BytesOf(const ByteBuffer& b) {return std::vector<uint8>(b.GetBuffer(), b.GetBuffer() + b.GetNumBytes());}
+std::vector<uint8> BytesOf(const ByteBuffer& b)
+{
+   return std::vector<uint8>(b.GetBuffer(), b.GetBuffer() + b.GetNumBytes());
+}
 
 TEST(DataCodecsTest, NybbleCodec)
 {
-   struct Case {std::vector<uint8> bytes; const char* text;};
+   struct Case
+   {
+      std::vector<uint8> bytes;
+      const char* text;
+   };
    const Case cases[] = {
-      {{},                   ""},
-      {{'a', 'b', 'c'},      "BGCGDG"},
-      {{0x00, 0xFF, 0x5A},   "AAPPKF"},
+      {{}, ""},
+      {{'a', 'b', 'c'}, "BGCGDG"},
+      {{0x00, 0xFF, 0x5A}, "AAPPKF"},
    };
    for (const Case& c : cases)
    {
@@ -40,12 +47,16 @@ TEST(DataCodecsTest, NybbleCodec)
       EXPECT_EQ(BytesOf(out), c.bytes);
    }
 
-   struct Bad {const char* text; const char* logged;};
+   struct Bad
+   {
+      const char* text;
+      const char* logged;
+   };
    const Bad bad[] = {
-      {"ABC",      "DenybblizeData:  Nybblized text [ABC] has an odd length; that shouldn't ever happen!\n"},
-      {"AQ",       "DenybblizeData:  Nybblized text [AQ] contains characters other than A through P!\n"},
-      {"BGab",     "DenybblizeData:  Nybblized text [BGab] contains characters other than A through P!\n"},
-      {"%s%nAB",   "DenybblizeData:  Nybblized text [%s%nAB] contains characters other than A through P!\n"},
+      {"ABC", "DenybblizeData:  Nybblized text [ABC] has an odd length; that shouldn't ever happen!\n"},
+      {"AQ", "DenybblizeData:  Nybblized text [AQ] contains characters other than A through P!\n"},
+      {"BGab", "DenybblizeData:  Nybblized text [BGab] contains characters other than A through P!\n"},
+      {"%s%nAB", "DenybblizeData:  Nybblized text [%s%nAB] contains characters other than A through P!\n"},
    };
    for (const Bad& b : bad)
    {
@@ -73,12 +84,16 @@ TEST(DataCodecsTest, HexCodec)
    EXPECT_STREQ(HexBytesToString(bytes, 0)(), "");
    EXPECT_STREQ(HexBytesToString(nullptr, 5)(), "");
 
-   struct Case {const char* text; std::vector<uint8> bytes;};
+   struct Case
+   {
+      const char* text;
+      std::vector<uint8> bytes;
+   };
    const Case cases[] = {
-      {"01 ab  ff /x",   {1, 171, 255, 120}},
-      {"\t1\r\n2 ",      {1, 2}},
-      {"/A / 123 zz",    {65, 0, 0x23, 0}},  // "123" cut to 8 bits; no hex digits gives 0
-      {"",               {}},
+      {"01 ab  ff /x", {1, 171, 255, 120}},
+      {"\t1\r\n2 ", {1, 2}},
+      {"/A / 123 zz", {65, 0, 0x23, 0}},  // "123" cut to 8 bits; no hex digits gives 0
+      {"", {}},
    };
    for (const Case& c : cases)
    {
@@ -98,7 +113,10 @@ TEST(DataCodecsTest, BatchMessages)
    {
       sent.push_back(GetMessageFromPool(what));
       EXPECT_EQ(AssembleBatchMessage(batch, sent.back()), STATUS_OK);
-      if (what == 1) {EXPECT_EQ(batch(), sent.back()());}  // the first one is the batch as it is
+      if (what == 1)
+      {
+         EXPECT_EQ(batch(), sent.back()());
+      }  // the first one is the batch as it is
    }
    ASSERT_NE(batch(), nullptr);
    EXPECT_EQ(batch()->what, 0x2150633Du);
@@ -113,14 +131,19 @@ TEST(DataCodecsTest, BatchMessages)
 
 TEST(DataCodecsTest, DnsLabelsAndPaths)
 {
-   struct Case {const char* in; const char* label; const char* path;};
+   struct Case
+   {
+      const char* in;
+      const char* label;
+      const char* path;
+   };
    const Case cases[] = {
-      {"--My Host (test)_1--",  "My-Host-test-1",  "My-Host-test-1"},
-      {"a..b c.()",             "a-b-c",           "a.b-c"},
-      {"\"quoted\"",            "quoted",          "quoted"},
-      {"caf\xC3\xA9 bar",       "caf-bar",         "caf-bar"},
-      {"",                      "",                ""},
-      {"...",                   "",                ""},
+      {"--My Host (test)_1--", "My-Host-test-1", "My-Host-test-1"},
+      {"a..b c.()", "a-b-c", "a.b-c"},
+      {"\"quoted\"", "quoted", "quoted"},
+      {"caf\xC3\xA9 bar", "caf-bar", "caf-bar"},
+      {"", "", ""},
+      {"...", "", ""},
    };
    for (const Case& c : cases)
    {
@@ -134,15 +157,19 @@ TEST(DataCodecsTest, DnsLabelsAndPaths)
 
 TEST(DataCodecsTest, AnsiSequences)
 {
-   struct Case {std::string in; const char* out;};
+   struct Case
+   {
+      std::string in;
+      const char* out;
+   };
    const Case cases[] = {
-      {"\033[1mbold\033[0m",          "bold"},
-      {"a\033[Kb\033[sc\033[ud",      "abcd"},
-      {"x\033[=7hy",                  "xy"},
-      {"\033[38;5;196mred",           "red"},
-      {"tail\033[12",                 "tail"},  // cut off at the end of the text
-      {"no escapes [1m",              "no escapes [1m"},
-      {"\033[\033[1mz",               "[1mz"},  // the second escape byte is the first one's last character
+      {"\033[1mbold\033[0m", "bold"},
+      {"a\033[Kb\033[sc\033[ud", "abcd"},
+      {"x\033[=7hy", "xy"},
+      {"\033[38;5;196mred", "red"},
+      {"tail\033[12", "tail"},  // cut off at the end of the text
+      {"no escapes [1m", "no escapes [1m"},
+      {"\033[\033[1mz", "[1mz"},  // the second escape byte is the first one's last character
    };
    for (const Case& c : cases)
    {
@@ -169,9 +196,9 @@ protected:
       ASSERT_NE(mkdtemp(tmpl), nullptr);
       _dir = tmpl;
    }
-   void TearDown() override {EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0);}
+   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0); }
 
-   std::string P(const std::string& rel) const {return _dir + "/" + rel;}
+   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
 
    static void Write(const std::string& path, const std::string& text)
    {

@@ -63,7 +63,8 @@ std::vector<std::string> ListDir(const std::string& dir)
 {
    std::vector<std::string> names;
    Directory d(dir.c_str());
-   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) if ((strcmp(n, ".") != 0) && (strcmp(n, "..") != 0)) names.push_back(n);
+   for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++)
+      if ((strcmp(n, ".") != 0) && (strcmp(n, "..") != 0)) names.push_back(n);
    std::sort(names.begin(), names.end());
    return names;
 }
@@ -80,7 +81,7 @@ std::string GunzipWithSystemTool(const std::string& path)
    EXPECT_EQ(system(test.c_str()), 0) << path << " is not a valid gzip file";
 
    const std::string cmd = "gzip -dc '" + path + "'";
-   FILE* p = popen(cmd.c_str(), "r");
+   FILE* p               = popen(cmd.c_str(), "r");
    EXPECT_NE(p, nullptr);
    if (p == nullptr) return std::string();
    const std::string text = plovex_test::ReadRest(p);
@@ -107,7 +108,8 @@ std::vector<std::string> SplitLines(const std::string& text)
 {
    std::vector<std::string> lines;
    size_t start = 0;
-   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) lines.push_back(text.substr(start, nl - start));
+   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+      lines.push_back(text.substr(start, nl - start));
    EXPECT_EQ(start, text.size()) << "text does not end with a whole line";
    return lines;
 }
@@ -136,12 +138,9 @@ protected:
       _dir = tmpl;
    }
 
-   void TearDown() override
-   {
-      EXPECT_EQ(Directory::DeleteDirectory(_dir.c_str(), true), STATUS_OK);
-   }
+   void TearDown() override { EXPECT_EQ(Directory::DeleteDirectory(_dir.c_str(), true), STATUS_OK); }
 
-   std::string P(const std::string& rel) const {return _dir + "/" + rel;}
+   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
 
    std::string _dir;
 };
@@ -152,7 +151,8 @@ TEST_F(LogFileTest, NoFileAtLevelNone)
       EXPECT_EQ(GetFileLogLevel(), LOG_LEVEL_NONE);
       EXPECT_EQ(SetFileLogName((P("x_%r.log")).c_str()), STATUS_OK);
       (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
-      for (int level = LOG_LEVEL_CRITICAL; level <= LOG_LEVEL_TRACE; level++) (void) LogTime(level, "nothing %d\n", level);
+      for (int level = LOG_LEVEL_CRITICAL; level <= LOG_LEVEL_TRACE; level++)
+         (void) LogTime(level, "nothing %d\n", level);
       EXPECT_TRUE(ListDir(_dir).empty());
       EXPECT_TRUE(GetDefaultFileLogger().GetActiveLogFileName().IsEmpty());
    });
@@ -197,7 +197,8 @@ TEST_F(LogFileTest, GlobalFileBeginsWithItsCreatedLine)
          struct tm f;
          gmtime_r(&t, &f);
          char expected[64];
-         snprintf(expected, sizeof(expected), "%04d-%02d-%02d_%02dh%02dm%02d.log", f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec);
+         snprintf(expected, sizeof(expected), "%04d-%02d-%02d_%02dh%02dm%02d.log", f.tm_year + 1900, f.tm_mon + 1,
+                  f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec);
          if (files[0] == expected) nameFits = true;
       }
       EXPECT_TRUE(nameFits) << files[0];
@@ -219,18 +220,24 @@ TEST_F(LogFileTest, SettersConfirmThemselvesAndKeepTheirValues)
       (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
       rec.Clear();
 
-      struct Case {std::function<StatusCode()> set; std::string line;};
+      struct Case
+      {
+         std::function<StatusCode()> set;
+         std::string line;
+      };
       const Case cases[] = {
-         {[] {return SetFileLogName("logs/%Y.log");},             "File log name set to: logs/%Y.log\n"},
-         {[] {return SetFileLogMaximumSize(4096);},               "File log maximum size set to: 4096 bytes.\n"},
-         {[] {return SetFileLogMaximumSize(MUINT32_MAX);},        "File log maximum size set to: (unlimited).\n"},
-         {[] {return SetMaxNumLogFiles(5);},                      "Maximum number of log files to: 5\n"},
-         {[] {return SetMaxNumLogFiles(MUINT32_MAX);},            "Maximum number of log files set to: (unlimited).\n"},
-         {[] {return SetFileLogCompressionEnabled(true);},        "File log compression enabled.\n"},
-         {[] {return SetFileLogCompressionEnabled(false);},       "File log compression disabled.\n"},
-         {[] {return SetFileLogLevel(LOG_LEVEL_NONE);},           "File logging level set to: None\n"},
-         {[] {return SetConsoleLogLevel(LOG_LEVEL_WARNINGS);},    "Console logging level set to: Warnings and Errors Only\n"},
-         {[&] {return SetOldLogFilesPattern((P("none*.log")).c_str());}, "Old Log Files pattern set to: [" + P("none*.log") + "] (0 files matched)\n"},
+         {[] { return SetFileLogName("logs/%Y.log"); }, "File log name set to: logs/%Y.log\n"},
+         {[] { return SetFileLogMaximumSize(4096); }, "File log maximum size set to: 4096 bytes.\n"},
+         {[] { return SetFileLogMaximumSize(MUINT32_MAX); }, "File log maximum size set to: (unlimited).\n"},
+         {[] { return SetMaxNumLogFiles(5); }, "Maximum number of log files to: 5\n"},
+         {[] { return SetMaxNumLogFiles(MUINT32_MAX); }, "Maximum number of log files set to: (unlimited).\n"},
+         {[] { return SetFileLogCompressionEnabled(true); }, "File log compression enabled.\n"},
+         {[] { return SetFileLogCompressionEnabled(false); }, "File log compression disabled.\n"},
+         {[] { return SetFileLogLevel(LOG_LEVEL_NONE); }, "File logging level set to: None\n"},
+         {[] { return SetConsoleLogLevel(LOG_LEVEL_WARNINGS); },
+          "Console logging level set to: Warnings and Errors Only\n"},
+         {[&] { return SetOldLogFilesPattern((P("none*.log")).c_str()); },
+          "Old Log Files pattern set to: [" + P("none*.log") + "] (0 files matched)\n"},
       };
       for (const Case& c : cases)
       {
@@ -278,13 +285,17 @@ TEST_F(LogFileTest, RotatesAfterTheLineThatReachesTheLimit)
    int numBelowLimit = 0;
    for (const std::string& f : files)
    {
-      const std::string text = ReadFileText(P(f));
+      const std::string text               = ReadFileText(P(f));
       const std::vector<std::string> lines = SplitLines(text);
-      if (lines.empty()) {numBelowLimit++; continue;}  // the one opened after the last line reached the limit
+      if (lines.empty())
+      {
+         numBelowLimit++;
+         continue;
+      }  // the one opened after the last line reached the limit
       for (const std::string& l : lines) EXPECT_EQ(l.substr(0, 3), "[I ") << f << ": " << l;
       const size_t lastLen = lines.back().size() + 1;
       if (text.size() < 1000) numBelowLimit++;
-                         else EXPECT_LT(text.size() - lastLen, 1000u) << f;
+      else EXPECT_LT(text.size() - lastLen, 1000u) << f;
       byFirstLine[LineNumberOf(lines[0])] = lines;
    }
    EXPECT_EQ(numBelowLimit, 1);
@@ -325,7 +336,11 @@ TEST_F(LogFileTest, LimitBelowOneLineStillEnds)
          EXPECT_EQ(l[0], '[') << f << ": " << l;
          EXPECT_NE(l.find("] "), std::string::npos) << f << ": " << l;
          const int n = LineNumberOf(l);
-         if ((n >= 0) && (l.find("Log file") == std::string::npos)) {EXPECT_TRUE(EndsWith(l, "] " + NumberedText(n))) << l; seen[n]++;}
+         if ((n >= 0) && (l.find("Log file") == std::string::npos))
+         {
+            EXPECT_TRUE(EndsWith(l, "] " + NumberedText(n))) << l;
+            seen[n]++;
+         }
       }
    }
    EXPECT_EQ(seen, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
@@ -351,26 +366,29 @@ TEST_F(LogFileTest, PatternWithoutTimeTokensCountsTheNamesItWouldReuse)
 TEST_F(LogFileTest, KeepsAtMostNCompressedFilesAndAnExitingChildCompletesItsLast)
 {
    const int numLines = 80;
-   InChild([&] {
-      ScopedLogRecorder rec;
-      (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
-      (void) SetFileLogName((P("cmp_%r.log")).c_str());
-      (void) SetFileLogMaximumSize(1000);
-      (void) SetMaxNumLogFiles(3);
-      (void) SetFileLogCompressionEnabled(true);
-      (void) SetFileLogLevel(LOG_LEVEL_INFO);
-      for (int i = 0; i < numLines; i++) (void) LogTime(LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
+   InChild(
+      [&] {
+         ScopedLogRecorder rec;
+         (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
+         (void) SetFileLogName((P("cmp_%r.log")).c_str());
+         (void) SetFileLogMaximumSize(1000);
+         (void) SetMaxNumLogFiles(3);
+         (void) SetFileLogCompressionEnabled(true);
+         (void) SetFileLogLevel(LOG_LEVEL_INFO);
+         for (int i = 0; i < numLines; i++) (void) LogTime(LOG_LEVEL_INFO, "%s\n", NumberedText(i).c_str());
 
-      // The file in use and the two newest .gz files.
-      const std::vector<std::string> files = ListDir(_dir);
-      ASSERT_EQ(files.size(), 3u);
-      int numGz = 0;
-      for (const std::string& f : files) if (EndsWith(f, ".log.gz")) numGz++;
-      EXPECT_EQ(numGz, 2);
-      EXPECT_GE(rec->CountContaining("Deleted old Log file ["), 3u);
-      EXPECT_EQ(rec->CountContaining("Error"), 0u);
-      EXPECT_EQ(rec->CountContaining("Could not"), 0u);
-   }, true);
+         // The file in use and the two newest .gz files.
+         const std::vector<std::string> files = ListDir(_dir);
+         ASSERT_EQ(files.size(), 3u);
+         int numGz = 0;
+         for (const std::string& f : files)
+            if (EndsWith(f, ".log.gz")) numGz++;
+         EXPECT_EQ(numGz, 2);
+         EXPECT_GE(rec->CountContaining("Deleted old Log file ["), 3u);
+         EXPECT_EQ(rec->CountContaining("Error"), 0u);
+         EXPECT_EQ(rec->CountContaining("Could not"), 0u);
+      },
+      true);
 
    // The exit handler closed and compressed the last file.
    const std::vector<std::string> files = ListDir(_dir);
@@ -452,7 +470,7 @@ TEST_F(LogFileTest, UnwritableDirectoryFailsOnceAndNeverRetries)
 
       const std::string console = ReadFileText(P("console.txt"));
       const std::string failure = "Failed to open Log file [" + badName + "], logging to file is now disabled.\n";
-      size_t count = 0;
+      size_t count              = 0;
       for (size_t pos = console.find(failure); pos != std::string::npos; pos = console.find(failure, pos + 1)) count++;
       EXPECT_EQ(count, 1u) << console;
       EXPECT_NE(console.find("] attempt 2\n"), std::string::npos);
@@ -482,7 +500,7 @@ TEST_F(LogFileTest, OldLogFilesPatternTakesOnlyMatchingRegularFilesOldestFirst)
       EXPECT_EQ(std::string(logger.GetOldLogFileNames()[1]()), P("logs/app_a.log"));
       EXPECT_EQ(std::string(logger.GetOldLogFileNames()[2]()), P("logs/app_c.log"));
 
-      EXPECT_EQ(logger.AddPreExistingLogFiles((P("logs") + "/").c_str()), 0u);      // no file-name pattern
+      EXPECT_EQ(logger.AddPreExistingLogFiles((P("logs") + "/").c_str()), 0u);  // no file-name pattern
       EXPECT_EQ(logger.AddPreExistingLogFiles(P("nowhere/app*.log").c_str()), 0u);
       EXPECT_EQ(logger.GetOldLogFileNames().GetNumItems(), 3u);
    }
@@ -498,7 +516,8 @@ TEST_F(LogFileTest, OldLogFilesPatternTakesOnlyMatchingRegularFilesOldestFirst)
       (void) SetFileLogName((P("logs/new.log")).c_str());
       (void) SetFileLogLevel(LOG_LEVEL_INFO);
       (void) LogTime(LOG_LEVEL_INFO, "new\n");
-      EXPECT_EQ(ListDir(P("logs")), (std::vector<std::string>{"app_b.log.txt", "app_c.log", "app_dir.log", "new.log", "other.txt"}));
+      EXPECT_EQ(ListDir(P("logs")),
+                (std::vector<std::string>{"app_b.log.txt", "app_c.log", "app_dir.log", "new.log", "other.txt"}));
       EXPECT_TRUE(rec.Has("Deleted old Log file [" + P("logs/app_b.log") + "]\n"));
       EXPECT_TRUE(rec.Has("Deleted old Log file [" + P("logs/app_a.log") + "]\n"));
    });

@@ -23,7 +23,7 @@ namespace {
 
 std::string PrintedHex(const void* bytes, uint32 n, const char* desc, uint32 cols)
 {
-   return PrintedBy([&](FILE* f) {PrintHexBytes(bytes, n, desc, cols, f);});
+   return PrintedBy([&](FILE* f) { PrintHexBytes(bytes, n, desc, cols, f); });
 }
 
 const std::string Desc200(200, 'd');
@@ -36,7 +36,7 @@ const std::string Desc199(199, 'd');
 // annotated "NULL buffer".
 TEST(HexDump, ExactTextOfBothForms)
 {
-   const uint8 sixteen[16] = {'0','1','2','3','4','5','6','7', 0x00, 0x1f, ' ', '~', 0x7f, 0x80, 0xfe, 0xff};
+   const uint8 sixteen[16] = {'0', '1', '2', '3', '4', '5', '6', '7', 0x00, 0x1f, ' ', '~', 0x7f, 0x80, 0xfe, 0xff};
    struct Case
    {
       const char* name;
@@ -53,40 +53,39 @@ TEST(HexDump, ExactTextOfBothForms)
       {"one line, no bytes", "", 0, "e", 0, "e: []", "e: []\n"},
       {"one line, null", nullptr, 4, nullptr, 0, "[NULL buffer]", "[NULL buffer]\n"},
       {"annotated, partial last row", "Hello", 5, "greeting", 4,
-         "--- greeting (5 bytes): \n"
-         "0000: Hell [48 65 6c 6c]\n"
-         "0004: o    [6f]\n",
-         "--- greeting (5 bytes): \n"
-         "0000: Hell [48 65 6c 6c]\n"
-         "0004: o    [6f]\n"},
+       "--- greeting (5 bytes): \n"
+       "0000: Hell [48 65 6c 6c]\n"
+       "0004: o    [6f]\n",
+       "--- greeting (5 bytes): \n"
+       "0000: Hell [48 65 6c 6c]\n"
+       "0004: o    [6f]\n"},
       {"annotated, whole rows only", sixteen, 16, "s", 8,
-         "--- s (16 bytes): ----------------------\n"
-         "0000: 01234567 [30 31 32 33 34 35 36 37]\n"
-         "0008: .. ~.... [00 1f 20 7e 7f 80 fe ff]\n",
-         "--- s (16 bytes): ----------------------\n"
-         "0000: 01234567 [30 31 32 33 34 35 36 37]\n"
-         "0008: .. ~.... [00 1f 20 7e 7f 80 fe ff]\n"},
+       "--- s (16 bytes): ----------------------\n"
+       "0000: 01234567 [30 31 32 33 34 35 36 37]\n"
+       "0008: .. ~.... [00 1f 20 7e 7f 80 fe ff]\n",
+       "--- s (16 bytes): ----------------------\n"
+       "0000: 01234567 [30 31 32 33 34 35 36 37]\n"
+       "0008: .. ~.... [00 1f 20 7e 7f 80 fe ff]\n"},
       {"annotated, no description", "AB", 2, nullptr, 2,
-         "---  (2 bytes): \n"
-         "0000: AB [41 42]\n",
-         "---  (2 bytes): \n"
-         "0000: AB [41 42]\n"},
+       "---  (2 bytes): \n"
+       "0000: AB [41 42]\n",
+       "---  (2 bytes): \n"
+       "0000: AB [41 42]\n"},
       {"annotated, 200-character description left out", "A", 1, Desc200.c_str(), 4,
-         "---  (1 bytes): --------\n"
-         "0000: A    [41]\n",
-         "---  (1 bytes): --------\n"
-         "0000: A    [41]\n"},
+       "---  (1 bytes): --------\n"
+       "0000: A    [41]\n",
+       "---  (1 bytes): --------\n"
+       "0000: A    [41]\n"},
       {"annotated, 199-character description kept", "A", 1, Desc199.c_str(), 4,
-         "--- " + Desc199 + " (1 bytes): \n"
-         "0000: A    [41]\n",
-         "--- " + Desc199 + " (1 bytes): \n"
-         "0000: A    [41]\n"},
-      {"annotated, null", nullptr, 0, "n", 4,
-         "--- n (0 bytes): -------\nNULL buffer",
-         "--- n (0 bytes): -------\nNULL buffer\n"},
-      {"annotated, no bytes", "", 0, "z", 2,
-         "--- z (0 bytes): \n",
-         "--- z (0 bytes): \n"},
+       "--- " + Desc199 +
+          " (1 bytes): \n"
+          "0000: A    [41]\n",
+       "--- " + Desc199 +
+          " (1 bytes): \n"
+          "0000: A    [41]\n"},
+      {"annotated, null", nullptr, 0, "n", 4, "--- n (0 bytes): -------\nNULL buffer",
+       "--- n (0 bytes): -------\nNULL buffer\n"},
+      {"annotated, no bytes", "", 0, "z", 2, "--- z (0 bytes): \n", "--- z (0 bytes): \n"},
    };
    for (const Case& c : cases)
    {
@@ -101,7 +100,7 @@ TEST(HexDump, ByteBufferReferenceAndQueueSourcesAgree)
    const ByteBuffer bb(5, bytes);
    ConstRef<ByteBuffer> ref = GetByteBufferFromPool(5, bytes);
    Queue<uint8> q;
-   for (int i=0; i<5; i++) ASSERT_EQ(q.AddHead(bytes[4-i]), STATUS_OK);  // built from the front, so it wraps
+   for (int i = 0; i < 5; i++) ASSERT_EQ(q.AddHead(bytes[4 - i]), STATUS_OK);  // built from the front, so it wraps
 
    for (uint32 cols : {0u, 2u, 16u})
    {
@@ -140,20 +139,26 @@ TEST(HexDump, LoggedPiecesAndPrefixes)
    const int oldLevel = GetConsoleLogLevel();
    (void) SetConsoleLogLevel(LOG_LEVEL_INFO);
    const std::string prefix = "\\[W \\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ";
-   struct Case {const char* name; const void* bytes; uint32 n; const char* desc; uint32 cols; std::string consoleRegex; std::string callbackText; size_t numCalls;};
+   struct Case
+   {
+      const char* name;
+      const void* bytes;
+      uint32 n;
+      const char* desc;
+      uint32 cols;
+      std::string consoleRegex;
+      std::string callbackText;
+      size_t numCalls;
+   };
    const Case cases[] = {
       {"annotated", "Hello", 5, "g", 4,
-         prefix + "--- g \\(5 bytes\\): -------\n" + prefix + "0000: Hell \\[48 65 6c 6c\\]\n" + prefix + "0004: o    \\[6f\\]\n",
-         "--- g (5 bytes): -------\n0000: Hell [48 65 6c 6c]\n0004: o    [6f]\n", 1+7+1+2},
-      {"annotated null", nullptr, 0, "g", 4,
-         prefix + "--- g \\(0 bytes\\): -------\n" + prefix + "NULL buffer\n",
-         "--- g (0 bytes): -------\nNULL buffer\n", 1+7+1+1},
-      {"one line", "\x01\x02", 2, "x", 0,
-         prefix + "x: \\[01 02\\]\n",
-         "x: [01 02]\n", 1+1+2+1},
-      {"one line without description", "\x01", 1, nullptr, 0,
-         "\\[01\\]\n",
-         "[01]\n", 1+1+1},
+       prefix + "--- g \\(5 bytes\\): -------\n" + prefix + "0000: Hell \\[48 65 6c 6c\\]\n" + prefix +
+          "0004: o    \\[6f\\]\n",
+       "--- g (5 bytes): -------\n0000: Hell [48 65 6c 6c]\n0004: o    [6f]\n", 1 + 7 + 1 + 2},
+      {"annotated null", nullptr, 0, "g", 4, prefix + "--- g \\(0 bytes\\): -------\n" + prefix + "NULL buffer\n",
+       "--- g (0 bytes): -------\nNULL buffer\n", 1 + 7 + 1 + 1},
+      {"one line", "\x01\x02", 2, "x", 0, prefix + "x: \\[01 02\\]\n", "x: [01 02]\n", 1 + 1 + 2 + 1},
+      {"one line without description", "\x01", 1, nullptr, 0, "\\[01\\]\n", "[01]\n", 1 + 1 + 1},
    };
    for (const Case& c : cases)
    {
@@ -170,7 +175,9 @@ TEST(HexDump, LoggedPiecesAndPrefixes)
    // The other sources log the same way.
    ScopedLogRecorder rec;
    const ByteBuffer bb(2, reinterpret_cast<const uint8*>("\x01\x02"));
-   Queue<uint8> q; (void) q.AddTail(1); (void) q.AddTail(2);
+   Queue<uint8> q;
+   (void) q.AddTail(1);
+   (void) q.AddTail(2);
    testing::internal::CaptureStdout();
    LogHexBytes(LOG_LEVEL_WARNINGS, bb, "x", 0);
    LogHexBytes(LOG_LEVEL_WARNINGS, ConstRef<ByteBuffer>(), "x", 0);
@@ -194,8 +201,10 @@ TEST(DebugTimerReport, ModesInOrderOfFirstUseWithTheirTotals)
    const std::string out = testing::internal::GetCapturedStdout();
 
    std::smatch m;
-   ASSERT_TRUE(std::regex_match(out, m, std::regex("tm: mode 1: (\\d+) milliseconds elapsed\n"
-                                                   "tm: mode 2: \\d+ (micro|milli)seconds elapsed\n"))) << out;
+   ASSERT_TRUE(std::regex_match(out, m,
+                                std::regex("tm: mode 1: (\\d+) milliseconds elapsed\n"
+                                           "tm: mode 2: \\d+ (micro|milli)seconds elapsed\n")))
+      << out;
    EXPECT_GE(std::stoi(m[1].str()), 6);  // both stays in mode 1 count
 }
 
@@ -222,7 +231,8 @@ TEST(DebugTimerReport, MinimumTimeDisabledTimersAndTheLog)
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // debug is below the console's level
    ASSERT_EQ(rec.Lines().size(), 1u);
    EXPECT_EQ(rec.Levels()[0], LOG_LEVEL_DEBUG);
-   EXPECT_TRUE(std::regex_match(rec.Lines()[0], std::regex("lg: mode 7: \\d+ (micro|milli)seconds elapsed\n"))) << rec.Lines()[0];
+   EXPECT_TRUE(std::regex_match(rec.Lines()[0], std::regex("lg: mode 7: \\d+ (micro|milli)seconds elapsed\n")))
+      << rec.Lines()[0];
 }
 
 TEST(CountedObjects, TableHoldsTheLiveCounts)
@@ -234,7 +244,7 @@ TEST(CountedObjects, TableHoldsTheLiveCounts)
    FileDataIO a, b;
    Hashtable<const char*, uint32> during;
    ASSERT_EQ(GetCountedObjectInfo(during), STATUS_OK);
-   EXPECT_EQ(during.GetWithDefault(typeid(FileDataIO).name()), base+2);
+   EXPECT_EQ(during.GetWithDefault(typeid(FileDataIO).name()), base + 2);
    EXPECT_GE(during.GetWithDefault(typeid(DataIO).name()), 2u);
 }
 
@@ -246,13 +256,15 @@ TEST(CountedObjects, ReportIsSortedByTypeName)
    const std::string out = testing::internal::GetCapturedStdout();
 
    std::smatch m;
-   ASSERT_TRUE(std::regex_search(out, m, std::regex("^Counted Object Info report follows: \\((\\d+) types counted\\)\n"))) << out;
+   ASSERT_TRUE(
+      std::regex_search(out, m, std::regex("^Counted Object Info report follows: \\((\\d+) types counted\\)\n")))
+      << out;
    const size_t numTypes = std::stoul(m[1].str());
 
    std::vector<std::string> names;
    const std::regex line("   ([ \\d]{5}\\d) (\\S+)\n");
    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) names.push_back((*it)[2].str());
    ASSERT_EQ(names.size(), numTypes);
-   for (size_t i=1; i<names.size(); i++) EXPECT_LT(strcmp(names[i-1].c_str(), names[i].c_str()), 0);
+   for (size_t i = 1; i < names.size(); i++) EXPECT_LT(strcmp(names[i - 1].c_str(), names[i].c_str()), 0);
    EXPECT_NE(std::find(names.begin(), names.end(), std::string(typeid(FileDataIO).name())), names.end());
 }

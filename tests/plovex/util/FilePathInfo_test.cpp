@@ -33,7 +33,7 @@ protected:
       EXPECT_EQ(system(cmd.c_str()), 0);
    }
 
-   std::string P(const std::string& rel) const {return _dir + "/" + rel;}
+   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
 
    static void WriteFile(const std::string& path, const std::string& text)
    {
@@ -76,14 +76,19 @@ TEST_F(FileTest, FilePathInfoDescribesWhatIsThere)
    ASSERT_EQ(mkdir(P("sub").c_str(), 0755), 0);
    ASSERT_EQ(symlink(P("file.txt").c_str(), P("link").c_str()), 0);
 
-   struct Case {std::string path; bool exists, reg, dir, link; uint64 size;};
+   struct Case
+   {
+      std::string path;
+      bool exists, reg, dir, link;
+      uint64 size;
+   };
    const Case cases[] = {
-      {P("file.txt"),  true,  true,  false, false, 10},
-      {P("sub/"),      true,  false, true,  false, 0},   // trailing separator: the directory itself
-      {P("sub"),       true,  false, true,  false, 0},
-      {P("link"),      true,  true,  false, true,  10},  // the target's size, and the link flag
-      {P("missing"),   false, false, false, false, 0},
-      {"/",            true,  false, true,  false, 0},   // the root stays the root
+      {P("file.txt"), true, true, false, false, 10},
+      {P("sub/"), true, false, true, false, 0},  // trailing separator: the directory itself
+      {P("sub"), true, false, true, false, 0},
+      {P("link"), true, true, false, true, 10},  // the target's size, and the link flag
+      {P("missing"), false, false, false, false, 0},
+      {"/", true, false, true, false, 0},  // the root stays the root
    };
    for (const Case& c : cases)
    {
@@ -93,7 +98,10 @@ TEST_F(FileTest, FilePathInfoDescribesWhatIsThere)
       EXPECT_EQ(fpi.IsRegularFile(), c.reg);
       EXPECT_EQ(fpi.IsDirectory(), c.dir);
       EXPECT_EQ(fpi.IsSymLink(), c.link);
-      if (c.reg) {EXPECT_EQ(fpi.GetFileSize(), c.size);}
+      if (c.reg)
+      {
+         EXPECT_EQ(fpi.GetFileSize(), c.size);
+      }
       if (c.exists)
       {
          EXPECT_GT(fpi.GetModificationTime(), 0u);

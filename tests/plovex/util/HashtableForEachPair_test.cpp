@@ -21,18 +21,22 @@ typedef Hashtable<int32, int32> IntTable;
 std::vector<std::pair<int32, int32>> IteratorPairs(const IntTable& t)
 {
    std::vector<std::pair<int32, int32>> ret;
-   for (HashtableIterator<int32, int32> it(t); it.HasData(); it++) ret.push_back(std::make_pair(it.GetKey(), it.GetValue()));
+   for (HashtableIterator<int32, int32> it(t); it.HasData(); it++)
+      ret.push_back(std::make_pair(it.GetKey(), it.GetValue()));
    return ret;
 }
 
 std::vector<std::pair<int32, int32>> ForEachPairs(const IntTable& t)
 {
    std::vector<std::pair<int32, int32>> ret;
-   t.ForEachPair([&ret](const int32& k, const int32& v) {ret.push_back(std::make_pair(k, v));});
+   t.ForEachPair([&ret](const int32& k, const int32& v) { ret.push_back(std::make_pair(k, v)); });
    return ret;
 }
 
-int32 KeyOf(uint32 i) { return int32(i * 7919u); }
+int32 KeyOf(uint32 i)
+{
+   return int32(i * 7919u);
+}
 
 // (count) pairs, after (grownTo) were put and the rest removed again (so a table of few pairs can
 // have wide links), with the order shuffled by removals, re-insertions and moves to the front.
@@ -97,13 +101,14 @@ TEST(HashtableForEachPair, VisitsEveryPairInIterationOrderAtEveryLinkWidth)
       if (n > 1) t.SortByKey();
 
       std::vector<std::pair<int32, int32>> seen;
-      t.ForEachPair([&seen](const int32& k, const int32& v) {seen.push_back(std::make_pair(k, v));});
+      t.ForEachPair([&seen](const int32& k, const int32& v) { seen.push_back(std::make_pair(k, v)); });
       EXPECT_EQ(seen, IteratorPairs(t)) << n;
 
-      t.ForEachPairMutable([](const int32&, int32& v) {v = -v;});
-      uint32 count = 0;
+      t.ForEachPairMutable([](const int32&, int32& v) { v = -v; });
+      uint32 count    = 0;
       bool allNegated = true;
-      for (HashtableIterator<int32, int32> it(t); it.HasData(); it++, count++) allNegated = allNegated && (it.GetValue() == -(int32(uint32(it.GetKey()) / 7919u)));
+      for (HashtableIterator<int32, int32> it(t); it.HasData(); it++, count++)
+         allNegated = allNegated && (it.GetValue() == -(int32(uint32(it.GetKey()) / 7919u)));
       EXPECT_TRUE(allNegated) << n;
       EXPECT_EQ(count, t.GetNumItems()) << n;
    }
@@ -119,15 +124,14 @@ TEST(HashtableForEachPair, MutableWalkWritesEachStoredValueOnce)
 
       // (fn) gets the table's own value: what it writes there stays, and may be looked up at once.
       bool sawStoredValue = true;
-      t.ForEachPairMutable([&t, &sawStoredValue](const int32& k, int32& v)
-      {
+      t.ForEachPairMutable([&t, &sawStoredValue](const int32& k, int32& v) {
          sawStoredValue = sawStoredValue && (t.Get(k) == &v);
-         v = v*2 + 1;
+         v              = v * 2 + 1;
       });
       EXPECT_TRUE(sawStoredValue) << c.what;
 
       auto expected = before;
-      for (auto& p : expected) p.second = p.second*2 + 1;
+      for (auto& p : expected) p.second = p.second * 2 + 1;
       EXPECT_EQ(IteratorPairs(t), expected) << c.what;
    }
 }
@@ -138,11 +142,11 @@ TEST(HashtableForEachPair, CallbackMayReadTheTableAndIterateIt)
    IntTable t;
    Fill(t, 2000, 2000);
    uint32 found = 0, nested = 0;
-   t.ForEachPair([&](const int32& k, const int32& v)
-   {
+   t.ForEachPair([&](const int32& k, const int32& v) {
       const int32* p = t.Get(k);
       if ((p) && (*p == v) && (t.ContainsKey(k + 1) == false)) found++;
-      if (v == 0) for (HashtableIterator<int32, int32> it(t); it.HasData(); it++) nested++;
+      if (v == 0)
+         for (HashtableIterator<int32, int32> it(t); it.HasData(); it++) nested++;
    });
    EXPECT_EQ(found, 2000u);
    EXPECT_EQ(nested, 2000u);
@@ -160,7 +164,7 @@ TEST(HashtableForEachPair, WalksInOrderWhenTheBufferCannotBeHad)
       seen.reserve(count);
       {
          AllocationFailureScope failNext(1);
-         t.ForEachPair([&seen](const int32& k, const int32& v) {seen.push_back(std::make_pair(k, v));});
+         t.ForEachPair([&seen](const int32& k, const int32& v) { seen.push_back(std::make_pair(k, v)); });
       }
       EXPECT_EQ(seen, expected) << count;
    }
@@ -183,8 +187,7 @@ TEST(HashtableForEachPair, StringPairsAreTheStoredObjects)
 
    std::vector<std::string> seen;
    bool allStored = true;
-   t.ForEachPair([&](const String& k, const String& v)
-   {
+   t.ForEachPair([&](const String& k, const String& v) {
       seen.push_back(k.Cstr());
       allStored = allStored && (t.Get(k) == &v) && (v == k + " value");
    });

@@ -16,8 +16,12 @@ namespace {
 struct CountingHashFunctor
 {
    static int _calls;
-   uint32 operator()(const String& s) const {_calls++; return s.HashCode();}
-   bool AreKeysEqual(const String& a, const String& b) const {return (a == b);}
+   uint32 operator()(const String& s) const
+   {
+      _calls++;
+      return s.HashCode();
+   }
+   bool AreKeysEqual(const String& a, const String& b) const { return (a == b); }
 };
 int CountingHashFunctor::_calls = 0;
 
@@ -35,32 +39,47 @@ TEST(HashtableGetOrPutWith, BuildsTheValueOnlyForAnAbsentKeyAndHashesOnce)
    CountingTable t;
    ASSERT_EQ(t.Put("a", 1), STATUS_OK);
 
-   struct Case {const char* key; bool makerSucceeds; bool wantPresent; bool wantMakerCalled; const int* wantValue; uint32 wantCount;};
+   struct Case
+   {
+      const char* key;
+      bool makerSucceeds;
+      bool wantPresent;
+      bool wantMakerCalled;
+      const int* wantValue;
+      uint32 wantCount;
+   };
    static const int one = 1, seven = 7;
    const Case cases[] = {
-      {"a", true,  true,  false, &one,   1},  // present: the maker is never asked
-      {"b", false, false, true,  nullptr,   1},  // absent and the maker fails: nothing put
-      {"b", true,  false, true,  &seven, 2},  // absent: the made value is put at the end
-      {"b", true,  true,  false, &seven, 2},  // and found the next time
+      {"a", true, true, false, &one, 1},      // present: the maker is never asked
+      {"b", false, false, true, nullptr, 1},  // absent and the maker fails: nothing put
+      {"b", true, false, true, &seven, 2},    // absent: the made value is put at the end
+      {"b", true, true, false, &seven, 2},    // and found the next time
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.key);
-      bool makerCalled = false;
-      bool present = !c.wantPresent;
+      bool makerCalled            = false;
+      bool present                = !c.wantPresent;
       CountingHashFunctor::_calls = 0;
-      int* v = t.GetOrPutWith(c.key, [&](int& out) -> bool
-      {
-         makerCalled = true;
-         EXPECT_EQ(out, 0);  // starts as the default object
-         out = 7;
-         return c.makerSucceeds;
-      }, &present);
+      int* v                      = t.GetOrPutWith(
+                              c.key,
+                              [&](int& out) -> bool {
+            makerCalled = true;
+            EXPECT_EQ(out, 0);  // starts as the default object
+            out = 7;
+            return c.makerSucceeds;
+         },
+                              &present);
       EXPECT_EQ(CountingHashFunctor::_calls, 1);
       EXPECT_EQ(present, c.wantPresent);
       EXPECT_EQ(makerCalled, c.wantMakerCalled);
-      if (c.wantValue) {ASSERT_NE(v, nullptr); EXPECT_EQ(*v, *c.wantValue); EXPECT_EQ(v, t.Get(c.key));}
-                  else EXPECT_EQ(v, nullptr);
+      if (c.wantValue)
+      {
+         ASSERT_NE(v, nullptr);
+         EXPECT_EQ(*v, *c.wantValue);
+         EXPECT_EQ(v, t.Get(c.key));
+      }
+      else EXPECT_EQ(v, nullptr);
       EXPECT_EQ(t.GetNumItems(), c.wantCount);
    }
    EXPECT_EQ(Keys(t), (std::vector<String>{"a", "b"}));
@@ -69,12 +88,17 @@ TEST(HashtableGetOrPutWith, BuildsTheValueOnlyForAnAbsentKeyAndHashesOnce)
 TEST(HashtableGetOrPutWith, GrowsByTheSameRuleAsPut)
 {
    CountingTable viaPut, viaMaker;
-   for (int i=0; i<30; i++)
+   for (int i = 0; i < 30; i++)
    {
       char k[16];
       snprintf(k, sizeof(k), "key%d", i);
       ASSERT_EQ(viaPut.Put(k, i), STATUS_OK);
-      ASSERT_NE(viaMaker.GetOrPutWith(k, [i](int& out) {out = i; return true;}), nullptr);
+      ASSERT_NE(viaMaker.GetOrPutWith(k,
+                                      [i](int& out) {
+                                         out = i;
+                                         return true;
+                                      }),
+                nullptr);
       ASSERT_EQ(viaMaker.GetNumAllocatedItemSlots(), viaPut.GetNumAllocatedItemSlots());
    }
    EXPECT_EQ(viaMaker.GetNumAllocatedItemSlots(), 56u);
@@ -83,17 +107,20 @@ TEST(HashtableGetOrPutWith, GrowsByTheSameRuleAsPut)
 
 TEST(HashtableGetOrPutWith, AnAllocationFailureLeavesTheTableUnchanged)
 {
-   for (uint32 n=1; n<=3; n++)
+   for (uint32 n = 1; n <= 3; n++)
    {
       SCOPED_TRACE(n);
       CountingTable t;
-      for (int i=0; i<7; i++) ASSERT_EQ(t.Put(String("k").Arg(i), i), STATUS_OK);  // full: the next key grows it
+      for (int i = 0; i < 7; i++) ASSERT_EQ(t.Put(String("k").Arg(i), i), STATUS_OK);  // full: the next key grows it
       const std::vector<String> before = Keys(t);
 
       int* v;
       {
          AllocationFailureScope fail(n);
-         v = t.GetOrPutWith("new", [](int& out) {out = 1; return true;});
+         v = t.GetOrPutWith("new", [](int& out) {
+            out = 1;
+            return true;
+         });
       }
       if (v == nullptr)
       {

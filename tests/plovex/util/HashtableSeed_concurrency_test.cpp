@@ -21,12 +21,15 @@ TEST(HashtableSeedConcurrency, ThreadsMakingTablesAtOnceAllSeeTheSameSeed)
    {
       threads.emplace_back([&, t]() {
          ready++;
-         while (ready.load() < numThreads) {/* start together */}
+         while (ready.load() < numThreads)
+         { /* start together */
+         }
          seeds[size_t(t)] = GetHashtableSeed();
          Hashtable<int32, int32> table;  // a table of this thread's own
          for (int32 i = 0; i < 2000; i++) (void) table.Put(i * 31 + t, i);
          int n = 0;
-         for (int32 i = 0; i < 2000; i++) if (table.ContainsKey(i * 31 + t)) n++;
+         for (int32 i = 0; i < 2000; i++)
+            if (table.ContainsKey(i * 31 + t)) n++;
          found[size_t(t)] = n;
       });
    }

@@ -20,10 +20,12 @@ using plovex_test::AllocationFailureScope;
 
 namespace {
 
-template <class K, class V, class H> std::vector<std::pair<K, V>> Pairs(const HashtableBase<K, V, H>& t, uint32 flags = 0)
+template <class K, class V, class H>
+std::vector<std::pair<K, V>> Pairs(const HashtableBase<K, V, H>& t, uint32 flags = 0)
 {
    std::vector<std::pair<K, V>> ret;
-   for (HashtableIterator<K, V, H> it(t, flags); it.HasData(); it++) ret.push_back(std::make_pair(it.GetKey(), it.GetValue()));
+   for (HashtableIterator<K, V, H> it(t, flags); it.HasData(); it++)
+      ret.push_back(std::make_pair(it.GetKey(), it.GetValue()));
    return ret;
 }
 
@@ -43,9 +45,12 @@ struct CollidingHashFunctor
 
 }  // namespace
 
-static_assert(std::is_same<AutoChooseHashFunctor<String>, MethodHashFunctor<String>>::value, "String hashes through HashCode()");
-static_assert(std::is_same<AutoChooseHashFunctor<int>, PODHashFunctor<int>>::value, "plain values hash through their bytes");
-static_assert(std::is_same<AutoChooseHashFunctor<const char*>, PODHashFunctor<const char*>>::value, "C strings hash their characters");
+static_assert(std::is_same<AutoChooseHashFunctor<String>, MethodHashFunctor<String>>::value,
+              "String hashes through HashCode()");
+static_assert(std::is_same<AutoChooseHashFunctor<int>, PODHashFunctor<int>>::value,
+              "plain values hash through their bytes");
+static_assert(std::is_same<AutoChooseHashFunctor<const char*>, PODHashFunctor<const char*>>::value,
+              "C strings hash their characters");
 
 namespace {
 
@@ -53,8 +58,12 @@ namespace {
 class ScopedHashtableSeed
 {
 public:
-   explicit ScopedHashtableSeed(uint32 seed) : _saved(GetHashtableSeed()) {SetHashtableSeedForTesting(seed);}
-   ~ScopedHashtableSeed() {SetHashtableSeedForTesting(_saved);}
+   explicit ScopedHashtableSeed(uint32 seed)
+      : _saved(GetHashtableSeed())
+   {
+      SetHashtableSeedForTesting(seed);
+   }
+   ~ScopedHashtableSeed() { SetHashtableSeedForTesting(_saved); }
 
 private:
    uint32 _saved;
@@ -64,12 +73,14 @@ private:
 int32 KeyWithSeedZeroHash(uint32 h)
 {
    const uint32 M = 0x5bd1e995u, MInv = 0xe59b19bdu;  // M * MInv == 1 (mod 2^32)
-   h ^= h >> 15; h ^= h >> 30;   // undo h ^= h >> 15
+   h ^= h >> 15;
+   h ^= h >> 30;  // undo h ^= h >> 15
    h *= MInv;
-   h ^= h >> 13; h ^= h >> 26;   // undo h ^= h >> 13
-   uint32 k = h ^ (4u*M);        // undo (4*M) ^ k
+   h ^= h >> 13;
+   h ^= h >> 26;             // undo h ^= h >> 13
+   uint32 k = h ^ (4u * M);  // undo (4*M) ^ k
    k *= MInv;
-   k ^= k >> 24;                 // undo k ^= k >> 24
+   k ^= k >> 24;  // undo k ^= k >> 24
    k *= MInv;
    return static_cast<int32>(k);
 }
@@ -114,10 +125,10 @@ TEST(HashtableSeed, KeysPickedToShareASeedZeroBucketSpreadUnderAnotherSeed)
    // 4096 keys whose seed-0 hashes are equal modulo every table size up to 7*2^16.
    const uint32 step = 7u << 16;
    std::vector<int32> keys;
-   for (uint32 i = 1; i <= 4096; i++) keys.push_back(KeyWithSeedZeroHash(i*step));
+   for (uint32 i = 1; i <= 4096; i++) keys.push_back(KeyWithSeedZeroHash(i * step));
 
    const uint32 tableSize = 7u << 10;
-   auto distinctSlots = [&](uint32 seed) {
+   auto distinctSlots     = [&](uint32 seed) {
       ScopedHashtableSeed scope(seed);
       PODHashFunctor<int32> f;
       std::vector<uint32> slots;
@@ -125,7 +136,7 @@ TEST(HashtableSeed, KeysPickedToShareASeedZeroBucketSpreadUnderAnotherSeed)
       std::sort(slots.begin(), slots.end());
       return uint32(std::unique(slots.begin(), slots.end()) - slots.begin());
    };
-   EXPECT_EQ(distinctSlots(0), 1u);         // the attack works against a known seed
+   EXPECT_EQ(distinctSlots(0), 1u);  // the attack works against a known seed
    EXPECT_GT(distinctSlots(0x9E3779B9u), 2000u);
    EXPECT_GT(distinctSlots(GetHashtableSeed()), 2000u) << "the process seed must not be 0";
 
@@ -133,7 +144,11 @@ TEST(HashtableSeed, KeysPickedToShareASeedZeroBucketSpreadUnderAnotherSeed)
    ScopedHashtableSeed scope(0);
    Hashtable<int32, int32> t;
    for (size_t i = 0; i < keys.size(); i++) ASSERT_EQ(t.Put(keys[i], int32(i)), STATUS_OK);
-   for (size_t i = 0; i < keys.size(); i++) {ASSERT_NE(t.Get(keys[i]), nullptr); EXPECT_EQ(*t.Get(keys[i]), int32(i));}
+   for (size_t i = 0; i < keys.size(); i++)
+   {
+      ASSERT_NE(t.Get(keys[i]), nullptr);
+      EXPECT_EQ(*t.Get(keys[i]), int32(i));
+   }
 }
 
 TEST(HashtableSeed, TablesOfDifferentSeedsCopySwapAndAssignSoundly)
@@ -155,7 +170,7 @@ TEST(HashtableSeed, TablesOfDifferentSeedsCopySwapAndAssignSoundly)
       for (int i = 0; i < n; i++)
       {
          const int* v = t.Get(String(prefix).Arg(i));
-         if ((v == nullptr)||(*v != sign*i)) return false;
+         if ((v == nullptr) || (*v != sign * i)) return false;
       }
       return true;
    };
@@ -189,26 +204,32 @@ TEST(HashtableSeed, TablesOfDifferentSeedsCopySwapAndAssignSoundly)
 
 TEST(HashtableSeed, EachProcessChoosesItsOwn)
 {
-   if (getenv("PLOVEX_PRINT_HASHTABLE_SEED")) {printf("seed=%u\n", unsigned(GetHashtableSeed())); return;}
+   if (getenv("PLOVEX_PRINT_HASHTABLE_SEED"))
+   {
+      printf("seed=%u\n", unsigned(GetHashtableSeed()));
+      return;
+   }
 
    char self[4096];
-   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self)-1);
+   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
    ASSERT_GT(n, 0);
    self[n] = '\0';
    std::vector<std::string> seeds;
    for (int i = 0; i < 3; i++)
    {
-      const std::string cmd = std::string("PLOVEX_PRINT_HASHTABLE_SEED=1 '") + self + "' --gtest_filter=HashtableSeed.EachProcessChoosesItsOwn 2>/dev/null";
+      const std::string cmd = std::string("PLOVEX_PRINT_HASHTABLE_SEED=1 '") + self +
+                              "' --gtest_filter=HashtableSeed.EachProcessChoosesItsOwn 2>/dev/null";
       FILE* p = popen(cmd.c_str(), "r");
       ASSERT_NE(p, nullptr);
       char line[256];
       std::string seed;
-      while (fgets(line, sizeof(line), p)) if (strncmp(line, "seed=", 5) == 0) seed = line;
+      while (fgets(line, sizeof(line), p))
+         if (strncmp(line, "seed=", 5) == 0) seed = line;
       pclose(p);
       ASSERT_FALSE(seed.empty());
       seeds.push_back(seed);
    }
-   EXPECT_FALSE((seeds[0] == seeds[1])&&(seeds[1] == seeds[2])) << seeds[0];
+   EXPECT_FALSE((seeds[0] == seeds[1]) && (seeds[1] == seeds[2])) << seeds[0];
 }
 
 TEST(HashtableKeys, CStringKeysCompareByCharacters)
@@ -239,10 +260,18 @@ TEST(HashtableKeys, StringKeysFromDifferentBuffers)
 
 TEST(HashtableKeys, FreeMarkerHashIsStoredAsZeroAndFound)
 {
-   struct AllOnes { uint32 operator()(int k) const { return (k < 0) ? 0xFFFFFFFFu : 0u; } bool AreKeysEqual(int a, int b) const { return a == b; } };
+   struct AllOnes
+   {
+      uint32 operator()(int k) const { return (k < 0) ? 0xFFFFFFFFu : 0u; }
+      bool AreKeysEqual(int a, int b) const { return a == b; }
+   };
    Hashtable<int, int, AllOnes> t;
    for (int k : {-1, 0, 1, -2, 2}) ASSERT_EQ(t.Put(k, k * 10), STATUS_OK);
-   for (int k : {-1, 0, 1, -2, 2}) { ASSERT_NE(t.Get(k), nullptr) << k; EXPECT_EQ(*t.Get(k), k * 10); }
+   for (int k : {-1, 0, 1, -2, 2})
+   {
+      ASSERT_NE(t.Get(k), nullptr) << k;
+      EXPECT_EQ(*t.Get(k), k * 10);
+   }
    EXPECT_EQ(t.Remove(-1), STATUS_OK);
    EXPECT_FALSE(t.ContainsKey(-1));
    EXPECT_TRUE(t.ContainsKey(-2));
@@ -257,12 +286,17 @@ TEST(HashtableGrowth, SlotCountsDoubleWhenEveryEntryIsUsed)
    for (int i = 0; i < 120000; i++)
    {
       ASSERT_EQ(t.Put(i, -i), STATUS_OK);
-      if (t.GetNumAllocatedItemSlots() != slots) { slots = t.GetNumAllocatedItemSlots(); changes.push_back(std::make_pair(t.GetNumItems(), slots)); }
+      if (t.GetNumAllocatedItemSlots() != slots)
+      {
+         slots = t.GetNumAllocatedItemSlots();
+         changes.push_back(std::make_pair(t.GetNumItems(), slots));
+      }
    }
    // 224 -> 448 changes the link width from 8 to 16 bits, 57344 -> 114688 from 16 to 32.
    const std::vector<std::pair<uint32, uint32>> expected = {
-      {8, 14}, {15, 28}, {29, 56}, {57, 112}, {113, 224}, {225, 448}, {449, 896}, {897, 1792}, {1793, 3584},
-      {3585, 7168}, {7169, 14336}, {14337, 28672}, {28673, 57344}, {57345, 114688}, {114689, 229376}};
+      {8, 14},       {15, 28},       {29, 56},       {57, 112},       {113, 224},
+      {225, 448},    {449, 896},     {897, 1792},    {1793, 3584},    {3585, 7168},
+      {7169, 14336}, {14337, 28672}, {28673, 57344}, {57345, 114688}, {114689, 229376}};
    EXPECT_EQ(changes, expected);
 
    // Everything survives the moves across the link widths, in order.
@@ -374,7 +408,12 @@ TEST(HashtableOrder, ReplaceKeepsPositionAndReinsertMovesToEnd)
 
 TEST(HashtableOrder, MoveToFrontAndRemoveLast)
 {
-   struct Case { std::vector<int> start; int moved; std::vector<int> expected; };
+   struct Case
+   {
+      std::vector<int> start;
+      int moved;
+      std::vector<int> expected;
+   };
    const Case cases[] = {
       {{1, 2, 3}, 1, {1, 2, 3}},
       {{1, 2, 3}, 2, {2, 1, 3}},
@@ -402,7 +441,7 @@ TEST(HashtableAccess, LookupsAndRemovalsOfPresentAndAbsentKeys)
    t.Put(1, "one");
    t.PutWithDefault(2);
    const Hashtable<int, std::string>& ct = t;
-   std::string out = "untouched";
+   std::string out                       = "untouched";
    EXPECT_EQ(ct.Get(3, out), STATUS_ERROR);
    EXPECT_EQ(out, "untouched");
    EXPECT_EQ(ct.Get(1, out), STATUS_OK);
@@ -447,10 +486,17 @@ TEST(HashtableAccess, ValueDestructorMayChangeTheTable)
    Hashtable<int, std::shared_ptr<int>> t;
    for (int i = 0; i < 10; i++) t.Put(i, std::make_shared<int>(i));
    // Dropping key 0's value removes key 5 and adds key 100 from inside the removal.
-   t.Put(0, std::shared_ptr<int>(new int(0), [&t](int* p) { delete p; t.Remove(5); t.Put(100, nullptr); }));
+   t.Put(0, std::shared_ptr<int>(new int(0), [&t](int* p) {
+            delete p;
+            t.Remove(5);
+            t.Put(100, nullptr);
+         }));
    EXPECT_EQ(t.Remove(0), STATUS_OK);
    EXPECT_EQ(Keys(t), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 100}));
-   t.Put(1, std::shared_ptr<int>(new int(0), [&t](int* p) { delete p; t.Remove(9); }));
+   t.Put(1, std::shared_ptr<int>(new int(0), [&t](int* p) {
+            delete p;
+            t.Remove(9);
+         }));
    t.Clear();
    EXPECT_TRUE(t.IsEmpty());
 }
@@ -496,7 +542,11 @@ TEST(HashtableIterators, RemoveEverythingWhileIterating)
    for (HashtableIterator<int, int> it(t); it.HasData(); it++)
    {
       seen.push_back(it.GetKey());
-      if (it.GetKey() % 2 == 0) { t.Remove(it.GetKey() + 1); t.Remove(it.GetKey()); }
+      if (it.GetKey() % 2 == 0)
+      {
+         t.Remove(it.GetKey() + 1);
+         t.Remove(it.GetKey());
+      }
    }
    std::vector<int> evens;
    for (int i = 0; i < 300; i += 2) evens.push_back(i);
@@ -584,7 +634,12 @@ TEST(HashtableIterators, CopiedIteratorFollowsRemovalOnItsOwn)
    EXPECT_FALSE(c.HasData());
    c = a;
    t.Remove(1);
-   for (auto* it : {&a, &b, &c}) { EXPECT_EQ(it->GetKey(), 1); (*it)++; EXPECT_EQ(it->GetKey(), 2); }
+   for (auto* it : {&a, &b, &c})
+   {
+      EXPECT_EQ(it->GetKey(), 1);
+      (*it)++;
+      EXPECT_EQ(it->GetKey(), 2);
+   }
 }
 
 TEST(HashtableIterators, UnregisteredIteratorWalksAnUnchangedTable)
@@ -592,7 +647,8 @@ TEST(HashtableIterators, UnregisteredIteratorWalksAnUnchangedTable)
    Hashtable<int, int> t;
    for (int i = 0; i < 20; i++) t.Put(i, i);
    std::vector<int> keys;
-   for (HashtableIterator<int, int> it(t, HTIT_FLAG_NOREGISTER | HTIT_FLAG_BACKWARDS); it.HasData(); it++) keys.push_back(it.GetKey());
+   for (HashtableIterator<int, int> it(t, HTIT_FLAG_NOREGISTER | HTIT_FLAG_BACKWARDS); it.HasData(); it++)
+      keys.push_back(it.GetKey());
    EXPECT_EQ(keys.size(), 20u);
    EXPECT_EQ(keys.front(), 19);
    EXPECT_EQ(keys.back(), 0);
@@ -609,8 +665,8 @@ TEST(HashtableIteratorsDeathTest, AccessWithoutDataAsserts)
 TEST(HashtableSorting, SortByValueIsStable)
 {
    Hashtable<String, int> t;
-   const std::vector<std::pair<const char*, int>> input = {
-      {"e", 2}, {"a", 1}, {"d", 2}, {"b", 0}, {"c", 1}, {"f", 2}, {"g", 0}, {"h", 1}};
+   const std::vector<std::pair<const char*, int>> input = {{"e", 2}, {"a", 1}, {"d", 2}, {"b", 0},
+                                                           {"c", 1}, {"f", 2}, {"g", 0}, {"h", 1}};
    for (auto& p : input) t.Put(p.first, p.second);
    HashtableIterator<String, int> it(t);
    it++;  // on "a"
@@ -677,8 +733,14 @@ TEST(HashtableSorting, SortsOfManySizesAgreeWithStableSort)
 TEST(HashtableSorting, InputsInOrderOrNearlySoStillSortAndStayStable)
 {
    // Sorted, equal values, one pair out of place at either end or in the middle, reversed.
-   struct Case {const char* what; std::vector<std::pair<int, int>> pairs;};
-   std::vector<Case> cases = {{"sorted", {}}, {"all equal", {}}, {"last out of place", {}}, {"first out of place", {}}, {"middle swapped", {}}, {"reversed", {}}};
+   struct Case
+   {
+      const char* what;
+      std::vector<std::pair<int, int>> pairs;
+   };
+   std::vector<Case> cases = {
+      {"sorted", {}},         {"all equal", {}}, {"last out of place", {}}, {"first out of place", {}},
+      {"middle swapped", {}}, {"reversed", {}}};
    for (int i = 0; i < 300; i++)
    {
       cases[0].pairs.push_back({i, i});
@@ -715,14 +777,15 @@ TEST(HashtableCopy, CopyConstructionAssignmentAndMerge)
    dst.Put(5, "old");
    ASSERT_EQ(dst.CopyFrom(src), STATUS_OK);  // merge: 5 keeps its place and takes the new value
    std::vector<int> expectedKeys = {100, 5};
-   for (int i = 0; i < 20; i++) if ((i != 3) && (i != 5)) expectedKeys.push_back(i);
+   for (int i = 0; i < 20; i++)
+      if ((i != 3) && (i != 5)) expectedKeys.push_back(i);
    EXPECT_EQ(Keys(dst), expectedKeys);
    EXPECT_EQ(*dst.Get(5), "5");
 
    dst = src;
    EXPECT_EQ(Pairs(dst), Pairs(src));
    const Hashtable<int, std::string>& alias = dst;
-   dst = alias;
+   dst                                      = alias;
    EXPECT_EQ(Pairs(dst), Pairs(src));
    EXPECT_EQ(dst.CopyFrom(dst), STATUS_OK);
    EXPECT_EQ(Pairs(dst), Pairs(src));
@@ -773,9 +836,9 @@ public:
    struct Iter
    {
       bool backwards = false;
-      bool hasPos = false;
-      int pos = 0;
-      bool hasCopy = false;
+      bool hasPos    = false;
+      int pos        = 0;
+      bool hasCopy   = false;
       int copyKey = 0, copyVal = 0;
    };
 
@@ -794,7 +857,12 @@ public:
       {
          if (it->hasPos && it->pos == k)
          {
-            if (!it->hasCopy) { it->hasCopy = true; it->copyKey = k; it->copyVal = map[k]; }
+            if (!it->hasCopy)
+            {
+               it->hasCopy = true;
+               it->copyKey = k;
+               it->copyVal = map[k];
+            }
             Step(*it);
          }
       }
@@ -807,36 +875,50 @@ public:
    {
       if (!it.hasPos) return;
       const size_t i = std::find(order.begin(), order.end(), it.pos) - order.begin();
-      if (it.backwards) { if (i == 0) it.hasPos = false; else it.pos = order[i - 1]; }
-      else              { if (i + 1 == order.size()) it.hasPos = false; else it.pos = order[i + 1]; }
+      if (it.backwards)
+      {
+         if (i == 0) it.hasPos = false;
+         else it.pos = order[i - 1];
+      }
+      else
+      {
+         if (i + 1 == order.size()) it.hasPos = false;
+         else it.pos = order[i + 1];
+      }
    }
 
-   void Advance(Iter& it) const { if (it.hasCopy) it.hasCopy = false; else Step(it); }
+   void Advance(Iter& it) const
+   {
+      if (it.hasCopy) it.hasCopy = false;
+      else Step(it);
+   }
 
    void Start(Iter& it, bool backwards) const
    {
-      it = Iter();
+      it           = Iter();
       it.backwards = backwards;
-      it.hasPos = !order.empty();
+      it.hasPos    = !order.empty();
       if (it.hasPos) it.pos = backwards ? order.back() : order.front();
    }
 
    void Clear(std::vector<Iter*>& iters)
    {
-      for (Iter* it : iters) { it->hasPos = false; it->hasCopy = false; }
+      for (Iter* it : iters)
+      {
+         it->hasPos  = false;
+         it->hasCopy = false;
+      }
       map.clear();
       order.clear();
    }
 
-   template <class Less> void Sort(Less less)
-   {
-      std::stable_sort(order.begin(), order.end(), less);
-   }
+   template <class Less> void Sort(Less less) { std::stable_sort(order.begin(), order.end(), less); }
 };
 
 }  // namespace
 
-template <class Traits> class HashtableDifferential : public testing::Test {};
+template <class Traits> class HashtableDifferential : public testing::Test
+{};
 typedef testing::Types<IntKeys, CollidingKeys, StringKeys> KeyKinds;
 TYPED_TEST_SUITE(HashtableDifferential, KeyKinds);
 
@@ -877,134 +959,159 @@ TYPED_TEST(HashtableDifferential, MatchesModelOverRandomOperations)
          // The key range swings between small and large so the table grows and empties repeatedly.
          const uint32 phase = (step / 400) % 4;
          const uint32 range = (phase == 0) ? 12 : ((phase == 1) ? 600 : ((phase == 2) ? 60 : 2500));
-         const int k = int(pick(range));
-         const int v = int(pick(5));  // few distinct values: sorting by value has many ties
-         const bool inject = (pick(12) == 0);
-         const uint32 op = pick(20);
+         const int k        = int(pick(range));
+         const int v        = int(pick(5));  // few distinct values: sorting by value has many ties
+         const bool inject  = (pick(12) == 0);
+         const uint32 op    = pick(20);
          SetAllocationFailureCountdown(inject ? 1 : 0);
-         switch(op)
+         switch (op)
          {
-            case 0: case 1: case 2: case 3: case 4: case 5:
+         case 0:
+         case 1:
+         case 2:
+         case 3:
+         case 4:
+         case 5: {
+            const bool existed   = m.Has(k);
+            const StatusCode ret = t.Put(key(k), v);
+            if (ret == STATUS_OK) m.Put(k, v);
+            else ASSERT_TRUE(inject && !existed);
+            break;
+         }
+         case 6: {
+            const bool isPut   = (pick(2) == 0);
+            const bool existed = m.Has(k);
+            int* p             = isPut ? t.PutAndGet(key(k), v) : t.GetOrPut(key(k), v);
+            if (p == nullptr)
             {
-               const bool existed = m.Has(k);
-               const StatusCode ret = t.Put(key(k), v);
-               if (ret == STATUS_OK) m.Put(k, v);
-               else ASSERT_TRUE(inject && !existed);
+               ASSERT_TRUE(inject && !existed);
                break;
             }
-            case 6:
+            if (isPut || !existed) m.Put(k, v);
+            ASSERT_EQ(*p, m.map.at(k));
+            break;
+         }
+         case 7:
+         case 8:
+         case 9: {
+            int out               = -1;
+            const bool had        = m.Has(k);
+            const int expectedOut = had ? m.map.at(k) : -1;
+            ASSERT_EQ(t.Remove(key(k), out), had ? STATUS_OK : STATUS_ERROR);
+            ASSERT_EQ(out, expectedOut);
+            m.Remove(k, miters);
+            break;
+         }
+         case 10:
+            // Remove the pair an iterator shows, the common pattern.
+            if (fwd.HasData())
             {
-               const bool isPut = (pick(2) == 0);
-               const bool existed = m.Has(k);
-               int* p = isPut ? t.PutAndGet(key(k), v) : t.GetOrPut(key(k), v);
-               if (p == nullptr) { ASSERT_TRUE(inject && !existed); break; }
-               if (isPut || !existed) m.Put(k, v);
-               ASSERT_EQ(*p, m.map.at(k));
-               break;
+               const K shown  = fwd.GetKey();
+               const int id   = mf.hasCopy ? mf.copyKey : mf.pos;
+               const bool had = m.Has(id);
+               ASSERT_EQ(t.Remove(shown), had ? STATUS_OK : STATUS_ERROR);
+               m.Remove(id, miters);
             }
-            case 7: case 8: case 9:
+            break;
+         case 11:
+            ASSERT_EQ(t.RemoveLast(), m.order.empty() ? STATUS_ERROR : STATUS_OK);
+            if (!m.order.empty()) m.Remove(m.order.back(), miters);
+            break;
+         case 12:
+            ASSERT_EQ(t.MoveToFront(key(k)), m.Has(k) ? STATUS_OK : STATUS_ERROR);
+            if (m.Has(k))
             {
-               int out = -1;
-               const bool had = m.Has(k);
-               const int expectedOut = had ? m.map.at(k) : -1;
-               ASSERT_EQ(t.Remove(key(k), out), had ? STATUS_OK : STATUS_ERROR);
-               ASSERT_EQ(out, expectedOut);
-               m.Remove(k, miters);
-               break;
+               m.order.erase(std::find(m.order.begin(), m.order.end(), k));
+               m.order.insert(m.order.begin(), k);
             }
-            case 10:
-               // Remove the pair an iterator shows, the common pattern.
-               if (fwd.HasData())
+            break;
+         case 13:
+            if (pick(2) == 0)
+            {
+               t.SortByValue();
+               m.Sort([&](int a, int b) { return m.map[a] < m.map[b]; });
+            }
+            else
+            {
+               t.SortByKey();
+               m.Sort([&](int a, int b) { return keyCmp.Compare(key(a), key(b), nullptr) < 0; });
+            }
+            break;
+         case 14:
+            fwd++;
+            m.Advance(mf);
+            if (!fwd.HasData())
+            {
+               fwd = t.GetIterator();
+               m.Start(mf, false);
+            }
+            break;
+         case 15:
+            bwd++;
+            m.Advance(mb);
+            if (!bwd.HasData() && pick(3) == 0)
+            {
+               bwd = t.GetIterator(HTIT_FLAG_BACKWARDS);
+               m.Start(mb, true);
+            }
+            break;
+         case 16:
+            if (pick(8) == 0)
+            {
+               const bool release = (pick(2) == 0);
+               t.Clear(release);
+               m.Clear(miters);
+               if (release)
                {
-                  const K shown = fwd.GetKey();
-                  const int id = mf.hasCopy ? mf.copyKey : mf.pos;
-                  const bool had = m.Has(id);
-                  ASSERT_EQ(t.Remove(shown), had ? STATUS_OK : STATUS_ERROR);
-                  m.Remove(id, miters);
+                  ASSERT_EQ(t.GetNumAllocatedItemSlots(), 7u);
                }
-               break;
-            case 11:
-               ASSERT_EQ(t.RemoveLast(), m.order.empty() ? STATUS_ERROR : STATUS_OK);
-               if (!m.order.empty()) m.Remove(m.order.back(), miters);
-               break;
-            case 12:
-               ASSERT_EQ(t.MoveToFront(key(k)), m.Has(k) ? STATUS_OK : STATUS_ERROR);
-               if (m.Has(k)) { m.order.erase(std::find(m.order.begin(), m.order.end(), k)); m.order.insert(m.order.begin(), k); }
-               break;
-            case 13:
-               if (pick(2) == 0)
-               {
-                  t.SortByValue();
-                  m.Sort([&](int a, int b) { return m.map[a] < m.map[b]; });
-               }
-               else
-               {
-                  t.SortByKey();
-                  m.Sort([&](int a, int b) { return keyCmp.Compare(key(a), key(b), nullptr) < 0; });
-               }
-               break;
-            case 14:
-               fwd++;
-               m.Advance(mf);
-               if (!fwd.HasData()) { fwd = t.GetIterator(); m.Start(mf, false); }
-               break;
-            case 15:
-               bwd++;
-               m.Advance(mb);
-               if (!bwd.HasData() && pick(3) == 0) { bwd = t.GetIterator(HTIT_FLAG_BACKWARDS); m.Start(mb, true); }
-               break;
-            case 16:
-               if (pick(8) == 0)
-               {
-                  const bool release = (pick(2) == 0);
-                  t.Clear(release);
-                  m.Clear(miters);
-                  if (release) { ASSERT_EQ(t.GetNumAllocatedItemSlots(), 7u); }
-               }
-               break;
-            case 17:
-            {
-               // Merge a small table in (only when nothing fails: a failed merge changes nothing).
-               SetAllocationFailureCountdown(0);
-               Table other;
-               std::vector<std::pair<int, int>> add;
-               for (uint32 i = 0, n = pick(20); i < n; i++)
-               {
-                  const int ok = int(pick(range)), ov = int(pick(5));
-                  other.Put(key(ok), ov);
-                  add.push_back(std::make_pair(ok, ov));
-               }
-               SetAllocationFailureCountdown(inject ? 1 : 0);
-               const bool clearFirst = (pick(4) == 0);
-               const StatusCode ret = t.CopyFrom(other, clearFirst);
-               if (clearFirst) m.Clear(miters);
-               if (ret == STATUS_OK) for (auto& p : add) m.Put(p.first, p.second);
-               else ASSERT_TRUE(inject);
-               break;
             }
-            case 18:
+            break;
+         case 17: {
+            // Merge a small table in (only when nothing fails: a failed merge changes nothing).
+            SetAllocationFailureCountdown(0);
+            Table other;
+            std::vector<std::pair<int, int>> add;
+            for (uint32 i = 0, n = pick(20); i < n; i++)
             {
-               const uint32 before = t.GetNumAllocatedItemSlots();
-               const uint32 want = before + pick(3000);
-               const StatusCode ret = t.EnsureSize(want);
-               if (ret == STATUS_OK) ASSERT_GE(t.GetNumAllocatedItemSlots(), want);
-               else { ASSERT_TRUE(inject); ASSERT_EQ(t.GetNumAllocatedItemSlots(), before); }
-               break;
+               const int ok = int(pick(range)), ov = int(pick(5));
+               other.Put(key(ok), ov);
+               add.push_back(std::make_pair(ok, ov));
             }
-            default:
+            SetAllocationFailureCountdown(inject ? 1 : 0);
+            const bool clearFirst = (pick(4) == 0);
+            const StatusCode ret  = t.CopyFrom(other, clearFirst);
+            if (clearFirst) m.Clear(miters);
+            if (ret == STATUS_OK)
+               for (auto& p : add) m.Put(p.first, p.second);
+            else ASSERT_TRUE(inject);
+            break;
+         }
+         case 18: {
+            const uint32 before  = t.GetNumAllocatedItemSlots();
+            const uint32 want    = before + pick(3000);
+            const StatusCode ret = t.EnsureSize(want);
+            if (ret == STATUS_OK) ASSERT_GE(t.GetNumAllocatedItemSlots(), want);
+            else
             {
-               // Lookups of present and absent keys, and a swap there and back.
-               SetAllocationFailureCountdown(0);
-               ASSERT_EQ(t.ContainsKey(key(k)), m.Has(k));
-               ASSERT_EQ(t.GetWithDefault(key(k)), m.Has(k) ? m.map.at(k) : 0);
-               Table other;
-               other.Put(key(-1), 42);
-               t.SwapContents(other);
-               ASSERT_EQ(t.GetNumItems(), 1u);
-               ASSERT_EQ(other.GetNumItems(), m.map.size());
-               t.SwapContents(other);
-               break;
+               ASSERT_TRUE(inject);
+               ASSERT_EQ(t.GetNumAllocatedItemSlots(), before);
             }
+            break;
+         }
+         default: {
+            // Lookups of present and absent keys, and a swap there and back.
+            SetAllocationFailureCountdown(0);
+            ASSERT_EQ(t.ContainsKey(key(k)), m.Has(k));
+            ASSERT_EQ(t.GetWithDefault(key(k)), m.Has(k) ? m.map.at(k) : 0);
+            Table other;
+            other.Put(key(-1), 42);
+            t.SwapContents(other);
+            ASSERT_EQ(t.GetNumItems(), 1u);
+            ASSERT_EQ(other.GetNumItems(), m.map.size());
+            t.SwapContents(other);
+            break;
+         }
          }
          SetAllocationFailureCountdown(0);
 
@@ -1019,7 +1126,13 @@ TYPED_TEST(HashtableDifferential, MatchesModelOverRandomOperations)
             ASSERT_EQ(it.GetValue(), m.map.at(m.order[i]));
          }
          ASSERT_EQ(i, m.order.size());
-         if ((step % 16) == 0) for (int id : m.order) { const int* p = t.Get(key(id)); ASSERT_NE(p, nullptr); ASSERT_EQ(*p, m.map.at(id)); }
+         if ((step % 16) == 0)
+            for (int id : m.order)
+            {
+               const int* p = t.Get(key(id));
+               ASSERT_NE(p, nullptr);
+               ASSERT_EQ(*p, m.map.at(id));
+            }
          ASSERT_NO_FATAL_FAILURE(checkIter(fwd, mf, step));
          ASSERT_NO_FATAL_FAILURE(checkIter(bwd, mb, step));
       }

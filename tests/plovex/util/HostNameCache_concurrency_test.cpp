@@ -22,11 +22,15 @@ const int NUM_NAMES = 8;
 std::string NameOf(int i, bool upper)
 {
    std::string ret = "host" + std::to_string(i) + ".test";
-   if (upper) for (char& c : ret) c = static_cast<char>(toupper((unsigned char) c));
+   if (upper)
+      for (char& c : ret) c = static_cast<char>(toupper((unsigned char) c));
    return ret;
 }
 
-ip_address AddressOf(int i) {return ip_address((((uint64)0xFFFF) << 32) | (0xC0000200 + 1 + i), 0, 0);}  // ::ffff:192.0.2.(i+1)
+ip_address AddressOf(int i)
+{
+   return ip_address((((uint64) 0xFFFF) << 32) | (0xC0000200 + 1 + i), 0, 0);
+}  // ::ffff:192.0.2.(i+1)
 
 class HostNameCacheConcurrencyTest : public testing::Test
 {
@@ -34,7 +38,8 @@ protected:
    void SetUp() override
    {
       substitute_resolver::Reset();
-      for (int i = 0; i < NUM_NAMES; i++) substitute_resolver::SetAnswer(NameOf(i, false).c_str(), {"192.0.2." + std::to_string(i + 1)});
+      for (int i = 0; i < NUM_NAMES; i++)
+         substitute_resolver::SetAnswer(NameOf(i, false).c_str(), {"192.0.2." + std::to_string(i + 1)});
       substitute_resolver::SetAnswer("loop.test", {"::1"});
       SetHostNameCacheSettings(0, 0);
    }
@@ -60,7 +65,7 @@ TEST_F(HostNameCacheConcurrencyTest, LookupsStayRightWhileSettingsChange)
       threads.emplace_back([t, &wrong, overrideA, overrideB]() {
          for (int n = 0; n < 3000; n++)
          {
-            const int i = (n * 7 + t) % (NUM_NAMES + 1);
+            const int i       = (n * 7 + t) % (NUM_NAMES + 1);
             const bool expand = ((n + t) % 3) == 0;
             if (i == NUM_NAMES)
             {
@@ -73,11 +78,19 @@ TEST_F(HostNameCacheConcurrencyTest, LookupsStayRightWhileSettingsChange)
    }
    std::thread settings([&stop]() {
       const uint64 lifespans[] = {TIME_NEVER, 50, 0, TIME_NEVER, 1000000};
-      const uint32 sizes[] = {3, NUM_NAMES * 2, 5, 1, 0};
-      for (int n = 0; !stop.load(); n++) {SetHostNameCacheSettings(sizes[n % 5], lifespans[n % 5]); std::this_thread::yield();}
+      const uint32 sizes[]     = {3, NUM_NAMES * 2, 5, 1, 0};
+      for (int n = 0; !stop.load(); n++)
+      {
+         SetHostNameCacheSettings(sizes[n % 5], lifespans[n % 5]);
+         std::this_thread::yield();
+      }
    });
    std::thread overrides([&stop, overrideA, overrideB]() {
-      for (int n = 0; !stop.load(); n++) {SetLocalHostIPOverride(((n % 2) == 0) ? overrideB : overrideA); std::this_thread::yield();}
+      for (int n = 0; !stop.load(); n++)
+      {
+         SetLocalHostIPOverride(((n % 2) == 0) ? overrideB : overrideA);
+         std::this_thread::yield();
+      }
    });
 
    for (std::thread& t : threads) t.join();
@@ -129,7 +142,8 @@ TEST_F(HostNameCacheConcurrencyTest, HitsOnTheFirstEntryWhileItChanges)
       threads.emplace_back([t, &wrong]() {
          for (int n = 0; n < 20000; n++)
          {
-            const int i = ((n % 64) == 0) ? ((n / 64 + t) % NUM_NAMES) : t;  // mostly one name, so mostly first-entry hits
+            const int i =
+               ((n % 64) == 0) ? ((n / 64 + t) % NUM_NAMES) : t;  // mostly one name, so mostly first-entry hits
             if (GetHostByName(NameOf(i, (n % 2) == 0).c_str()) != AddressOf(i)) wrong++;
          }
       });

@@ -22,7 +22,7 @@ public:
    StdoutCapture()
    {
       fflush(stdout);
-      _file = tmpfile();
+      _file    = tmpfile();
       _savedFd = dup(1);
       dup2(fileno(_file), 1);
    }
@@ -50,7 +50,10 @@ private:
 class RecordingCallback : public plovex_test::LogRecorder
 {
 public:
-   explicit RecordingCallback(std::vector<std::string>* shared = nullptr, const char* tag = "") : _shared(shared), _tag(tag) {}
+   explicit RecordingCallback(std::vector<std::string>* shared = nullptr, const char* tag = "")
+      : _shared(shared)
+      , _tag(tag)
+   {}
 
    void Log(const LogCallbackArgs& a) override
    {
@@ -60,12 +63,12 @@ public:
       if (_shared) _shared->push_back(_tag + lines.back());
    }
 
-   void Flush() override {_numFlushes++;}
+   void Flush() override { _numFlushes++; }
 
    std::vector<int64> _whens;
    std::vector<std::string> _stdoutAtCall;
    const StdoutCapture* _capture = nullptr;
-   int _numFlushes = 0;
+   int _numFlushes               = 0;
 
 private:
    std::vector<std::string>* _shared;
@@ -99,8 +102,8 @@ void SendTo(LogCallback& cb, int level, const char* fmt, ...)
 class LoggingTest : public testing::Test
 {
 protected:
-   void SetUp() override {ResetLogging();}
-   void TearDown() override {ResetLogging();}
+   void SetUp() override { ResetLogging(); }
+   void TearDown() override { ResetLogging(); }
 
    static void ResetLogging()
    {
@@ -112,7 +115,10 @@ protected:
 
 const char* const PREFIX_RE = "\\[[NCEWIDT] [0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] ";
 
-bool Matches(const std::string& s, const std::string& re) {return std::regex_match(s, std::regex(re));}
+bool Matches(const std::string& s, const std::string& re)
+{
+   return std::regex_match(s, std::regex(re));
+}
 
 }  // namespace
 
@@ -121,15 +127,20 @@ bool Matches(const std::string& s, const std::string& re) {return std::regex_mat
 
 TEST(LogLevels, NamesAndKeywords)
 {
-   struct Case {int level; const char* keyword; const char* name;};
+   struct Case
+   {
+      int level;
+      const char* keyword;
+      const char* name;
+   };
    const Case cases[] = {
-      {LOG_LEVEL_NONE,     "none",     "None"},
+      {LOG_LEVEL_NONE, "none", "None"},
       {LOG_LEVEL_CRITICAL, "critical", "Critical Errors Only"},
-      {LOG_LEVEL_ERRORS,   "errors",   "Errors Only"},
+      {LOG_LEVEL_ERRORS, "errors", "Errors Only"},
       {LOG_LEVEL_WARNINGS, "warnings", "Warnings and Errors Only"},
-      {LOG_LEVEL_INFO,     "info",     "Informational"},
-      {LOG_LEVEL_DEBUG,    "debug",    "Debug"},
-      {LOG_LEVEL_TRACE,    "trace",    "Trace"},
+      {LOG_LEVEL_INFO, "info", "Informational"},
+      {LOG_LEVEL_DEBUG, "debug", "Debug"},
+      {LOG_LEVEL_TRACE, "trace", "Trace"},
    };
    for (const Case& c : cases)
    {
@@ -151,18 +162,22 @@ TEST(LogLevels, NamesAndKeywords)
 
 TEST(LogPreamble, FormatUnderFixedZone)
 {
-   const char* oldTZ = getenv("TZ");
+   const char* oldTZ       = getenv("TZ");
    const std::string saved = oldTZ ? oldTZ : "";
    setenv("TZ", "Europe/Berlin", 1);
    tzset();
 
-   struct Case {int level; const char* expected;};
+   struct Case
+   {
+      int level;
+      const char* expected;
+   };
    const Case cases[] = {
       {LOG_LEVEL_WARNINGS, "[W 03/05 14:05:09] "},
       {LOG_LEVEL_CRITICAL, "[C 03/05 14:05:09] "},
-      {LOG_LEVEL_TRACE,    "[T 03/05 14:05:09] "},
-      {LOG_LEVEL_NONE,     "[N 03/05 14:05:09] "},
-      {42,                 "[? 03/05 14:05:09] "},
+      {LOG_LEVEL_TRACE, "[T 03/05 14:05:09] "},
+      {LOG_LEVEL_NONE, "[N 03/05 14:05:09] "},
+      {42, "[? 03/05 14:05:09] "},
    };
    for (const Case& c : cases)
    {
@@ -182,7 +197,7 @@ TEST(LogPreamble, FormatUnderFixedZone)
    EXPECT_EQ(GetStandardLogLinePreamble(small, 0, a), 0);
 
    if (oldTZ) setenv("TZ", saved.c_str(), 1);
-         else unsetenv("TZ");
+   else unsetenv("TZ");
    tzset();
 }
 
@@ -225,14 +240,16 @@ TEST_F(LoggingTest, LogWritesTheTextAlone)
 
 TEST_F(LoggingTest, ConsoleLevelIsRespected)
 {
-   struct Case {int consoleLevel; int lineLevel; bool shown;};
+   struct Case
+   {
+      int consoleLevel;
+      int lineLevel;
+      bool shown;
+   };
    const Case cases[] = {
-      {LOG_LEVEL_ERRORS,   LOG_LEVEL_CRITICAL, true},
-      {LOG_LEVEL_ERRORS,   LOG_LEVEL_ERRORS,   true},
-      {LOG_LEVEL_ERRORS,   LOG_LEVEL_WARNINGS, false},
-      {LOG_LEVEL_NONE,     LOG_LEVEL_CRITICAL, false},
-      {LOG_LEVEL_TRACE,    LOG_LEVEL_TRACE,    true},
-      {LOG_LEVEL_DEBUG,    LOG_LEVEL_TRACE,    false},
+      {LOG_LEVEL_ERRORS, LOG_LEVEL_CRITICAL, true},  {LOG_LEVEL_ERRORS, LOG_LEVEL_ERRORS, true},
+      {LOG_LEVEL_ERRORS, LOG_LEVEL_WARNINGS, false}, {LOG_LEVEL_NONE, LOG_LEVEL_CRITICAL, false},
+      {LOG_LEVEL_TRACE, LOG_LEVEL_TRACE, true},      {LOG_LEVEL_DEBUG, LOG_LEVEL_TRACE, false},
    };
    for (const Case& c : cases)
    {
@@ -371,7 +388,9 @@ namespace {
 class SelfRemovingCallback : public LogCallback
 {
 public:
-   explicit SelfRemovingCallback(int* numCalls) : _numCalls(numCalls) {}
+   explicit SelfRemovingCallback(int* numCalls)
+      : _numCalls(numCalls)
+   {}
    void Log(const LogCallbackArgs&) override
    {
       (*_numCalls)++;
@@ -400,7 +419,7 @@ TEST_F(LoggingTest, CallbackMayUnregisterItselfWhileLogging)
    (void) LogTime(LOG_LEVEL_INFO, "two");
    EXPECT_EQ(numCalls, 1);
    EXPECT_EQ(calls, (std::vector<std::string>{"one", "two"}));  // the next callback still got both
-   EXPECT_EQ(ClearLogCallbacks(), STATUS_OK);  // before (calls) goes away
+   EXPECT_EQ(ClearLogCallbacks(), STATUS_OK);                   // before (calls) goes away
 }
 
 // ---------------------------------------------------------------------------
@@ -408,16 +427,21 @@ TEST_F(LoggingTest, CallbackMayUnregisterItselfWhileLogging)
 
 TEST(LogLineCallbackTest, AssemblesLines)
 {
-   struct Case {std::vector<const char*> pieces; bool flush; std::vector<std::string> lines;};
+   struct Case
+   {
+      std::vector<const char*> pieces;
+      bool flush;
+      std::vector<std::string> lines;
+   };
    const Case cases[] = {
-      {{"ab", "c\nd\n"},   false, {"abc", "d"}},
-      {{"x"},              true,  {"x"}},
-      {{"x"},              false, {}},
-      {{"a\n\nb\n"},       false, {"a", "", "b"}},
-      {{"a\nb", "c"},      true,  {"a", "bc"}},
-      {{"", "\n"},         false, {""}},
-      {{},                 true,  {}},           // nothing pending: Flush emits nothing
-      {{"100%% sure\n"},   false, {"100% sure"}},
+      {{"ab", "c\nd\n"}, false, {"abc", "d"}},
+      {{"x"}, true, {"x"}},
+      {{"x"}, false, {}},
+      {{"a\n\nb\n"}, false, {"a", "", "b"}},
+      {{"a\nb", "c"}, true, {"a", "bc"}},
+      {{"", "\n"}, false, {""}},
+      {{}, true, {}},  // nothing pending: Flush emits nothing
+      {{"100%% sure\n"}, false, {"100% sure"}},
    };
    for (const Case& c : cases)
    {
@@ -513,10 +537,12 @@ TEST(NestCountTest, CountsNesting)
 
 TEST(NestCountDeathTest, DecrementBelowZeroAsserts)
 {
-   EXPECT_ASSERTION({
-      NestCount nc;
-      (void) nc.Decrement();
-   }, "ASSERTION FAILED: \\(.*\\) NestCount Decremented to below zero!");
+   EXPECT_ASSERTION(
+      {
+         NestCount nc;
+         (void) nc.Decrement();
+      },
+      "ASSERTION FAILED: \\(.*\\) NestCount Decremented to below zero!");
 }
 
 // ---------------------------------------------------------------------------
@@ -529,7 +555,9 @@ TEST_F(LoggingTest, WarnOutOfMemoryPrintsMinusOneWithoutARecordedSize)
    ASSERT_EQ(PutLogCallback(rec), STATUS_OK);
 
    WarnOutOfMemory("some/file.cpp", 123);
-   EXPECT_TRUE(Matches(cap.Text(), std::string(PREFIX_RE) + "ERROR--OUT OF MEMORY!  \\(-1 bytes at some/file.cpp:123\\)\n")) << cap.Text();
+   EXPECT_TRUE(
+      Matches(cap.Text(), std::string(PREFIX_RE) + "ERROR--OUT OF MEMORY!  \\(-1 bytes at some/file.cpp:123\\)\n"))
+      << cap.Text();
    EXPECT_EQ(cap.Text().substr(0, 2), "[C");
 
    // a recorded size is printed once, then the slot is clear again
@@ -547,32 +575,34 @@ TEST(LoggingDeathTest, AssertionReportLogsMessageAndStackTraceThenAborts)
 {
    EXPECT_ASSERTION(PLOVEX_ASSERT(1 + 1 == 3, "the sky fell"),
                     "\\[C [0-9/: ]+\\] ASSERTION FAILED: \\(.*Logging_test\\.cpp:[0-9]+\\) the sky fell\n"
-      "\\[C [0-9/: ]+\\] --Stack trace follows \\([0-9]+ frames\\):");
+                    "\\[C [0-9/: ]+\\] --Stack trace follows \\([0-9]+ frames\\):");
 }
 
 TEST(LoggingDeathTest, AssertionReportReachesCallbacksEvenWithTheConsoleOff)
 {
-   EXPECT_DEATH({
+   EXPECT_DEATH(
       {
-         StdoutCapture quiet;
-         (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
-      }
-      // a callback that writes straight to stderr
-      class StderrCallback : public LogCallback
-      {
-      public:
-         void Log(const LogCallbackArgs& a) override
          {
-            va_list args;
-            va_copy(args, *a.GetArgList());
-            vfprintf(stderr, a.GetText(), args);
-            va_end(args);
+            StdoutCapture quiet;
+            (void) SetConsoleLogLevel(LOG_LEVEL_NONE);
          }
-         void Flush() override {}
-      };
-      (void) PutLogCallback(LogCallbackRef(new StderrCallback));
-      PlovexAssertionFailed("x.cpp", 9, "checked");
-   }, "ASSERTION FAILED: \\(x.cpp:9\\) checked\n--Stack trace follows \\([0-9]+ frames\\):\n(  .*\n)+--End Stack trace\n");
+         // a callback that writes straight to stderr
+         class StderrCallback : public LogCallback
+         {
+         public:
+            void Log(const LogCallbackArgs& a) override
+            {
+               va_list args;
+               va_copy(args, *a.GetArgList());
+               vfprintf(stderr, a.GetText(), args);
+               va_end(args);
+            }
+            void Flush() override {}
+         };
+         (void) PutLogCallback(LogCallbackRef(new StderrCallback));
+         PlovexAssertionFailed("x.cpp", 9, "checked");
+      },
+      "ASSERTION FAILED: \\(x.cpp:9\\) checked\n--Stack trace follows \\([0-9]+ frames\\):\n(  .*\n)+--End Stack trace\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -588,13 +618,14 @@ TEST(StackTraceTest, GetStackTraceAppends)
 
 TEST(StackTraceTest, PrintStackTraceWritesToTheFile)
 {
-   const std::string t = plovex_test::PrintedBy([](FILE* f) {ASSERT_EQ(PrintStackTrace(f, 2), STATUS_OK);});
+   const std::string t = plovex_test::PrintedBy([](FILE* f) { ASSERT_EQ(PrintStackTrace(f, 2), STATUS_OK); });
    EXPECT_TRUE(Matches(t, "--Stack trace follows \\(2 frames\\):\n(  [^\n]*\n){2}--End Stack trace\n")) << t;
 
    // NULL means standard output
    StdoutCapture cap;
    ASSERT_EQ(PrintStackTrace(nullptr, 1), STATUS_OK);
-   EXPECT_TRUE(Matches(cap.Text(), "--Stack trace follows \\(1 frames\\):\n  [^\n]*\n--End Stack trace\n")) << cap.Text();
+   EXPECT_TRUE(Matches(cap.Text(), "--Stack trace follows \\(1 frames\\):\n  [^\n]*\n--End Stack trace\n"))
+      << cap.Text();
 }
 
 TEST_F(LoggingTest, LogStackTraceGoesThroughLogTime)
@@ -633,7 +664,7 @@ struct LogsWhenDestroyed
 class LogsWhenReleased : public LogCallback
 {
 public:
-   ~LogsWhenReleased() override {(void) LogTime(LOG_LEVEL_CRITICAL, "callback released\n");}
+   ~LogsWhenReleased() override { (void) LogTime(LOG_LEVEL_CRITICAL, "callback released\n"); }
    void Log(const LogCallbackArgs&) override {}
    void Flush() override {}
 };
@@ -642,10 +673,12 @@ public:
 
 TEST(LoggingUnloadDeathTest, GlobalsMayLogAfterTheLoggingStateIsGone)
 {
-   EXPECT_EXIT({
-      dup2(2, 1);
-      (void) PutLogCallback(LogCallbackRef(new LogsWhenReleased));  // the registry exists and holds something
-      _logAtUnload = true;
-      exit(0);
-   }, testing::ExitedWithCode(0), "callback released\n(.|\n)*late line from a global destructor");
+   EXPECT_EXIT(
+      {
+         dup2(2, 1);
+         (void) PutLogCallback(LogCallbackRef(new LogsWhenReleased));  // the registry exists and holds something
+         _logAtUnload = true;
+         exit(0);
+      },
+      testing::ExitedWithCode(0), "callback released\n(.|\n)*late line from a global destructor");
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Net {LoopbackOnly, WithVeth};
+enum class Net { LoopbackOnly, WithVeth };
 
 // lo (index 1) up; veth0 (index 10) up with 192.0.2.1/24 and 2001:db8::1/64; its peer veth1
 // (index 11) down with 192.0.2.2/24 and 2001:db8::2/64.  No link-local addresses, no DAD delay.
@@ -49,7 +49,7 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
    if (pipe(fds) != 0)
    {
       ret.skipped = true;
-      ret.text = std::string("pipe() failed: ") + strerror(errno);
+      ret.text    = std::string("pipe() failed: ") + strerror(errno);
       return ret;
    }
 
@@ -63,9 +63,10 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
       else
       {
          std::string cmds[16];
-         int numCmds = 0;
+         int numCmds     = 0;
          cmds[numCmds++] = "ip link set lo up";
-         if (net == Net::WithVeth) for (const char* c : vethSetup) cmds[numCmds++] = c;
+         if (net == Net::WithVeth)
+            for (const char* c : vethSetup) cmds[numCmds++] = c;
          for (int i = 0; (i < numCmds) && (out.empty()); i++)
          {
             const std::string cmd = "/usr/sbin/ip" + cmds[i].substr(2) + " >/dev/null 2>&1";
@@ -74,7 +75,7 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
          if (out.empty()) out = body();
       }
       const char* p = out.c_str();
-      size_t left = out.size();
+      size_t left   = out.size();
       while (left > 0)
       {
          const ssize_t w = write(fds[1], p, left);
@@ -89,7 +90,7 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
    {
       close(fds[0]);
       ret.skipped = true;
-      ret.text = std::string("fork() failed: ") + strerror(errno);
+      ret.text    = std::string("fork() failed: ") + strerror(errno);
       return ret;
    }
 
@@ -103,12 +104,12 @@ inline ChildResult RunInNamespace(Net net, const std::function<std::string()>& b
    if (ret.text.compare(0, 5, "SKIP ") == 0)
    {
       ret.skipped = true;
-      ret.text = ret.text.substr(5);
+      ret.text    = ret.text.substr(5);
    }
    return ret;
 }
 
-#define RUN_IN_NAMESPACE(var, net, body) \
+#define RUN_IN_NAMESPACE(var, net, body)              \
    const ChildResult var = RunInNamespace(net, body); \
    if (var.skipped) GTEST_SKIP() << var.text
 

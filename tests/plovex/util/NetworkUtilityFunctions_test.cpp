@@ -18,8 +18,8 @@ using namespace plovex;
 
 namespace {
 
-const uint64 MAPPED = ((uint64)0xFFFF) << 32;
-const uint64 FE80   = ((uint64)0xFE80) << 48;
+const uint64 MAPPED = ((uint64) 0xFFFF) << 32;
+const uint64 FE80   = ((uint64) 0xFE80) << 48;
 
 // ------------------------------------------------------------------------------------------
 // Parsing, printing and classifying, one row per text.
@@ -35,40 +35,40 @@ struct AddressCase
 };
 
 const AddressCase addressCases[] = {
-   {"fe80::1@4",            1, FE80, 4,                 true,  false, false, true,  "fe80::1@4",            "fe80::1@4"},
-   {"192.168.1.2",          0xC0A80102, 0, 0,           true,  true,  false, false, "::192.168.1.2",        "192.168.1.2"},
-   {"192.168.1.2@3",        0xC0A80102, 0, 0,           true,  true,  false, false, "::192.168.1.2",        "192.168.1.2"},
-   {"10.0.0.1",             0x0A000001, 0, 0,           true,  true,  false, false, "::10.0.0.1",           "10.0.0.1"},
-   {"::ffff:10.0.0.1",      MAPPED | 0x0A000001, 0, 0,  true,  true,  false, false, "::ffff:10.0.0.1",      "10.0.0.1"},
-   {"::1",                  1, 0, 0,                    true,  false, false, true,  "::1",                  "::1"},
-   {"::1@2",                1, 0, 2,                    true,  true,  false, true,  "::1@2",                "0.0.0.1"},
-   {"127.0.0.1",            0x7F000001, 0, 0,           true,  true,  false, true,  "::127.0.0.1",          "127.0.0.1"},
-   {"::ffff:127.0.0.1",     MAPPED | 0x7F000001, 0, 0,  true,  true,  false, false, "::ffff:127.0.0.1",     "127.0.0.1"},
-   {"239.1.2.3",            0xEF010203, 0, 0,           true,  true,  true,  false, "::239.1.2.3",          "239.1.2.3"},
-   {"::ffff:239.1.2.3",     MAPPED | 0xEF010203, 0, 0,  true,  true,  true,  false, "::ffff:239.1.2.3",     "239.1.2.3"},
-   {"224.0.0.0",            0xE0000000, 0, 0,           true,  true,  true,  false, "::224.0.0.0",          "224.0.0.0"},
-   {"239.255.255.255",      0xEFFFFFFF, 0, 0,           true,  true,  true,  false, "::239.255.255.255",    "239.255.255.255"},
-   {"240.0.0.1",            0xF0000001, 0, 0,           true,  true,  false, false, "::240.0.0.1",          "240.0.0.1"},
-   {"ff02::1",              1, ((uint64)0xFF02) << 48, 0, true, false, true, false, "ff02::1",              "ff02::1"},
-   {"ff02::1@7",            1, ((uint64)0xFF02) << 48, 7, true, false, true, false, "ff02::1@7",            "ff02::1@7"},
-   {"2001:db8::5",          5, ((uint64)0x20010DB8) << 32, 0, true, false, false, false, "2001:db8::5",      "2001:db8::5"},
-   {"255.255.255.255",      0xFFFFFFFF, 0, 0,           true,  true,  false, false, "::255.255.255.255",    "255.255.255.255"},
-   {"1.2.3.",               0x01020300, 0, 0,           true,  true,  false, false, "::1.2.3.0",            "1.2.3.0"},
-   {"::",                   0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"0.0.0.0",              0, 0, 0,                    false, false, false, false, "::",                   "::"},
+   {"fe80::1@4", 1, FE80, 4, true, false, false, true, "fe80::1@4", "fe80::1@4"},
+   {"192.168.1.2", 0xC0A80102, 0, 0, true, true, false, false, "::192.168.1.2", "192.168.1.2"},
+   {"192.168.1.2@3", 0xC0A80102, 0, 0, true, true, false, false, "::192.168.1.2", "192.168.1.2"},
+   {"10.0.0.1", 0x0A000001, 0, 0, true, true, false, false, "::10.0.0.1", "10.0.0.1"},
+   {"::ffff:10.0.0.1", MAPPED | 0x0A000001, 0, 0, true, true, false, false, "::ffff:10.0.0.1", "10.0.0.1"},
+   {"::1", 1, 0, 0, true, false, false, true, "::1", "::1"},
+   {"::1@2", 1, 0, 2, true, true, false, true, "::1@2", "0.0.0.1"},
+   {"127.0.0.1", 0x7F000001, 0, 0, true, true, false, true, "::127.0.0.1", "127.0.0.1"},
+   {"::ffff:127.0.0.1", MAPPED | 0x7F000001, 0, 0, true, true, false, false, "::ffff:127.0.0.1", "127.0.0.1"},
+   {"239.1.2.3", 0xEF010203, 0, 0, true, true, true, false, "::239.1.2.3", "239.1.2.3"},
+   {"::ffff:239.1.2.3", MAPPED | 0xEF010203, 0, 0, true, true, true, false, "::ffff:239.1.2.3", "239.1.2.3"},
+   {"224.0.0.0", 0xE0000000, 0, 0, true, true, true, false, "::224.0.0.0", "224.0.0.0"},
+   {"239.255.255.255", 0xEFFFFFFF, 0, 0, true, true, true, false, "::239.255.255.255", "239.255.255.255"},
+   {"240.0.0.1", 0xF0000001, 0, 0, true, true, false, false, "::240.0.0.1", "240.0.0.1"},
+   {"ff02::1", 1, ((uint64) 0xFF02) << 48, 0, true, false, true, false, "ff02::1", "ff02::1"},
+   {"ff02::1@7", 1, ((uint64) 0xFF02) << 48, 7, true, false, true, false, "ff02::1@7", "ff02::1@7"},
+   {"2001:db8::5", 5, ((uint64) 0x20010DB8) << 32, 0, true, false, false, false, "2001:db8::5", "2001:db8::5"},
+   {"255.255.255.255", 0xFFFFFFFF, 0, 0, true, true, false, false, "::255.255.255.255", "255.255.255.255"},
+   {"1.2.3.", 0x01020300, 0, 0, true, true, false, false, "::1.2.3.0", "1.2.3.0"},
+   {"::", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"0.0.0.0", 0, 0, 0, false, false, false, false, "::", "::"},
    // Not addresses: every one gives invalidIP.
-   {"",                     0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"myhost",               0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"256.1.1.1",            0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"1..2.3",               0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {".1.2.3",               0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"1.2.3.4.5",            0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"1234.1.1.1",           0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"1.2.3",                0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"1.2.3.4x",             0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"-1.2.3.4",             0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"99999999999.1.1.1",    0, 0, 0,                    false, false, false, false, "::",                   "::"},
-   {"4294967552.1.1.1",     0, 0, 0,                    false, false, false, false, "::",                   "::"},
+   {"", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"myhost", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"256.1.1.1", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"1..2.3", 0, 0, 0, false, false, false, false, "::", "::"},
+   {".1.2.3", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"1.2.3.4.5", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"1234.1.1.1", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"1.2.3", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"1.2.3.4x", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"-1.2.3.4", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"99999999999.1.1.1", 0, 0, 0, false, false, false, false, "::", "::"},
+   {"4294967552.1.1.1", 0, 0, 0, false, false, false, false, "::", "::"},
 };
 
 TEST(IPAddressTest, ParsesPrintsAndClassifiesEachText)
@@ -88,7 +88,10 @@ TEST(IPAddressTest, ParsesPrintsAndClassifiesEachText)
       EXPECT_STREQ(Inet_NtoA(ip, true)(), c.printedIPv4);
 
       // Whatever prints as an address parses back to the same one.
-      if (c.valid) {EXPECT_EQ(Inet_AtoN(Inet_NtoA(ip, false)()), ip);}
+      if (c.valid)
+      {
+         EXPECT_EQ(Inet_AtoN(Inet_NtoA(ip, false)()), ip);
+      }
    }
 }
 
@@ -128,7 +131,7 @@ TEST(IPAddressTest, IsIPv4AddressAndLoopbackLookAtTheIndexOnlyWhereTheyShould)
    EXPECT_FALSE(IsStandardLoopbackDeviceAddress(Inet_AtoN("127.0.0.2")));
    // Neither form counts once the high bits are set, and odd prefixes in the low bits are not IPv4.
    EXPECT_FALSE(IsIPv4Address(ip_address(0x0A000001, 1, 0)));
-   EXPECT_FALSE(IsIPv4Address(ip_address(((uint64)0xFFFE << 32) | 1, 0, 0)));
+   EXPECT_FALSE(IsIPv4Address(ip_address(((uint64) 0xFFFE << 32) | 1, 0, 0)));
    // The multicast range is closed in the full ordering, so an index past the upper end counts.
    EXPECT_TRUE(IsMulticastIPAddress(ip_address(0xE0000000, 0, 3)));
    EXPECT_FALSE(IsMulticastIPAddress(ip_address(0xEFFFFFFF, 0, 3)));
@@ -169,7 +172,7 @@ TEST(IPAddressTest, OutOfMemoryWhileSplittingOffTheIndexGivesInvalidIP)
 TEST(IPAddressTest, InetNtoANeverWritesPastTheNamedBufferSize)
 {
    // The longest text: eight full groups, "@" and a ten-digit index.
-   const ip_address longest(~(uint64)0, ~(uint64)0, 0xFFFFFFFF);
+   const ip_address longest(~(uint64) 0, ~(uint64) 0, 0xFFFFFFFF);
    const char* expected = "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff@4294967295";
    ASSERT_LT(strlen(expected), (size_t) IP_ADDRESS_TEXT_BUFFER_SIZE);
 
@@ -185,7 +188,7 @@ TEST(IPAddressTest, InetNtoANeverWritesPastTheNamedBufferSize)
    EXPECT_STREQ(exact, expected);
    Inet_NtoA(Inet_AtoN("::ffff:255.255.255.255"), exact, true);
    EXPECT_STREQ(exact, "255.255.255.255");
-   delete [] exact;
+   delete[] exact;
 }
 
 TEST(IPAddressTest, IPv4TextOfEveryByteValueInEveryPosition)
@@ -251,12 +254,14 @@ TEST(IPAddressTest, NetworkArraysHoldTheBytesInNetworkOrder)
    uint8 bytes[16];
    uint32 index = 0;
    ip.WriteToNetworkArray(bytes, &index);
-   const uint8 expected[16] = {0x20,0x01,0x0d,0xb8,0x00,0x01,0x00,0x02,0x00,0x03,0x00,0x04,0x00,0x05,0x00,0x06};
+   const uint8 expected[16] = {0x20, 0x01, 0x0d, 0xb8, 0x00, 0x01, 0x00, 0x02,
+                               0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06};
    EXPECT_EQ(memcmp(bytes, expected, 16), 0);
    EXPECT_EQ(index, 9u);
 
    // Its exact inverse, for addresses with every byte position in use.
-   const ip_address cases[] = {ip, invalidIP, localhostIP, broadcastIP, ip_address(0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xFFFFFFFF)};
+   const ip_address cases[] = {ip, invalidIP, localhostIP, broadcastIP,
+                               ip_address(0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0xFFFFFFFF)};
    for (const ip_address& c : cases)
    {
       c.WriteToNetworkArray(bytes, &index);
@@ -286,19 +291,19 @@ TEST(IPAddressTest, OrderingIsHighBitsThenLowBitsThenIndexUnsigned)
       ip_address(0, 0, 1),
       ip_address(1, 0, 0),
       ip_address(0x8000000000000000ull, 0, 0),
-      ip_address(~(uint64)0, 0, 0xFFFFFFFF),
+      ip_address(~(uint64) 0, 0, 0xFFFFFFFF),
       ip_address(0, 1, 0),
       ip_address(0, 0x8000000000000000ull, 0),
       ip_address(0, 0x8000000000000000ull, 0x80000000),
    };
-   const size_t n = sizeof(sorted)/sizeof(sorted[0]);
+   const size_t n = sizeof(sorted) / sizeof(sorted[0]);
    for (size_t i = 0; i < n; i++)
    {
       for (size_t j = 0; j < n; j++)
       {
          SCOPED_TRACE(testing::Message() << i << " vs " << j);
-         EXPECT_EQ(sorted[i] <  sorted[j], i <  j);
-         EXPECT_EQ(sorted[i] >  sorted[j], i >  j);
+         EXPECT_EQ(sorted[i] < sorted[j], i < j);
+         EXPECT_EQ(sorted[i] > sorted[j], i > j);
          EXPECT_EQ(sorted[i] <= sorted[j], i <= j);
          EXPECT_EQ(sorted[i] >= sorted[j], i >= j);
          EXPECT_EQ(sorted[i] == sorted[j], i == j);
@@ -314,7 +319,8 @@ TEST(IPAddressTest, HashCodeAddsTheHashesOfTheThreeFields)
    const ip_address ip(0x1122334455667788ull, 0x99AABBCCDDEEFF00ull, 42);
    const uint32 index = 42;
    const uint64 low = 0x1122334455667788ull, high = 0x99AABBCCDDEEFF00ull;
-   const uint32 expected = CalculateHashCode(&index, 4, 0) + CalculateHashCode(&low, 8, 0) + CalculateHashCode(&high, 8, 0);
+   const uint32 expected =
+      CalculateHashCode(&index, 4, 0) + CalculateHashCode(&low, 8, 0) + CalculateHashCode(&high, 8, 0);
    EXPECT_EQ(ip.HashCode(), expected);
    EXPECT_EQ(GetHashCodeForIPAddress(ip), expected);
 
@@ -342,26 +348,31 @@ TEST(IPAddressTest, ConnectStringBracketsWhateverTheHostIs)
 
 TEST(IPAddressAndPortTest, SetFromStringWithoutLookups)
 {
-   struct Case {const char* text; ip_address ip; uint16 port;};
+   struct Case
+   {
+      const char* text;
+      ip_address ip;
+      uint16 port;
+   };
    const Case cases[] = {
-      {"[::1]:8080",         localhostIP,                      8080},
-      {"10.0.0.1",           ip_address(0x0A000001, 0, 0),     2960},
-      {"::1",                localhostIP,                      2960},
-      {"10.0.0.1:80",        ip_address(0x0A000001, 0, 0),     80},
-      {"10.0.0.1:0",         ip_address(0x0A000001, 0, 0),     0},
-      {"10.0.0.1:70000",     ip_address(0x0A000001, 0, 0),     4464},   // kept to 16 bits
-      {"10.0.0.1:99999999999", ip_address(0x0A000001, 0, 0),   65535},  // clamped, then kept to 16 bits
-      {"10.0.0.1:x",         invalidIP,                        2960},   // resolved whole
-      {"[fe80::1@3]:99",     ip_address(1, FE80, 3),           99},
-      {"[::1]",              localhostIP,                      2960},
-      {"[::1]:",             localhostIP,                      2960},
-      {"[::1]:x",            localhostIP,                      2960},
-      {"[::1] junk:12",      localhostIP,                      12},
-      {"[10.0.0.1]:5",       ip_address(0x0A000001, 0, 0),     5},
-      {"[::1",               invalidIP,                        2960},
-      {"fe80::1@3",          ip_address(1, FE80, 3),           2960},
-      {"myhost:80",          invalidIP,                        80},     // no lookup asked for
-      {"",                   invalidIP,                        2960},
+      {"[::1]:8080", localhostIP, 8080},
+      {"10.0.0.1", ip_address(0x0A000001, 0, 0), 2960},
+      {"::1", localhostIP, 2960},
+      {"10.0.0.1:80", ip_address(0x0A000001, 0, 0), 80},
+      {"10.0.0.1:0", ip_address(0x0A000001, 0, 0), 0},
+      {"10.0.0.1:70000", ip_address(0x0A000001, 0, 0), 4464},         // kept to 16 bits
+      {"10.0.0.1:99999999999", ip_address(0x0A000001, 0, 0), 65535},  // clamped, then kept to 16 bits
+      {"10.0.0.1:x", invalidIP, 2960},                                // resolved whole
+      {"[fe80::1@3]:99", ip_address(1, FE80, 3), 99},
+      {"[::1]", localhostIP, 2960},
+      {"[::1]:", localhostIP, 2960},
+      {"[::1]:x", localhostIP, 2960},
+      {"[::1] junk:12", localhostIP, 12},
+      {"[10.0.0.1]:5", ip_address(0x0A000001, 0, 0), 5},
+      {"[::1", invalidIP, 2960},
+      {"fe80::1@3", ip_address(1, FE80, 3), 2960},
+      {"myhost:80", invalidIP, 80},  // no lookup asked for
+      {"", invalidIP, 2960},
    };
    for (const Case& c : cases)
    {
@@ -376,18 +387,23 @@ TEST(IPAddressAndPortTest, SetFromStringWithoutLookups)
 
 TEST(IPAddressAndPortTest, ToStringAndBack)
 {
-   struct Case {IPAddressAndPort iap; bool includePort, preferIPv4; const char* text;};
+   struct Case
+   {
+      IPAddressAndPort iap;
+      bool includePort, preferIPv4;
+      const char* text;
+   };
    const ip_address v4(0x0A000001, 0, 0);
    const Case cases[] = {
-      {IPAddressAndPort(v4, 80),                          true,  true,  "10.0.0.1:80"},
-      {IPAddressAndPort(localhostIP, 80),                 true,  true,  "[::1]:80"},
-      {IPAddressAndPort(v4, 0),                           true,  true,  "10.0.0.1"},
-      {IPAddressAndPort(v4, 80),                          false, true,  "10.0.0.1"},
-      {IPAddressAndPort(v4, 80),                          true,  false, "[::10.0.0.1]:80"},
-      {IPAddressAndPort(Inet_AtoN("::ffff:10.0.0.1"), 9), true,  true,  "10.0.0.1:9"},
-      {IPAddressAndPort(Inet_AtoN("::ffff:10.0.0.1"), 9), true,  false, "[::ffff:10.0.0.1]:9"},
-      {IPAddressAndPort(Inet_AtoN("fe80::1@4"), 65535),   true,  true,  "[fe80::1@4]:65535"},
-      {IPAddressAndPort(localhostIP, 0),                  true,  false, "::1"},
+      {IPAddressAndPort(v4, 80), true, true, "10.0.0.1:80"},
+      {IPAddressAndPort(localhostIP, 80), true, true, "[::1]:80"},
+      {IPAddressAndPort(v4, 0), true, true, "10.0.0.1"},
+      {IPAddressAndPort(v4, 80), false, true, "10.0.0.1"},
+      {IPAddressAndPort(v4, 80), true, false, "[::10.0.0.1]:80"},
+      {IPAddressAndPort(Inet_AtoN("::ffff:10.0.0.1"), 9), true, true, "10.0.0.1:9"},
+      {IPAddressAndPort(Inet_AtoN("::ffff:10.0.0.1"), 9), true, false, "[::ffff:10.0.0.1]:9"},
+      {IPAddressAndPort(Inet_AtoN("fe80::1@4"), 65535), true, true, "[fe80::1@4]:65535"},
+      {IPAddressAndPort(localhostIP, 0), true, false, "::1"},
    };
    for (const Case& c : cases)
    {
@@ -440,23 +456,28 @@ protected:
       substitute_resolver::Reset();
    }
 
-   static ip_address Mapped(uint32 v4) {return ip_address(MAPPED | v4, 0, 0);}
-   static int Calls(const char* name) {return substitute_resolver::GetCallCount(name);}
+   static ip_address Mapped(uint32 v4) { return ip_address(MAPPED | v4, 0, 0); }
+   static int Calls(const char* name) { return substitute_resolver::GetCallCount(name); }
 };
 
 TEST_F(HostNameLookupTest, ResolverAnswersBecomeAddresses)
 {
-   struct Case {const char* name; std::vector<std::string> answer; ip_address expected;};
+   struct Case
+   {
+      const char* name;
+      std::vector<std::string> answer;
+      ip_address expected;
+   };
    const Case cases[] = {
       // IPv4 answers come back in mapped form, whatever the mapping setting.
-      {"v4only.test",   {"10.0.0.1"},                       Mapped(0x0A000001)},
-      {"v6.test",       {"2001:db8::6"},                    Inet_AtoN("2001:db8::6")},
-      {"scoped.test",   {"fe80::5@3"},                      Inet_AtoN("fe80::5@3")},
+      {"v4only.test", {"10.0.0.1"}, Mapped(0x0A000001)},
+      {"v6.test", {"2001:db8::6"}, Inet_AtoN("2001:db8::6")},
+      {"scoped.test", {"fe80::5@3"}, Inet_AtoN("fe80::5@3")},
       // The first entry with a valid address wins; unknown families and :: give nothing.
-      {"first.test",    {"2001:db8::1", "10.0.0.2"},        Inet_AtoN("2001:db8::1")},
-      {"skip.test",     {"::", "not-an-address", "10.0.0.2"}, Mapped(0x0A000002)},
-      {"nothing.test",  {"::"},                             invalidIP},
-      {"missing.invalid", {},                               invalidIP},
+      {"first.test", {"2001:db8::1", "10.0.0.2"}, Inet_AtoN("2001:db8::1")},
+      {"skip.test", {"::", "not-an-address", "10.0.0.2"}, Mapped(0x0A000002)},
+      {"nothing.test", {"::"}, invalidIP},
+      {"missing.invalid", {}, invalidIP},
    };
    for (const Case& c : cases)
    {
@@ -638,11 +659,16 @@ TEST_F(HostNameLookupTest, KeysFoldCaseAndKeepExpansionApart)
 // other kind's entry and take its answer.
 TEST_F(HostNameLookupTest, ANameEndingInTheExpansionMarkDoesNotShareAnEntry)
 {
-   struct Step {const char* name; bool expand; ip_address expected;};
+   struct Step
+   {
+      const char* name;
+      bool expand;
+      ip_address expected;
+   };
    const Step orders[][2] = {
-      {{"a.test!", false, invalidIP},          {"a.test", true,   Mapped(0xC0000201)}},
-      {{"b.test", true,   Mapped(0xC0000202)}, {"b.test!", false, invalidIP}},
-      {{"C.TEST!", false, invalidIP},          {"c.test", true,   Mapped(0xC0000203)}},
+      {{"a.test!", false, invalidIP}, {"a.test", true, Mapped(0xC0000201)}},
+      {{"b.test", true, Mapped(0xC0000202)}, {"b.test!", false, invalidIP}},
+      {{"C.TEST!", false, invalidIP}, {"c.test", true, Mapped(0xC0000203)}},
    };
    for (const auto& order : orders)
    {
@@ -667,7 +693,7 @@ TEST_F(HostNameLookupTest, ANameEndingInTheExpansionMarkDoesNotShareAnEntry)
 TEST_F(HostNameLookupTest, LongNamesAreCachedAndAKeyThatCannotBeBuiltSkipsTheCache)
 {
    const std::string longName = std::string(200, 'x') + ".Test";
-   std::string lower = longName;
+   std::string lower          = longName;
    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
    substitute_resolver::SetAnswer(longName.c_str(), {"192.0.2.9"});
    SetHostNameCacheSettings(4, TIME_NEVER);
@@ -737,13 +763,16 @@ TEST_F(HostNameLookupTest, HitsOnTheFirstEntryFollowEveryChangeOfIt)
 TEST_F(HostNameLookupTest, SetFromStringWithLookups)
 {
    SetHostNameCacheSettings(4, TIME_NEVER);
-   struct Case {const char* text; ip_address ip; uint16 port;};
+   struct Case
+   {
+      const char* text;
+      ip_address ip;
+      uint16 port;
+   };
    const Case cases[] = {
-      {"a.test:81",      Mapped(0xC0000201), 81},
-      {"[b.test]:82",    Mapped(0xC0000202), 82},
-      {"c.test",         Mapped(0xC0000203), 2960},
-      {"[::1]:83",       localhostIP,        83},
-      {"none.invalid:5", invalidIP,          5},
+      {"a.test:81", Mapped(0xC0000201), 81}, {"[b.test]:82", Mapped(0xC0000202), 82},
+      {"c.test", Mapped(0xC0000203), 2960},  {"[::1]:83", localhostIP, 83},
+      {"none.invalid:5", invalidIP, 5},
    };
    for (const Case& c : cases)
    {
@@ -759,7 +788,7 @@ TEST(HostNameTest, LocalHostNameIsTheMachines)
 {
    char buf[512];
    ASSERT_EQ(gethostname(buf, sizeof(buf)), 0);
-   buf[sizeof(buf)-1] = '\0';
+   buf[sizeof(buf) - 1] = '\0';
    EXPECT_STREQ(GetLocalHostName()(), buf);
 }
 

@@ -21,10 +21,24 @@ namespace {
 class PooledItem : public RefCountable
 {
 public:
-   PooledItem() : _value(0) {_numConstructed++;}
-   PooledItem(const PooledItem& rhs) : RefCountable(rhs), _value(rhs._value) {_numConstructed++;}
-   virtual ~PooledItem() {_numDestroyed++;}
-   PooledItem& operator=(const PooledItem& rhs) {RefCountable::operator=(rhs); _value = rhs._value; return *this;}
+   PooledItem()
+      : _value(0)
+   {
+      _numConstructed++;
+   }
+   PooledItem(const PooledItem& rhs)
+      : RefCountable(rhs)
+      , _value(rhs._value)
+   {
+      _numConstructed++;
+   }
+   virtual ~PooledItem() { _numDestroyed++; }
+   PooledItem& operator=(const PooledItem& rhs)
+   {
+      RefCountable::operator=(rhs);
+      _value = rhs._value;
+      return *this;
+   }
 
    int _value;
 
@@ -32,7 +46,7 @@ public:
    static int _numDestroyed;
 };
 int PooledItem::_numConstructed = 0;
-int PooledItem::_numDestroyed = 0;
+int PooledItem::_numDestroyed   = 0;
 
 typedef ObjectPool<PooledItem> ItemPool;
 const uint32 N = ItemPool::NUM_OBJECTS_PER_SLAB;
@@ -46,12 +60,12 @@ protected:
       (void) GetDefaultObjectForType<PooledItem>();
       PooledItem::_numConstructed = PooledItem::_numDestroyed = 0;
    }
-   void TearDown() override {SetAllocationFailureCountdown(0);}
+   void TearDown() override { SetAllocationFailureCountdown(0); }
 
    static std::vector<PooledItem*> Obtain(ItemPool& pool, uint32 count)
    {
       std::vector<PooledItem*> ret;
-      for (uint32 i=0; i<count; i++)
+      for (uint32 i = 0; i < count; i++)
       {
          PooledItem* p = pool.ObtainObject();
          EXPECT_NE(p, nullptr);
@@ -71,34 +85,39 @@ TEST_F(ObjectPoolTest, SlabHoldsAsManyNodesAsFitIn4096BytesWithItsRecord)
 {
    ItemPool pool;
    std::vector<PooledItem*> items = Obtain(pool, N);
-   EXPECT_EQ(PooledItem::_numConstructed, (int) N);   // one slab, all its objects built at once
+   EXPECT_EQ(PooledItem::_numConstructed, (int) N);  // one slab, all its objects built at once
 
    // The last node is handed out first, then the one before it, and so on.
    const ptrdiff_t stride = reinterpret_cast<char*>(items[0]) - reinterpret_cast<char*>(items[1]);
    ASSERT_GE(stride, (ptrdiff_t) sizeof(PooledItem));
-   EXPECT_EQ(N, (4096 - 4*sizeof(void*)) / stride);
-   for (uint32 i=0; i<N; i++) EXPECT_EQ(reinterpret_cast<char*>(items[i]), reinterpret_cast<char*>(items[0]) - i*stride);
+   EXPECT_EQ(N, (4096 - 4 * sizeof(void*)) / stride);
+   for (uint32 i = 0; i < N; i++)
+      EXPECT_EQ(reinterpret_cast<char*>(items[i]), reinterpret_cast<char*>(items[0]) - i * stride);
    ReleaseAll(pool, items);
 }
 
 TEST_F(ObjectPoolTest, ObjectsPerSlabCount)
 {
-   struct Case {uint32 numObjects; uint32 expSlabs;};
-   const Case cases[] = {{1, 1}, {N, 1}, {N+1, 2}, {2*N, 2}, {2*N+1, 3}};
+   struct Case
+   {
+      uint32 numObjects;
+      uint32 expSlabs;
+   };
+   const Case cases[] = {{1, 1}, {N, 1}, {N + 1, 2}, {2 * N, 2}, {2 * N + 1, 3}};
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.numObjects);
       PooledItem::_numConstructed = PooledItem::_numDestroyed = 0;
-      ItemPool pool(10*N);   // high enough that releasing frees nothing
+      ItemPool pool(10 * N);  // high enough that releasing frees nothing
       std::vector<PooledItem*> items = Obtain(pool, c.numObjects);
-      EXPECT_EQ(PooledItem::_numConstructed, (int) (c.expSlabs*N));
-      EXPECT_EQ(pool.GetNumCachedObjects(), c.expSlabs*N - c.numObjects);
+      EXPECT_EQ(PooledItem::_numConstructed, (int) (c.expSlabs * N));
+      EXPECT_EQ(pool.GetNumCachedObjects(), c.expSlabs * N - c.numObjects);
       ReleaseAll(pool, items);
 
       uint32 numFreed = 0;
       EXPECT_EQ(pool.Drain(&numFreed), STATUS_OK);
-      EXPECT_EQ(numFreed, c.expSlabs*N);
-      EXPECT_EQ(PooledItem::_numDestroyed, (int) (c.expSlabs*N));
+      EXPECT_EQ(numFreed, c.expSlabs * N);
+      EXPECT_EQ(PooledItem::_numDestroyed, (int) (c.expSlabs * N));
       EXPECT_EQ(pool.GetNumCachedObjects(), 0u);
    }
 }
@@ -107,22 +126,22 @@ TEST_F(ObjectPoolTest, NoAllocationUntilTheSlabIsUsedUp)
 {
    ItemPool pool;
    std::vector<PooledItem*> items = Obtain(pool, 1);
-   SetAllocationFailureCountdown(1);   // the next allocation fails
-   for (uint32 i=1; i<N; i++)
+   SetAllocationFailureCountdown(1);  // the next allocation fails
+   for (uint32 i = 1; i < N; i++)
    {
       items.push_back(pool.ObtainObject());
       ASSERT_NE(items.back(), nullptr) << i;
    }
 
-   EXPECT_EQ(pool.ObtainObject(), nullptr);   // needs a second slab, which fails
+   EXPECT_EQ(pool.ObtainObject(), nullptr);  // needs a second slab, which fails
    EXPECT_EQ(PooledItem::_numConstructed, (int) N);
    EXPECT_EQ(pool.GetNumCachedObjects(), 0u);
 
    SetAllocationFailureCountdown(0);
    PooledItem* extra = pool.ObtainObject();
    ASSERT_NE(extra, nullptr);
-   EXPECT_EQ(PooledItem::_numConstructed, (int) (2*N));
-   EXPECT_EQ(pool.GetNumCachedObjects(), N-1);
+   EXPECT_EQ(PooledItem::_numConstructed, (int) (2 * N));
+   EXPECT_EQ(pool.GetNumCachedObjects(), N - 1);
 
    // Only the second slab is free once its one object is back.
    pool.ReleaseObject(extra);
@@ -145,7 +164,7 @@ TEST_F(ObjectPoolTest, FailedFirstSlabLeavesThePoolUnchanged)
    EXPECT_EQ(pool.Drain(&numFreed), STATUS_OK);
    EXPECT_EQ(numFreed, 0u);
 
-   Ref<PooledItem> r(pool.ObtainObject());   // the pool still works
+   Ref<PooledItem> r(pool.ObtainObject());  // the pool still works
    ASSERT_NE(r(), nullptr);
    EXPECT_EQ(r()->GetManager(), static_cast<AbstractObjectManager*>(&pool));
 }
@@ -154,19 +173,19 @@ TEST_F(ObjectPoolTest, ReleasedObjectIsResetAndHandedOutAgainFirst)
 {
    ItemPool pool;
    std::vector<PooledItem*> items = Obtain(pool, 3);
-   PooledItem* middle = items[1];
-   middle->_value = 1234;
+   PooledItem* middle             = items[1];
+   middle->_value                 = 1234;
    pool.ReleaseObject(middle);
    EXPECT_EQ(middle->_value, 0);
    EXPECT_EQ(middle->GetManager(), nullptr);
-   EXPECT_EQ(PooledItem::_numDestroyed, 0);   // recycled, not destroyed
+   EXPECT_EQ(PooledItem::_numDestroyed, 0);  // recycled, not destroyed
 
    PooledItem* again = pool.ObtainObject();
    EXPECT_EQ(again, middle);
    EXPECT_EQ(again->GetManager(), static_cast<AbstractObjectManager*>(&pool));
    items[1] = again;
    ReleaseAll(pool, items);
-   pool.ReleaseObject(nullptr);   // nothing happens
+   pool.ReleaseObject(nullptr);  // nothing happens
 }
 
 // Slabs with free nodes go to the front, so a free node in any slab is found
@@ -174,18 +193,18 @@ TEST_F(ObjectPoolTest, ReleasedObjectIsResetAndHandedOutAgainFirst)
 TEST_F(ObjectPoolTest, FreeNodeInAnOlderSlabIsFoundWithoutAllocating)
 {
    ItemPool pool;
-   std::vector<PooledItem*> items = Obtain(pool, 3*N);
-   const uint32 picks[] = {0, 2*N + 5, N + 1};   // one from each slab
+   std::vector<PooledItem*> items = Obtain(pool, 3 * N);
+   const uint32 picks[]           = {0, 2 * N + 5, N + 1};  // one from each slab
    for (uint32 idx : picks) pool.ReleaseObject(items[idx]);
 
    SetAllocationFailureCountdown(1);
-   for (uint32 i=0; i<3; i++)
+   for (uint32 i = 0; i < 3; i++)
    {
       PooledItem* p = pool.ObtainObject();
       ASSERT_NE(p, nullptr) << i;
-      EXPECT_TRUE(p == items[0] || p == items[N+1] || p == items[2*N+5]);
+      EXPECT_TRUE(p == items[0] || p == items[N + 1] || p == items[2 * N + 5]);
    }
-   EXPECT_EQ(PooledItem::_numConstructed, (int) (3*N));
+   EXPECT_EQ(PooledItem::_numConstructed, (int) (3 * N));
    SetAllocationFailureCountdown(0);
    ReleaseAll(pool, items);
 }
@@ -196,13 +215,13 @@ TEST_F(ObjectPoolTest, IdleSlabIsFreedOnlyBeyondTheCacheLimit)
    // a second one is freed at the release that empties it.
    {
       ItemPool pool(0);
-      std::vector<PooledItem*> items = Obtain(pool, 2*N);
-      for (uint32 i=0; i<N; i++) pool.ReleaseObject(items[i]);
+      std::vector<PooledItem*> items = Obtain(pool, 2 * N);
+      for (uint32 i = 0; i < N; i++) pool.ReleaseObject(items[i]);
       EXPECT_EQ(pool.GetNumCachedObjects(), N);
       EXPECT_EQ(PooledItem::_numDestroyed, 0);
-      for (uint32 i=N; i<2*N-1; i++) pool.ReleaseObject(items[i]);
-      EXPECT_EQ(PooledItem::_numDestroyed, 0);   // that slab still has a node in use
-      pool.ReleaseObject(items[2*N-1]);
+      for (uint32 i = N; i < 2 * N - 1; i++) pool.ReleaseObject(items[i]);
+      EXPECT_EQ(PooledItem::_numDestroyed, 0);  // that slab still has a node in use
+      pool.ReleaseObject(items[2 * N - 1]);
       EXPECT_EQ(PooledItem::_numDestroyed, (int) N);
       EXPECT_EQ(pool.GetNumCachedObjects(), N);
    }
@@ -211,40 +230,41 @@ TEST_F(ObjectPoolTest, IdleSlabIsFreedOnlyBeyondTheCacheLimit)
    PooledItem::_numConstructed = PooledItem::_numDestroyed = 0;
    {
       ItemPool pool(100);
-      std::vector<PooledItem*> items = Obtain(pool, 4*N);
+      std::vector<PooledItem*> items = Obtain(pool, 4 * N);
       ReleaseAll(pool, items);
       const uint32 cached = pool.GetNumCachedObjects();
       EXPECT_GE(cached, 100u);
       EXPECT_LE(cached, 100u + N);
       EXPECT_EQ(cached % N, 0u);
-      EXPECT_EQ(PooledItem::_numDestroyed, (int) (4*N - cached));
+      EXPECT_EQ(PooledItem::_numDestroyed, (int) (4 * N - cached));
    }
-   EXPECT_EQ(PooledItem::_numDestroyed, (int) (4*N));   // the pool's destructor frees the rest
+   EXPECT_EQ(PooledItem::_numDestroyed, (int) (4 * N));  // the pool's destructor frees the rest
 }
 
 TEST_F(ObjectPoolTest, DrainFreesOnlySlabsWithNothingInUse)
 {
-   ItemPool pool(10*N);
-   std::vector<PooledItem*> items = Obtain(pool, 3*N);
-   PooledItem* kept = items[N + 7];   // keeps the middle slab alive
-   kept->_value = 77;
-   for (PooledItem* p : items) if (p != kept) pool.ReleaseObject(p);
+   ItemPool pool(10 * N);
+   std::vector<PooledItem*> items = Obtain(pool, 3 * N);
+   PooledItem* kept               = items[N + 7];  // keeps the middle slab alive
+   kept->_value                   = 77;
+   for (PooledItem* p : items)
+      if (p != kept) pool.ReleaseObject(p);
 
    uint32 numFreed = 0;
    EXPECT_EQ(pool.Drain(&numFreed), STATUS_OK);
-   EXPECT_EQ(numFreed, 2*N);
-   EXPECT_EQ(pool.GetNumCachedObjects(), N-1);
+   EXPECT_EQ(numFreed, 2 * N);
+   EXPECT_EQ(pool.GetNumCachedObjects(), N - 1);
    EXPECT_EQ(kept->_value, 77);
 
-   EXPECT_EQ(pool.FlushCachedObjects(), 0u);   // nothing more to free
+   EXPECT_EQ(pool.FlushCachedObjects(), 0u);  // nothing more to free
    pool.ReleaseObject(kept);
-   EXPECT_EQ(pool.Drain(), STATUS_OK);         // the count output is optional
+   EXPECT_EQ(pool.Drain(), STATUS_OK);  // the count output is optional
    EXPECT_EQ(pool.GetNumCachedObjects(), 0u);
-   EXPECT_EQ(PooledItem::_numDestroyed, (int) (3*N));
+   EXPECT_EQ(PooledItem::_numDestroyed, (int) (3 * N));
 
    // Refill after a drain: the pool starts over with a fresh slab.
    items = Obtain(pool, 1);
-   EXPECT_EQ(PooledItem::_numConstructed, (int) (4*N));
+   EXPECT_EQ(PooledItem::_numConstructed, (int) (4 * N));
    ReleaseAll(pool, items);
    EXPECT_EQ(pool.FlushCachedObjects(), N);
 }
@@ -261,7 +281,8 @@ public:
    virtual ~OtherFirst() {}
    long _other = 0;
 };
-class MultiBase : public OtherFirst, public SecondBase {};
+class MultiBase : public OtherFirst, public SecondBase
+{};
 
 TEST_F(ObjectPoolTest, GenericHandlesPassTheRefCountablePart)
 {
@@ -271,7 +292,7 @@ TEST_F(ObjectPoolTest, GenericHandlesPassTheRefCountablePart)
    ASSERT_NE(static_cast<void*>(obj), static_cast<void*>(static_cast<RefCountable*>(obj)));
    const uint32 cachedBefore = pool.GetNumCachedObjects();
    {
-      Ref<RefCountable> generic(obj);   // released through the generic path
+      Ref<RefCountable> generic(obj);  // released through the generic path
    }
    EXPECT_EQ(pool.GetNumCachedObjects(), cachedBefore + 1);
 
@@ -287,7 +308,10 @@ TEST_F(ObjectPoolTest, GenericHandlesPassTheRefCountablePart)
 class FakeRecycler : public AbstractObjectRecycler
 {
 public:
-   explicit FakeRecycler(std::vector<uint32> results) : _results(results), _numCalls(0) {}
+   explicit FakeRecycler(std::vector<uint32> results)
+      : _results(results)
+      , _numCalls(0)
+   {}
 
    void RecycleObject(void*) override {}
    uint32 FlushCachedObjects() override
@@ -303,14 +327,21 @@ public:
 
 TEST(RecyclerListTest, GlobalFlushRepeatsUntilAWholePassFreesNothing)
 {
-   AbstractObjectRecycler::GlobalFlushAllCachedObjects();   // settle whatever else exists
+   AbstractObjectRecycler::GlobalFlushAllCachedObjects();  // settle whatever else exists
 
    // The newest recycler is the head of the list; a non-zero result starts over from it.
-   struct Case {std::vector<uint32> older; std::vector<uint32> newer; uint32 expOlder; uint32 expMiddle; uint32 expNewer;};
+   struct Case
+   {
+      std::vector<uint32> older;
+      std::vector<uint32> newer;
+      uint32 expOlder;
+      uint32 expMiddle;
+      uint32 expNewer;
+   };
    const Case cases[] = {
-      {{},     {},     1, 1, 1},
-      {{},     {7},    1, 1, 2},
-      {{5},    {},     2, 2, 2},   // the last one freed: a whole pass more
+      {{}, {}, 1, 1, 1},
+      {{}, {7}, 1, 1, 2},
+      {{5}, {}, 2, 2, 2},  // the last one freed: a whole pass more
       {{5, 3}, {0, 2}, 3, 3, 4},
    };
    for (const Case& c : cases)
@@ -330,14 +361,14 @@ TEST(RecyclerListTest, DestroyedRecyclersLeaveTheList)
    FakeRecycler* a = new FakeRecycler({});
    FakeRecycler* b = new FakeRecycler({});
    FakeRecycler* c = new FakeRecycler({});
-   delete b;   // middle
+   delete b;  // middle
    AbstractObjectRecycler::GlobalFlushAllCachedObjects();
    EXPECT_EQ(a->_numCalls, 1u);
    EXPECT_EQ(c->_numCalls, 1u);
-   delete c;   // head
+   delete c;  // head
    AbstractObjectRecycler::GlobalFlushAllCachedObjects();
    EXPECT_EQ(a->_numCalls, 2u);
-   delete a;   // last
+   delete a;  // last
    AbstractObjectRecycler::GlobalFlushAllCachedObjects();
 }
 
@@ -346,14 +377,14 @@ TEST_F(ObjectPoolTest, GlobalFlushEmptiesEveryPool)
    ItemPool one, two;
    std::vector<PooledItem*> a = Obtain(one, 5);
    std::vector<PooledItem*> b = Obtain(two, N + 1);
-   PooledItem* held = b.back();
+   PooledItem* held           = b.back();
    b.pop_back();
    ReleaseAll(one, a);
    ReleaseAll(two, b);
 
    AbstractObjectRecycler::GlobalFlushAllCachedObjects();
    EXPECT_EQ(one.GetNumCachedObjects(), 0u);
-   EXPECT_EQ(two.GetNumCachedObjects(), N-1);   // the slab of the held object stays
+   EXPECT_EQ(two.GetNumCachedObjects(), N - 1);  // the slab of the held object stays
    EXPECT_EQ(held->GetManager(), static_cast<AbstractObjectManager*>(&two));
    two.ReleaseObject(held);
 }
@@ -361,44 +392,56 @@ TEST_F(ObjectPoolTest, GlobalFlushEmptiesEveryPool)
 TEST(ObjectPoolDeathTest, ReleasingAnObjectFromElsewhereIsAProgramError)
 {
    const std::string text = EscapeForRegex("ObjectPool::ReleaseObject was passed an object that it never allocated!");
-   EXPECT_DEATH({
-      RouteStdoutToStderr();
-      ItemPool a;
-      ItemPool b;
-      b.ReleaseObject(a.ObtainObject());
-   }, text);
-   EXPECT_DEATH({
-      RouteStdoutToStderr();
-      ItemPool a;
-      PooledItem* loose = new PooledItem;
-      a.ReleaseObject(loose);
-   }, text);
+   EXPECT_DEATH(
+      {
+         RouteStdoutToStderr();
+         ItemPool a;
+         ItemPool b;
+         b.ReleaseObject(a.ObtainObject());
+      },
+      text);
+   EXPECT_DEATH(
+      {
+         RouteStdoutToStderr();
+         ItemPool a;
+         PooledItem* loose = new PooledItem;
+         a.ReleaseObject(loose);
+      },
+      text);
 }
 
 TEST(ObjectPoolDeathTest, DestroyingAPoolWithObjectsInUseIsAProgramError)
 {
    const std::string typeName = EscapeForRegex(typeid(PooledItem).name());
    const std::string pattern =
-        "~ObjectPool 0x[0-9a-f]+ \\(" + typeName + "\\):  slab 0x[0-9a-f]+ is still in use when we destroy it!\n"
-      + "   ObjectSlab 0x[0-9a-f]+:  1 nodes in use\n"
-      + ".*      " + std::to_string(N-1) + "/" + std::to_string(N) + ":   " + typeName + " 0x[0-9a-f]+ is possibly still in use\\?\n"
-      + ".*" + EscapeForRegex("ObjectPool destroyed while its objects were still in use (CompleteSetupSystem object not declared at the top of main(), or Ref objects were leaked?)");
-   EXPECT_DEATH({
-      RouteStdoutToStderr();
-      ItemPool* pool = new ItemPool;
-      (void) pool->ObtainObject();
-      delete pool;
-   }, pattern);
+      "~ObjectPool 0x[0-9a-f]+ \\(" + typeName + "\\):  slab 0x[0-9a-f]+ is still in use when we destroy it!\n" +
+      "   ObjectSlab 0x[0-9a-f]+:  1 nodes in use\n" + ".*      " + std::to_string(N - 1) + "/" + std::to_string(N) +
+      ":   " + typeName + " 0x[0-9a-f]+ is possibly still in use\\?\n" + ".*" +
+      EscapeForRegex(
+         "ObjectPool destroyed while its objects were still in use (CompleteSetupSystem object not declared at the top of main(), or Ref objects were leaked?)");
+   EXPECT_DEATH(
+      {
+         RouteStdoutToStderr();
+         ItemPool* pool = new ItemPool;
+         (void) pool->ObtainObject();
+         delete pool;
+      },
+      pattern);
 }
 
 // A type that notices being reset from a default object that is already gone.
 class Guarded : public RefCountable
 {
 public:
-   enum {ALIVE = 0x600D, DEAD = 0xDEAD};
-   Guarded() : _state(ALIVE) {}
-   Guarded(const Guarded& rhs) : RefCountable(rhs), _state(ALIVE) {}
-   virtual ~Guarded() {_state = DEAD;}
+   enum { ALIVE = 0x600D, DEAD = 0xDEAD };
+   Guarded()
+      : _state(ALIVE)
+   {}
+   Guarded(const Guarded& rhs)
+      : RefCountable(rhs)
+      , _state(ALIVE)
+   {}
+   virtual ~Guarded() { _state = DEAD; }
    Guarded& operator=(const Guarded& rhs)
    {
       if (rhs._state != ALIVE) _exit(3);
@@ -413,13 +456,15 @@ public:
 // even though nothing used it before the pool was built.
 TEST(ObjectPoolDeathTest, DefaultObjectOutlivesThePoolAtExit)
 {
-   EXPECT_EXIT({
-      static ObjectPool<Guarded> pool;
-      static Ref<Guarded> heldUntilExit(pool.ObtainObject());
-      Ref<Guarded> released(pool.ObtainObject());
-      released.Reset();   // first reset of this type at run time
-      exit(0);
-   }, ::testing::ExitedWithCode(0), "");
+   EXPECT_EXIT(
+      {
+         static ObjectPool<Guarded> pool;
+         static Ref<Guarded> heldUntilExit(pool.ObtainObject());
+         Ref<Guarded> released(pool.ObtainObject());
+         released.Reset();  // first reset of this type at run time
+         exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using namespace plovex;
 template <typename T> inline bool UsesInlineArray(const Queue<T>& q)
 {
    uint32 len;
-   const T* p = q.GetArrayPointer(0, len);
+   const T* p      = q.GetArrayPointer(0, len);
    const char* obj = reinterpret_cast<const char*>(&q);
    const char* cp  = reinterpret_cast<const char*>(p);
    return (p != nullptr) && (cp >= obj) && (cp < obj + sizeof(q));
@@ -32,7 +32,7 @@ template <typename T> inline std::vector<T> ItemsByRuns(const Queue<T>& q)
       uint32 len = 99;
       const T* p = q.GetArrayPointer(which, len);
       if (p) ret.insert(ret.end(), p, p + len);
-        else EXPECT_EQ(len, 0u);
+      else EXPECT_EQ(len, 0u);
    }
    return ret;
 }

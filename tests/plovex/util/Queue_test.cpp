@@ -49,22 +49,37 @@ std::vector<uint32> GrowthPoints(bool atHead, uint32 n)
 struct CopyOnlyRef
 {
    CopyOnlyRef() {}
-   CopyOnlyRef(const std::shared_ptr<int>& p) : _p(p) {}
-   CopyOnlyRef(const CopyOnlyRef& rhs) : _p(rhs._p) {}
-   CopyOnlyRef& operator=(const CopyOnlyRef& rhs) { _p = rhs._p; return *this; }
+   CopyOnlyRef(const std::shared_ptr<int>& p)
+      : _p(p)
+   {}
+   CopyOnlyRef(const CopyOnlyRef& rhs)
+      : _p(rhs._p)
+   {}
+   CopyOnlyRef& operator=(const CopyOnlyRef& rhs)
+   {
+      _p = rhs._p;
+      return *this;
+   }
    bool operator==(const CopyOnlyRef& rhs) const { return _p == rhs._p; }
    std::shared_ptr<int> _p;
 };
 
-std::ostream& operator<<(std::ostream& os, const CopyOnlyRef& r) { return os << (r._p ? *r._p : -1); }
+std::ostream& operator<<(std::ostream& os, const CopyOnlyRef& r)
+{
+   return os << (r._p ? *r._p : -1);
+}
 
 // Fills (q), reserved to (capacity) slots, with (items) starting at slot (headSlot).
 template <typename T> void FillFromSlot(Queue<T>& q, uint32 capacity, uint32 headSlot, const std::vector<T>& items)
 {
    ASSERT_EQ(q.EnsureSize(capacity), STATUS_OK);
    ASSERT_FALSE(items.empty());
-   q.AddTail(items[0]);                // an empty queue always starts at slot 0...
-   for (uint32 i = 0; i < headSlot; i++) { q.AddTail(items[0]); q.RemoveHead(); }  // ...so slide it along
+   q.AddTail(items[0]);  // an empty queue always starts at slot 0...
+   for (uint32 i = 0; i < headSlot; i++)
+   {
+      q.AddTail(items[0]);
+      q.RemoveHead();
+   }  // ...so slide it along
    for (size_t i = 1; i < items.size(); i++) q.AddTail(items[i]);
 }
 
@@ -95,7 +110,8 @@ TEST(QueueStorage, FirstAdditionAtEitherEndStartsAtSlotZero)
    for (bool atHead : {false, true})
    {
       Queue<int> q;
-      if (atHead) q.AddHead(7); else q.AddTail(7);
+      if (atHead) q.AddHead(7);
+      else q.AddTail(7);
       // Two more at the tail fill the inline array without wrapping only if the first sat in slot 0.
       q.AddTail(8);
       q.AddTail(9);
@@ -156,18 +172,27 @@ TEST(QueueStorage, ClearWithoutReleaseKeepsHeapArray)
 // (or, leaving the inline array, resets) the item the reference points to.
 TEST(QueueSelfReference, AddingOwnItemToFullQueueStoresItsValue)
 {
-   struct Case { uint32 count; uint32 rotate; };  // rotate: items moved from head to tail first, to wrap
-   const Case cases[] = { {3, 0}, {3, 2}, {8, 0}, {8, 5}, {18, 17} };
+   struct Case
+   {
+      uint32 count;
+      uint32 rotate;
+   };  // rotate: items moved from head to tail first, to wrap
+   const Case cases[] = {{3, 0}, {3, 2}, {8, 0}, {8, 5}, {18, 17}};
    for (const Case& c : cases)
    {
       for (bool atHead : {false, true})
       {
          for (uint32 idx = 0; idx < c.count; idx++)
          {
-            SCOPED_TRACE(testing::Message() << "count=" << c.count << " rotate=" << c.rotate << " atHead=" << atHead << " idx=" << idx);
+            SCOPED_TRACE(testing::Message()
+                         << "count=" << c.count << " rotate=" << c.rotate << " atHead=" << atHead << " idx=" << idx);
             Queue<std::string> q;
             std::deque<std::string> model;
-            for (uint32 i = 0; i < c.count; i++) { q.AddTail("item" + std::to_string(i)); model.push_back("item" + std::to_string(i)); }
+            for (uint32 i = 0; i < c.count; i++)
+            {
+               q.AddTail("item" + std::to_string(i));
+               model.push_back("item" + std::to_string(i));
+            }
             for (uint32 r = 0; r < c.rotate; r++)
             {
                std::string s = q[0];
@@ -177,10 +202,11 @@ TEST(QueueSelfReference, AddingOwnItemToFullQueueStoresItsValue)
                model.pop_front();
             }
             const std::string expected = model[idx];
-            std::string* added = atHead ? q.AddHeadAndGet(q[idx]) : q.AddTailAndGet(q[idx]);
+            std::string* added         = atHead ? q.AddHeadAndGet(q[idx]) : q.AddTailAndGet(q[idx]);
             ASSERT_NE(added, nullptr);
             EXPECT_EQ(*added, expected);
-            if (atHead) model.push_front(expected); else model.push_back(expected);
+            if (atHead) model.push_front(expected);
+            else model.push_back(expected);
             ExpectSame(q, model);
          }
       }
@@ -201,10 +227,14 @@ TEST(QueueSelfReference, RemoveTailIntoOwnItem)
 
 TEST(QueueRemoval, RemoveItemAtMovesTheShorterSide)
 {
-   struct Case { uint32 count; uint32 index; int headShift; };  // head pointer shift in slots
+   struct Case
+   {
+      uint32 count;
+      uint32 index;
+      int headShift;
+   };  // head pointer shift in slots
    const Case cases[] = {
-      {5, 0, 1}, {5, 1, 1}, {5, 2, 0}, {5, 3, 0}, {5, 4, 0},
-      {6, 2, 1}, {6, 3, 0}, {1, 0, 0}, {2, 0, 1}, {2, 1, 0},
+      {5, 0, 1}, {5, 1, 1}, {5, 2, 0}, {5, 3, 0}, {5, 4, 0}, {6, 2, 1}, {6, 3, 0}, {1, 0, 0}, {2, 0, 1}, {2, 1, 0},
    };
    for (const Case& c : cases)
    {
@@ -212,17 +242,25 @@ TEST(QueueRemoval, RemoveItemAtMovesTheShorterSide)
       Queue<int> q;
       q.EnsureSize(8);
       std::deque<int> model;
-      for (uint32 i = 0; i < c.count; i++) { q.AddTail(int(i)); model.push_back(int(i)); }
+      for (uint32 i = 0; i < c.count; i++)
+      {
+         q.AddTail(int(i));
+         model.push_back(int(i));
+      }
       uint32 len;
       const int* before = q.GetArrayPointer(0, len);
       ASSERT_EQ(q.RemoveItemAt(c.index), STATUS_OK);
       model.erase(model.begin() + c.index);
       ExpectSame(q, model);
-      if (model.size() > 0) { EXPECT_EQ(q.GetArrayPointer(0, len), before + c.headShift); }
+      if (model.size() > 0)
+      {
+         EXPECT_EQ(q.GetArrayPointer(0, len), before + c.headShift);
+      }
    }
 }
 
-template <typename Handle> class QueueRelease : public testing::Test {};
+template <typename Handle> class QueueRelease : public testing::Test
+{};
 typedef testing::Types<std::shared_ptr<int>, CopyOnlyRef> HandleTypes;
 TYPED_TEST_SUITE(QueueRelease, HandleTypes);
 
@@ -259,7 +297,11 @@ TYPED_TEST(QueueRelease, NormalizeLeavesNothingBehind)
       SCOPED_TRACE(count);
       std::vector<std::shared_ptr<int>> objs;
       std::vector<TypeParam> items;
-      for (uint32 i = 0; i < count; i++) { objs.push_back(std::make_shared<int>(int(i))); items.push_back(TypeParam(objs.back())); }
+      for (uint32 i = 0; i < count; i++)
+      {
+         objs.push_back(std::make_shared<int>(int(i)));
+         items.push_back(TypeParam(objs.back()));
+      }
       Queue<TypeParam> q;
       FillFromSlot(q, 8, 6, items);
       items.clear();
@@ -334,8 +376,10 @@ TEST(QueueLayout, GetArrayPointerRunsAndNormalize)
       ExpectSame(q, model);
       // The queue keeps working at both ends after the rearrangement.
       auto h = std::make_shared<int>(-1), t = std::make_shared<int>(99);
-      q.AddHead(h); model.push_front(h);
-      q.AddTail(t); model.push_back(t);
+      q.AddHead(h);
+      model.push_front(h);
+      q.AddTail(t);
+      model.push_back(t);
       ExpectSame(q, model);
    }
 }
@@ -361,7 +405,12 @@ TEST(QueueLayout, NormalizeRotatesEveryCycle)
 
 TEST(QueueEnsureSize, SetItemCountCases)
 {
-   struct Case { std::vector<int> start; uint32 size; std::vector<int> expected; };
+   struct Case
+   {
+      std::vector<int> start;
+      uint32 size;
+      std::vector<int> expected;
+   };
    const Case cases[] = {
       {{1, 2, 3, 4, 5}, 2, {1, 2}},
       {{1, 2}, 6, {1, 2, 0, 0, 0, 0}},
@@ -378,7 +427,10 @@ TEST(QueueEnsureSize, SetItemCountCases)
       ASSERT_EQ(q.EnsureSize(c.size, true), STATUS_OK);
       EXPECT_EQ(ItemsByIndex(q), c.expected);
       EXPECT_EQ(ItemsByRuns(q), c.expected);
-      if (!c.expected.empty()) { EXPECT_EQ(q.TailPointer(), &q[c.size - 1]); }
+      if (!c.expected.empty())
+      {
+         EXPECT_EQ(q.TailPointer(), &q[c.size - 1]);
+      }
    }
 }
 
@@ -390,16 +442,22 @@ TEST(QueueEnsureSize, SetItemCountOnEmptiedQueueKeepsTailOnLastItem)
       SCOPED_TRACE(how);
       Queue<int> q;
       for (int i = 0; i < 6; i++) q.AddTail(i);
-      switch(how)
+      switch (how)
       {
-         case 0:  q.Clear(); break;
-         case 1:  while (q.HasItems()) q.RemoveHead(); break;
-         default: while (q.HasItems()) q.RemoveTail(); break;
+      case 0: q.Clear(); break;
+      case 1:
+         while (q.HasItems()) q.RemoveHead();
+         break;
+      default:
+         while (q.HasItems()) q.RemoveTail();
+         break;
       }
       ASSERT_EQ(q.EnsureSize(3, true), STATUS_OK);
       ASSERT_EQ(q.GetNumItems(), 3u);
       EXPECT_EQ(q.TailPointer(), &q[2]);
-      q[0] = 10; q[1] = 11; q[2] = 12;
+      q[0] = 10;
+      q[1] = 11;
+      q[2] = 12;
       ASSERT_EQ(q.AddTail(13), STATUS_OK);
       EXPECT_EQ(ItemsByIndex(q), (std::vector<int>{10, 11, 12, 13}));
       EXPECT_EQ(ItemsByRuns(q), (std::vector<int>{10, 11, 12, 13}));
@@ -443,7 +501,7 @@ TEST(QueueCopy, AssignmentAndCopyConstruction)
    Queue<std::string> small;
    small.AddTail("keep");
    const Queue<std::string>& alias = small;
-   small = alias;
+   small                           = alias;
    EXPECT_EQ(ItemsByIndex(small), (std::vector<std::string>{"keep"}));
 
    Queue<std::string> longer;

@@ -20,23 +20,28 @@ namespace {
 class Tracked : public RefCountable
 {
 public:
-   Tracked() : _value(0) {}
-   explicit Tracked(int v) : _value(v) {}
-   virtual ~Tracked() {_numDestroyed++;}
+   Tracked()
+      : _value(0)
+   {}
+   explicit Tracked(int v)
+      : _value(v)
+   {}
+   virtual ~Tracked() { _numDestroyed++; }
 
    int _value;
-   Ref<Tracked> _next;   // lets a test keep one object alive only through another
+   Ref<Tracked> _next;  // lets a test keep one object alive only through another
 
    static int _numDestroyed;
 };
 int Tracked::_numDestroyed = 0;
 
-class OtherCounted : public RefCountable {};
+class OtherCounted : public RefCountable
+{};
 
 class RefTest : public ::testing::Test
 {
 protected:
-   void SetUp() override {Tracked::_numDestroyed = 0;}
+   void SetUp() override { Tracked::_numDestroyed = 0; }
 };
 
 TEST(RefCountableTest, CopiesAndAssignmentsCarryNeitherCountNorManager)
@@ -57,7 +62,7 @@ TEST(RefCountableTest, CopiesAndAssignmentsCarryNeitherCountNorManager)
    EXPECT_EQ(target.GetRefCount(), 1u);
    EXPECT_EQ(target.GetManager(), nullptr);
 
-   *pooled = target;   // the pooled object stays the pool's, with its own count
+   *pooled = target;  // the pooled object stays the pool's, with its own count
    EXPECT_EQ(pooled->GetRefCount(), 2u);
    EXPECT_EQ(pooled->GetManager(), static_cast<AbstractObjectManager*>(&pool));
 
@@ -70,7 +75,11 @@ TEST(RefCountableTest, CopiesAndAssignmentsCarryNeitherCountNorManager)
 TEST(PointerAndBoolTest, PointerAndFlagAreIndependent)
 {
    alignas(8) static char storage[16];
-   struct Case {char* pointer; bool flag;};
+   struct Case
+   {
+      char* pointer;
+      bool flag;
+   };
    const Case cases[] = {{nullptr, false}, {nullptr, true}, {storage, false}, {storage + 8, true}};
    for (const Case& c : cases)
    {
@@ -91,7 +100,7 @@ TEST(PointerAndBoolTest, PointerAndFlagAreIndependent)
       EXPECT_EQ(pb.GetBool(), c.flag);
    }
 #ifndef PLOVEX_AVOID_BITSTUFFING
-   EXPECT_EQ(sizeof(PointerAndBool<char>), sizeof(void*));   // the flag lives in the pointer's low bit
+   EXPECT_EQ(sizeof(PointerAndBool<char>), sizeof(void*));  // the flag lives in the pointer's low bit
 #endif
 }
 
@@ -99,9 +108,21 @@ TEST(PointerAndBoolTest, PointerAndFlagAreIndependent)
 TEST(PointerAndBoolDeathTest, OddPointerIsAProgramError)
 {
    alignas(8) static char storage[16];
-   const std::string text = "Unaligned pointer detected!  PointerAndBool's bit-stuffing code can't handle that.  Either align your pointers to even memory addresses, or recompile with -DPLOVEX_AVOID_BITSTUFFING.";
-   EXPECT_DEATH({RouteStdoutToStderr(); PointerAndBool<char> pb(storage + 1, false);}, EscapeForRegex(text));
-   EXPECT_DEATH({RouteStdoutToStderr(); PointerAndBool<char> pb(storage, true); pb.SetPointer(storage + 3);}, EscapeForRegex(text));
+   const std::string text =
+      "Unaligned pointer detected!  PointerAndBool's bit-stuffing code can't handle that.  Either align your pointers to even memory addresses, or recompile with -DPLOVEX_AVOID_BITSTUFFING.";
+   EXPECT_DEATH(
+      {
+         RouteStdoutToStderr();
+         PointerAndBool<char> pb(storage + 1, false);
+      },
+      EscapeForRegex(text));
+   EXPECT_DEATH(
+      {
+         RouteStdoutToStderr();
+         PointerAndBool<char> pb(storage, true);
+         pb.SetPointer(storage + 3);
+      },
+      EscapeForRegex(text));
 }
 #endif
 
@@ -143,7 +164,7 @@ TEST_F(RefTest, NonCountingHandleNeverCountsOrDeletes)
    Tracked t(3);
    {
       Ref<Tracked> a(&t, false);
-      Ref<Tracked> b(a);   // copies the flag too
+      Ref<Tracked> b(a);  // copies the flag too
       EXPECT_FALSE(b.IsRefCounting());
       EXPECT_EQ(t.GetRefCount(), 0u);
       EXPECT_EQ(b()->_value, 3);
@@ -174,8 +195,8 @@ TEST_F(RefTest, SetRefToAnObjectKeptAliveOnlyByTheOldOne)
    r()->_next.SetRef(second);
    ASSERT_EQ(second->GetRefCount(), 1u);
 
-   r.SetRef(r()->_next());          // walk down a list held only by its head
-   EXPECT_EQ(Tracked::_numDestroyed, 1);   // the head, and only the head
+   r.SetRef(r()->_next());                // walk down a list held only by its head
+   EXPECT_EQ(Tracked::_numDestroyed, 1);  // the head, and only the head
    ASSERT_EQ(r(), second);
    EXPECT_EQ(second->GetRefCount(), 1u);
    EXPECT_EQ(second->_value, 2);
@@ -194,12 +215,12 @@ TEST_F(RefTest, SetRefToAPooledObjectKeptAliveOnlyByTheOldOneIsNotHandedOutAgain
    Ref<Tracked> r(pool.ObtainObject());
    r()->_next.SetRef(pool.ObtainObject());
    Tracked* child = r()->_next();
-   child->_value = 55;
+   child->_value  = 55;
 
    r.SetRef(r()->_next());
    ASSERT_EQ(r(), child);
    EXPECT_EQ(child->GetRefCount(), 1u);
-   EXPECT_EQ(child->_value, 55);   // not reset: it never went back to the pool
+   EXPECT_EQ(child->_value, 55);  // not reset: it never went back to the pool
    EXPECT_EQ(pool.GetNumCachedObjects(), (uint32) ObjectPool<Tracked>::NUM_OBJECTS_PER_SLAB - 1);
 
    // Obtaining the whole slab's worth of objects never gives the one we hold.
@@ -214,19 +235,26 @@ TEST_F(RefTest, SetRefToAPooledObjectKeptAliveOnlyByTheOldOneIsNotHandedOutAgain
 
 TEST_F(RefTest, SetRefWithTheSameObject)
 {
-   struct Case {bool startCounting; bool newCounting; int otherHolders; uint32 expCount; bool expPointing; int expDestroyed;};
+   struct Case
+   {
+      bool startCounting;
+      bool newCounting;
+      int otherHolders;
+      uint32 expCount;
+      bool expPointing;
+      int expDestroyed;
+   };
    const Case cases[] = {
-      {true,  true,  0, 1, true,  0},   // same object and flag: nothing
-      {false, false, 1, 1, true,  0},
-      {false, true,  1, 2, true,  0},   // counting switched on: counts
-      {true,  false, 1, 1, true,  0},   // switched off with another holder: still points, no count
-      {true,  false, 0, 0, false, 1},   // switched off on the last count: the object is gone
+      {true, true, 0, 1, true, 0},                                  // same object and flag: nothing
+      {false, false, 1, 1, true, 0}, {false, true, 1, 2, true, 0},  // counting switched on: counts
+      {true, false, 1, 1, true, 0},   // switched off with another holder: still points, no count
+      {true, false, 0, 0, false, 1},  // switched off on the last count: the object is gone
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(testing::Message() << c.startCounting << c.newCounting << c.otherHolders);
       Tracked::_numDestroyed = 0;
-      Tracked* t = new Tracked;
+      Tracked* t             = new Tracked;
       Ref<Tracked> other;
       if (c.otherHolders) other.SetRef(t);
       {
@@ -235,7 +263,10 @@ TEST_F(RefTest, SetRefWithTheSameObject)
          EXPECT_EQ(h.IsRefCounting(), c.newCounting);
          EXPECT_EQ(h() == t, c.expPointing);
          EXPECT_EQ(Tracked::_numDestroyed, c.expDestroyed);
-         if (c.expDestroyed == 0) {EXPECT_EQ(t->GetRefCount(), c.expCount);}
+         if (c.expDestroyed == 0)
+         {
+            EXPECT_EQ(t->GetRefCount(), c.expCount);
+         }
          if (h.IsRefCounting() == false) h.Reset();
       }
       if (c.otherHolders == 0 && c.expDestroyed == 0 && c.startCounting == false) delete t;
@@ -291,12 +322,19 @@ TEST_F(RefTest, SetFromRefCountableRef)
    Ref<Tracked> source(new Tracked(9));
    Ref<Tracked> previous(new Tracked(1));
 
-   struct Case {const char* name; ConstRef<RefCountable> from; StatusCode expStatus; const Tracked* expItem; bool expCounting;};
+   struct Case
+   {
+      const char* name;
+      ConstRef<RefCountable> from;
+      StatusCode expStatus;
+      const Tracked* expItem;
+      bool expCounting;
+   };
    const Case cases[] = {
-      {"empty source",  ConstRef<RefCountable>(),                                   STATUS_OK,    nullptr,        true},
-      {"same type",     source.GetRefCountableRef(),                                STATUS_OK,    source(),    true},
-      {"non-counting",  ConstRef<RefCountable>(source(), false),                    STATUS_OK,    source(),    false},
-      {"other type",    ConstRef<RefCountable>(new OtherCounted),                   STATUS_ERROR, previous(),  true},
+      {"empty source", ConstRef<RefCountable>(), STATUS_OK, nullptr, true},
+      {"same type", source.GetRefCountableRef(), STATUS_OK, source(), true},
+      {"non-counting", ConstRef<RefCountable>(source(), false), STATUS_OK, source(), false},
+      {"other type", ConstRef<RefCountable>(new OtherCounted), STATUS_ERROR, previous(), true},
    };
    for (const Case& c : cases)
    {
@@ -306,10 +344,10 @@ TEST_F(RefTest, SetFromRefCountableRef)
       EXPECT_EQ(h(), c.expItem);
       EXPECT_EQ(h.IsRefCounting(), c.expCounting);
 
-      ConstRef<Tracked> built(c.from, true);   // the flag is not used
+      ConstRef<Tracked> built(c.from, true);  // the flag is not used
       EXPECT_EQ(built(), (c.expStatus == STATUS_OK) ? c.expItem : nullptr);
    }
-   EXPECT_EQ(source()->GetRefCount(), 2u);   // source and cases[1]
+   EXPECT_EQ(source()->GetRefCount(), 2u);  // source and cases[1]
    EXPECT_EQ(previous()->GetRefCount(), 1u);
 }
 
@@ -334,9 +372,10 @@ TEST_F(RefTest, RefCountableRefKeepsObjectAndFlag)
 
 TEST_F(RefTest, DerivedToBaseAndMovesKeepTheCountRight)
 {
-   class Derived : public Tracked {};
+   class Derived : public Tracked
+   {};
    Ref<Derived> d(new Derived);
-   Ref<Tracked> base = d;
+   Ref<Tracked> base       = d;
    ConstRef<Tracked> cbase = d;
    EXPECT_EQ(d()->GetRefCount(), 3u);
 
@@ -346,7 +385,7 @@ TEST_F(RefTest, DerivedToBaseAndMovesKeepTheCountRight)
    EXPECT_EQ(d()->GetRefCount(), 3u);
 
    Ref<Tracked> target(new Tracked);
-   target = std::move(moved);   // the old target goes, nothing else changes
+   target = std::move(moved);  // the old target goes, nothing else changes
    EXPECT_EQ(Tracked::_numDestroyed, 1);
    EXPECT_EQ(d()->GetRefCount(), 3u);
 }
@@ -356,7 +395,7 @@ TEST_F(RefTest, PooledObjectGoesBackToItsPoolOnceAndReset)
    ObjectPool<Tracked> pool;
    Tracked* t = pool.ObtainObject();
    ASSERT_NE(t, nullptr);
-   t->_value = 42;
+   t->_value                 = 42;
    const uint32 cachedBefore = pool.GetNumCachedObjects();
    {
       Ref<Tracked> a(t);
@@ -366,7 +405,7 @@ TEST_F(RefTest, PooledObjectGoesBackToItsPoolOnceAndReset)
    EXPECT_EQ(pool.GetNumCachedObjects(), cachedBefore + 1);
    EXPECT_EQ(t->_value, 0);
    EXPECT_EQ(t->GetManager(), nullptr);
-   EXPECT_EQ(Tracked::_numDestroyed, 0);   // recycled, not destroyed
+   EXPECT_EQ(Tracked::_numDestroyed, 0);  // recycled, not destroyed
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ std::string Printf(const char* fmt, double a)
    return ret;
 }
 
-int Sign(int v) {return (v > 0) - (v < 0);}
+int Sign(int v)
+{
+   return (v > 0) - (v < 0);
+}
 
 }  // namespace
 
@@ -32,7 +35,15 @@ int Sign(int v) {return (v > 0) - (v < 0);}
 
 TEST(StringReplace, Table)
 {
-   struct Case {const char* text; const char* find; const char* insert; uint32 max; const char* expected; int32 ret;};
+   struct Case
+   {
+      const char* text;
+      const char* find;
+      const char* insert;
+      uint32 max;
+      const char* expected;
+      int32 ret;
+   };
    const Case cases[] = {
       {"aaaaa", "aa", "b", MUINT32_MAX, "bba", 2},
       {"banana", "a", "xy", MUINT32_MAX, "bxynxynxy", 3},
@@ -54,7 +65,8 @@ TEST(StringReplace, Table)
    for (const Case& c : cases)
    {
       String s(c.text);
-      EXPECT_EQ(c.ret, s.Replace(String(c.find), String(c.insert), c.max)) << c.text << ": " << c.find << " -> " << c.insert;
+      EXPECT_EQ(c.ret, s.Replace(String(c.find), String(c.insert), c.max))
+         << c.text << ": " << c.find << " -> " << c.insert;
       EXPECT_STREQ(c.expected, s()) << c.text << ": " << c.find << " -> " << c.insert;
       EXPECT_LT(s.Length(), s.GetBufferLength());
    }
@@ -158,21 +170,22 @@ TEST(StringDerived, RepeatCountsWhoseSizeWrapsFailCleanly)
 
 TEST(StringDerived, AppendWord)
 {
-   struct Case {const char* text; const char* word; const char* sep; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      const char* word;
+      const char* sep;
+      const char* expected;
+   };
    const Case cases[] = {
-      {"a", "b", " ", "a b"},
-      {"a ", "b", " ", "a b"},
-      {"", "b", " ", "b"},
-      {"a", " b", " ", "a b"},
-      {"a", "", " ", "a"},
-      {"a", nullptr, " ", "a"},
-      {"a", "b", ", ", "a, b"},
-      {"a", "b", "", "ab"},
-      {"a", "b", nullptr, "ab"},
+      {"a", "b", " ", "a b"},   {"a ", "b", " ", "a b"}, {"", "b", " ", "b"},
+      {"a", " b", " ", "a b"},  {"a", "", " ", "a"},     {"a", nullptr, " ", "a"},
+      {"a", "b", ", ", "a, b"}, {"a", "b", "", "ab"},    {"a", "b", nullptr, "ab"},
    };
    for (const Case& c : cases)
    {
-      EXPECT_STREQ(c.expected, String(c.text).AppendWord(c.word, c.sep)()) << c.text << " + " << (c.word ? c.word : "NULL");
+      EXPECT_STREQ(c.expected, String(c.text).AppendWord(c.word, c.sep)())
+         << c.text << " + " << (c.word ? c.word : "NULL");
       EXPECT_STREQ(c.expected, String(c.text).AppendWord(String(c.word), c.sep)());
    }
 }
@@ -184,7 +197,13 @@ TEST(StringDerived, PadAndIndent)
    EXPECT_STREQ("abcdef", String("abcdef").Pad(5, false, '.')());
    EXPECT_STREQ("   ab", String("ab").Pad(5)());
 
-   struct Case {const char* text; uint32 count; char c; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      uint32 count;
+      char c;
+      const char* expected;
+   };
    const Case cases[] = {
       {"a\nb", 2, ' ', "  a\n  b"},
       {"a\n\nb", 2, ' ', "  a\n\n  b"},
@@ -217,7 +236,7 @@ TEST(StringDerived, WithoutPrefixAndSuffix)
 TEST(StringDerived, ToMixedCase)
 {
    EXPECT_STREQ("Hello World-Foo_Bar 9x", String("hello WORLD-foo_bar 9x").ToMixedCase()());
-   const char high[] = {(char) 0xE9, 'a', 'B', 0};
+   const char high[]     = {(char) 0xE9, 'a', 'B', 0};
    const char expected[] = {(char) 0xE9, 'A', 'b', 0};  // a byte above 0x7F is not a letter here
    EXPECT_STREQ(expected, String(high).ToMixedCase()());
 }
@@ -236,38 +255,43 @@ TEST(StringDerived, StreamOperatorsAppendNumbers)
 
 TEST(StringArg, PlaceholderTable)
 {
-   struct Case {const char* text; std::function<String(const String&)> apply; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      std::function<String(const String&)> apply;
+      const char* expected;
+   };
    const Case cases[] = {
-      {"a%2b%1c%1", [](const String& s) {return s.Arg(7);}, "a%2b7c7"},
-      {"a%2b%1c%1", [](const String& s) {return s.Arg(7).Arg(8);}, "a8b7c7"},
-      {"%1 and %10", [](const String& s) {return s.Arg(5);}, "5 and %10"},
-      {"%1 and %10", [](const String& s) {return s.Arg(5).Arg(6);}, "5 and 6"},
-      {"100%", [](const String& s) {return s.Arg(1);}, "100%"},
-      {"no placeholders", [](const String& s) {return s.Arg(1);}, "no placeholders"},
-      {"%%1", [](const String& s) {return s.Arg(3);}, "%3"},
-      {"%3 %2", [](const String& s) {return s.Arg("x");}, "%3 x"},
-      {"%01/%1/%001", [](const String& s) {return s.Arg(9);}, "9/9/9"},
-      {"%0 %1", [](const String& s) {return s.Arg(0);}, "0 %1"},
-      {"%1", [](const String& s) {return s.Arg(true);}, "true"},
-      {"%1", [](const String& s) {return s.Arg(true, "%i");}, "1"},
-      {"%1", [](const String& s) {return s.Arg(false, "[%s]");}, "[false]"},
-      {"%1", [](const String& s) {return s.Arg((short) -3, "%i");}, "-3"},
-      {"%1", [](const String& s) {return s.Arg((unsigned short) 65535, "%u");}, "65535"},
-      {"%1", [](const String& s) {return s.Arg((uint32) 4000000000u, "%u");}, "4000000000"},
-      {"%1", [](const String& s) {return s.Arg((uint64) 18446744073709551615ull);}, "18446744073709551615"},
-      {"%1", [](const String& s) {return s.Arg((long long) -5);}, "-5"},
-      {"%1:%2", [](const String& s) {return s.Arg(5, "%02i").Arg(7, "%06i");}, "05:000007"},
-      {"%1", [](const String& s) {return s.Arg(1.5);}, "1.500000"},
-      {"%1", [](const String& s) {return s.Arg(1.5f, "%.1f");}, "1.5"},
-      {"%1", [](const String& s) {return s.Arg((char) 65, "%c");}, "A"},
-      {"%1", [](const String& s) {return s.Arg((unsigned char) 200);}, "200"},
-      {"[%1]", [](const String& s) {return s.Arg(String("str"));}, "[str]"},
-      {"[%1]", [](const String& s) {return s.Arg((const char*) nullptr);}, "[]"},
-      {"[%1]", [](const String& s) {return s.Arg("%1");}, "[%1]"},
-      {"%1", [](const String& s) {return s.Arg(Point(1.5f, -2.0f));}, "1.500000,-2.000000"},
-      {"%1", [](const String& s) {return s.Arg(Point(1.5f, -2.0f), "(%g %g)");}, "(1.5 -2)"},
-      {"%1", [](const String& s) {return s.Arg(Rect(), "%g %g %g %g");}, "0 0 -1 -1"},
-      {"pos=[%1,%2]", [](const String& s) {return s.Arg(0.25, "%f").Arg(-1.0, "%f");}, "pos=[0.250000,-1.000000]"},
+      {"a%2b%1c%1", [](const String& s) { return s.Arg(7); }, "a%2b7c7"},
+      {"a%2b%1c%1", [](const String& s) { return s.Arg(7).Arg(8); }, "a8b7c7"},
+      {"%1 and %10", [](const String& s) { return s.Arg(5); }, "5 and %10"},
+      {"%1 and %10", [](const String& s) { return s.Arg(5).Arg(6); }, "5 and 6"},
+      {"100%", [](const String& s) { return s.Arg(1); }, "100%"},
+      {"no placeholders", [](const String& s) { return s.Arg(1); }, "no placeholders"},
+      {"%%1", [](const String& s) { return s.Arg(3); }, "%3"},
+      {"%3 %2", [](const String& s) { return s.Arg("x"); }, "%3 x"},
+      {"%01/%1/%001", [](const String& s) { return s.Arg(9); }, "9/9/9"},
+      {"%0 %1", [](const String& s) { return s.Arg(0); }, "0 %1"},
+      {"%1", [](const String& s) { return s.Arg(true); }, "true"},
+      {"%1", [](const String& s) { return s.Arg(true, "%i"); }, "1"},
+      {"%1", [](const String& s) { return s.Arg(false, "[%s]"); }, "[false]"},
+      {"%1", [](const String& s) { return s.Arg((short) -3, "%i"); }, "-3"},
+      {"%1", [](const String& s) { return s.Arg((unsigned short) 65535, "%u"); }, "65535"},
+      {"%1", [](const String& s) { return s.Arg((uint32) 4000000000u, "%u"); }, "4000000000"},
+      {"%1", [](const String& s) { return s.Arg((uint64) 18446744073709551615ull); }, "18446744073709551615"},
+      {"%1", [](const String& s) { return s.Arg((long long) -5); }, "-5"},
+      {"%1:%2", [](const String& s) { return s.Arg(5, "%02i").Arg(7, "%06i"); }, "05:000007"},
+      {"%1", [](const String& s) { return s.Arg(1.5); }, "1.500000"},
+      {"%1", [](const String& s) { return s.Arg(1.5f, "%.1f"); }, "1.5"},
+      {"%1", [](const String& s) { return s.Arg((char) 65, "%c"); }, "A"},
+      {"%1", [](const String& s) { return s.Arg((unsigned char) 200); }, "200"},
+      {"[%1]", [](const String& s) { return s.Arg(String("str")); }, "[str]"},
+      {"[%1]", [](const String& s) { return s.Arg((const char*) nullptr); }, "[]"},
+      {"[%1]", [](const String& s) { return s.Arg("%1"); }, "[%1]"},
+      {"%1", [](const String& s) { return s.Arg(Point(1.5f, -2.0f)); }, "1.500000,-2.000000"},
+      {"%1", [](const String& s) { return s.Arg(Point(1.5f, -2.0f), "(%g %g)"); }, "(1.5 -2)"},
+      {"%1", [](const String& s) { return s.Arg(Rect(), "%g %g %g %g"); }, "0 0 -1 -1"},
+      {"pos=[%1,%2]", [](const String& s) { return s.Arg(0.25, "%f").Arg(-1.0, "%f"); }, "pos=[0.250000,-1.000000]"},
    };
    for (const Case& c : cases) EXPECT_STREQ(c.expected, c.apply(String(c.text))()) << c.text << " -> " << c.expected;
 }
@@ -292,7 +316,7 @@ TEST(StringArg, ValuesLongerThanTheUsualBufferAreFormattedWhole)
    const String neg = String("%1").Arg(-1.7976931348623157e308, "%.20f");
    EXPECT_EQ(Printf("%.20f", -1.7976931348623157e308), std::string(neg()));
 
-   const String p = String("%1").Arg(Point(3.0e38f, -3.0e38f));
+   const String p      = String("%1").Arg(Point(3.0e38f, -3.0e38f));
    const std::string x = Printf("%f", (double) 3.0e38f);
    const std::string y = Printf("%f", (double) -3.0e38f);
    EXPECT_EQ(x + "," + y, std::string(p()));
@@ -317,7 +341,12 @@ TEST(StringArg, PointerUsesPercentP)
 
 TEST(StringNaturalOrder, Table)
 {
-   struct Case {const char* a; const char* b; int sign;};
+   struct Case
+   {
+      const char* a;
+      const char* b;
+      int sign;
+   };
    const Case cases[] = {
       {"x2", "x10", -1},
       {"x10", "x2", 1},

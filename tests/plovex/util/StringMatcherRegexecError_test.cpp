@@ -25,8 +25,8 @@ namespace {
 
 struct ForcedRegexec
 {
-   explicit ForcedRegexec(int result) {_forcedResult = result;}
-   ~ForcedRegexec() {_forcedResult = -1;}
+   explicit ForcedRegexec(int result) { _forcedResult = result; }
+   ~ForcedRegexec() { _forcedResult = -1; }
 };
 
 TEST(StringMatcherRegexecError, AnyResultButNoMatchIsAMatch)
@@ -38,7 +38,11 @@ TEST(StringMatcherRegexecError, AnyResultButNoMatchIsAMatch)
    ASSERT_FALSE(plain.Match("xyz"));
    ASSERT_FALSE(negated.Match("abc"));
 
-   struct Case {int result; bool matches;};
+   struct Case
+   {
+      int result;
+      bool matches;
+   };
    const Case cases[] = {{0, true}, {REG_NOMATCH, false}, {REG_ESPACE, true}, {REG_BADPAT, true}};
    for (const Case& c : cases)
    {

@@ -59,9 +59,9 @@ const MatchCase _matchCases[] = {
    {"<>", true, "4294967295", true},
    {"<>", true, "a1", false},
    {"<5,>", true, "77", true},
-   {"<5-1>", true, "3", true},            // bounds are put in order
-   {"< 2 - 4 >", true, "4", true},        // white space around bounds
-   {"<,,2>", true, "2", true},            // empty items make no range
+   {"<5-1>", true, "3", true},      // bounds are put in order
+   {"< 2 - 4 >", true, "4", true},  // white space around bounds
+   {"<,,2>", true, "2", true},      // empty items make no range
    {"<,,2>", true, "3", false},
    {"~<2-2>", true, "2", false},
    {"~<2-2>", true, "3", true},
@@ -96,9 +96,9 @@ const MatchCase _matchCases[] = {
    {"a*", false, "bbb", true},
    {"b+", false, "abba", true},
    {"B", false, "b", false},
-   {"~a", false, "~a", true},             // no negation outside simple patterns
+   {"~a", false, "~a", true},  // no negation outside simple patterns
    {"~a", false, "b", false},
-   {"<1-5>", false, "3", false},          // nor ID ranges
+   {"<1-5>", false, "3", false},  // nor ID ranges
    {"<1-5>", false, "<1-5>", true},
 };
 
@@ -107,7 +107,8 @@ TEST(StringMatcherTest, MatchTable)
    for (const MatchCase& c : _matchCases)
    {
       StringMatcher m(c.pattern, c.simple);
-      EXPECT_EQ(m.Match(c.subject), c.expected) << "pattern '" << c.pattern << "' (simple=" << c.simple << ") on '" << c.subject << "'";
+      EXPECT_EQ(m.Match(c.subject), c.expected)
+         << "pattern '" << c.pattern << "' (simple=" << c.simple << ") on '" << c.subject << "'";
       EXPECT_EQ(m.Match(String(c.subject)), c.expected) << "String overload, pattern '" << c.pattern << "'";
 
       // the same through a pooled matcher, a copy and an assignment
@@ -126,11 +127,16 @@ TEST(StringMatcherTest, MatchTable)
 
 TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothingOrEverythingWhenNegated)
 {
-   struct Case {const char* pattern; bool simple; bool matchesAll;};
+   struct Case
+   {
+      const char* pattern;
+      bool simple;
+      bool matchesAll;
+   };
    const Case cases[] = {
-      {"(", false, false}, {"[", true, false}, {"a(b", true, false}, {"*+", false, false},
-      {"~[", true, true}, {"~(", true, true},  // a negated matcher that matches nothing matches everything
-      {"~(", false, false},                    // '~' negates only simple patterns
+      {"(", false, false},  {"[", true, false}, {"a(b", true, false}, {"*+", false, false},
+      {"~[", true, true},   {"~(", true, true},  // a negated matcher that matches nothing matches everything
+      {"~(", false, false},                      // '~' negates only simple patterns
    };
    const char* subjects[] = {"", "a", "(", "[", "~[", "anything at all"};
 
@@ -139,13 +145,17 @@ TEST(StringMatcherTest, PatternsThatDoNotCompileMatchNothingOrEverythingWhenNega
       StringMatcher m;
       EXPECT_EQ(m.SetPattern(c.pattern, c.simple), STATUS_ERROR) << c.pattern;
       EXPECT_EQ(m.ToString(), String(c.pattern)) << "the text is kept";
-      for (const char* s : subjects) EXPECT_EQ(m.Match(s), c.matchesAll) << "pattern '" << c.pattern << "' on '" << s << "'";
+      for (const char* s : subjects)
+         EXPECT_EQ(m.Match(s), c.matchesAll) << "pattern '" << c.pattern << "' on '" << s << "'";
 
       const StringMatcher viaConstructor(c.pattern, c.simple);
-      for (const char* s : subjects) EXPECT_EQ(viaConstructor.Match(s), c.matchesAll) << "constructed, pattern '" << c.pattern << "' on '" << s << "'";
+      for (const char* s : subjects)
+         EXPECT_EQ(viaConstructor.Match(s), c.matchesAll)
+            << "constructed, pattern '" << c.pattern << "' on '" << s << "'";
 
       const StringMatcher copy(viaConstructor);
-      for (const char* s : subjects) EXPECT_EQ(copy.Match(s), c.matchesAll) << "copied, pattern '" << c.pattern << "' on '" << s << "'";
+      for (const char* s : subjects)
+         EXPECT_EQ(copy.Match(s), c.matchesAll) << "copied, pattern '" << c.pattern << "' on '" << s << "'";
 
       EXPECT_TRUE(GetStringMatcherFromPool(c.pattern, c.simple)() == nullptr) << c.pattern;
    }
@@ -179,7 +189,7 @@ TEST(StringMatcherTest, SetPatternReusesTheMatcher)
    EXPECT_TRUE(m.Match("abc"));
    EXPECT_FALSE(m.Match("bc"));
    EXPECT_EQ(m.SetPattern("b", false), STATUS_OK);
-   EXPECT_TRUE(m.Match("abc"));       // not negated any more, and unanchored
+   EXPECT_TRUE(m.Match("abc"));  // not negated any more, and unanchored
    EXPECT_EQ(m.SetPattern("(", false), STATUS_ERROR);
    EXPECT_FALSE(m.Match("abc"));
    EXPECT_EQ(m.SetPattern("<4>", true), STATUS_OK);
@@ -188,7 +198,12 @@ TEST(StringMatcherTest, SetPatternReusesTheMatcher)
 
 TEST(StringMatcherTest, ToString)
 {
-   struct Case {const char* pattern; bool simple; const char* expected;};
+   struct Case
+   {
+      const char* pattern;
+      bool simple;
+      const char* expected;
+   };
    const Case cases[] = {
       {"~*.log", true, "~*.log"},
       {"a,b", true, "a,b"},
@@ -220,7 +235,7 @@ TEST(StringMatcherTest, CopyOfNegatedMatcherIsNegated)
    const StringMatcher orig("~a*", true);
    const StringMatcher copy(orig);
    StringMatcher assigned;
-   assigned = orig;
+   assigned               = orig;
    const char* subjects[] = {"abc", "a", "bcd", ""};
    for (const char* s : subjects)
    {
@@ -280,9 +295,9 @@ TEST(RegexTextTest, IsRegexToken)
    const std::string always = "$()*+,-=?[\\]^{|}";
    for (int c = 1; c < 256; c++)
    {
-      const char ch = (char) c;
-      const bool inAlways = (always.find(ch) != std::string::npos);
-      const bool startOnly = ((ch == '<')||(ch == '~'));
+      const char ch        = (char) c;
+      const bool inAlways  = (always.find(ch) != std::string::npos);
+      const bool startOnly = ((ch == '<') || (ch == '~'));
       EXPECT_EQ(IsRegexToken(ch, false), inAlways) << c;
       EXPECT_EQ(IsRegexToken(ch, true), inAlways || startOnly) << c;
    }
@@ -292,61 +307,70 @@ TEST(RegexTextTest, IsRegexToken)
 
 TEST(RegexTextTest, HasRegexTokens)
 {
-   struct Case {const char* text; bool expected;};
-   const Case cases[] = {{"", false}, {"abc", false}, {"a.b", false}, {"a*", true}, {"~a", true}, {"a~", false},
-                         {"<1>", true}, {"a<1>", false}, {"a\\b", true}};
+   struct Case
+   {
+      const char* text;
+      bool expected;
+   };
+   const Case cases[] = {{"", false},   {"abc", false}, {"a.b", false},  {"a*", true},  {"~a", true},
+                         {"a~", false}, {"<1>", true},  {"a<1>", false}, {"a\\b", true}};
    for (const Case& c : cases) EXPECT_EQ(HasRegexTokens(c.text), c.expected) << c.text;
 }
 
 TEST(RegexTextTest, EscapeRegexTokens)
 {
-   struct Case {const char* text; const char* escapeSet; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      const char* escapeSet;
+      const char* expected;
+   };
    const Case cases[] = {
-      {"a+b", nullptr, "a\\+b"},
-      {"a+b", "b", "a+\\b"},
-      {"~a~", nullptr, "\\~a~"},
-      {"<a<", nullptr, "\\<a<"},
-      {"a.b", nullptr, "a.b"},
-      {"", nullptr, ""},
-      {"a\\b", nullptr, "a\\\\b"},
-      {"abc", "", "abc"},
+      {"a+b", nullptr, "a\\+b"}, {"a+b", "b", "a+\\b"}, {"~a~", nullptr, "\\~a~"},   {"<a<", nullptr, "\\<a<"},
+      {"a.b", nullptr, "a.b"},   {"", nullptr, ""},     {"a\\b", nullptr, "a\\\\b"}, {"abc", "", "abc"},
    };
    for (const Case& c : cases) EXPECT_EQ(EscapeRegexTokens(c.text, c.escapeSet), String(c.expected)) << c.text;
 }
 
 TEST(RegexTextTest, RemoveEscapeChars)
 {
-   struct Case {const char* text; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      const char* expected;
+   };
    const Case cases[] = {
-      {"a\\\\b\\c", "a\\bc"},
-      {"abc\\", "abc"},
-      {"\\\\\\", "\\"},
-      {"\\*\\?", "*?"},
-      {"", ""},
+      {"a\\\\b\\c", "a\\bc"}, {"abc\\", "abc"}, {"\\\\\\", "\\"}, {"\\*\\?", "*?"}, {"", ""},
    };
    for (const Case& c : cases) EXPECT_EQ(RemoveEscapeChars(c.text), String(c.expected)) << c.text;
 }
 
 TEST(RegexTextTest, CanRegexStringMatchMultipleValues)
 {
-   struct Case {const char* text; bool expected;};
+   struct Case
+   {
+      const char* text;
+      bool expected;
+   };
    const Case cases[] = {
-      {"abc", false}, {"a\\*c", false}, {"a*c", true}, {"", false},
-      {"a\\\\*", true},       // the backslash is escaped, so the star is live
-      {"~abc", true}, {"a~bc", false}, {"<3>", true}, {"\\<3>", false},
-      {"abc\\", false},
+      {"abc", false},   {"a\\*c", false}, {"a*c", true},
+      {"", false},      {"a\\\\*", true},  // the backslash is escaped, so the star is live
+      {"~abc", true},   {"a~bc", false},  {"<3>", true},
+      {"\\<3>", false}, {"abc\\", false},
    };
    for (const Case& c : cases) EXPECT_EQ(CanRegexStringMatchMultipleValues(c.text), c.expected) << c.text;
 }
 
 TEST(RegexTextTest, MakeRegexCaseInsensitive)
 {
-   struct Case {const char* text; bool expected; const char* result;};
+   struct Case
+   {
+      const char* text;
+      bool expected;
+      const char* result;
+   };
    const Case cases[] = {
-      {"ab1", true, "[aA][bB]1"},
-      {"A", true, "[Aa]"},
-      {"123", false, "123"},
-      {"", false, ""},
+      {"ab1", true, "[aA][bB]1"}, {"A", true, "[Aa]"}, {"123", false, "123"}, {"", false, ""},
       {"z.Z", true, "[zZ].[Zz]"},
    };
    for (const Case& c : cases)

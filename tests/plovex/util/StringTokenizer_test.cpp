@@ -15,7 +15,7 @@ std::vector<std::string> AllTokens(const char* text, const char* seps)
    std::vector<std::string> ret;
    StringTokenizer tok(text, seps);
    for (const char* t = tok(); t != nullptr; t = tok()) ret.push_back(t);
-   EXPECT_EQ(tok.GetNextToken(), nullptr);    // stays at the end
+   EXPECT_EQ(tok.GetNextToken(), nullptr);  // stays at the end
    EXPECT_EQ(tok.GetRemainderOfString(), nullptr);
    return ret;
 }
@@ -24,19 +24,24 @@ std::vector<std::string> AllTokens(const char* text, const char* seps)
 
 TEST(StringTokenizer, Tokens)
 {
-   struct Case { const char* text; const char* seps; std::vector<std::string> tokens; };
+   struct Case
+   {
+      const char* text;
+      const char* seps;
+      std::vector<std::string> tokens;
+   };
    const Case cases[] = {
-      {",,a,,b,", ",", {"a", "b"}},                      // runs of separators give no empty tokens
-      {"a", ",", {"a"}},                                 // token ends at the text's NUL
+      {",,a,,b,", ",", {"a", "b"}},  // runs of separators give no empty tokens
+      {"a", ",", {"a"}},             // token ends at the text's NUL
       {"abc", ",", {"abc"}},
       {"a,b", ",", {"a", "b"}},
       {"", ",", {}},
       {",,,", ",", {}},
       {nullptr, ",", {}},
       {"one two\tthree\r\nfour ", " \t\r\n", {"one", "two", "three", "four"}},
-      {"a,b c", "", {"a,b c"}},                          // no separators: the whole text
+      {"a,b c", "", {"a,b c"}},  // no separators: the whole text
       {"a,b c", nullptr, {"a,b c"}},
-      {"x\xE9y\xE9z", "\xE9", {"x", "y", "z"}},           // separator bytes >= 0x80
+      {"x\xE9y\xE9z", "\xE9", {"x", "y", "z"}},              // separator bytes >= 0x80
       {"\xC3\xA4 \xC3\xB6", " ", {"\xC3\xA4", "\xC3\xB6"}},  // token bytes >= 0x80
       {"/a//b/", "/", {"a", "b"}},
    };

@@ -15,7 +15,10 @@ using plovex_test::AllocationFailureScope;
 
 namespace {
 
-std::string S(const String& s) {return std::string(s.Cstr(), s.Length());}
+std::string S(const String& s)
+{
+   return std::string(s.Cstr(), s.Length());
+}
 
 }  // namespace
 
@@ -27,7 +30,7 @@ TEST(StringStorage, BufferLengthsWhileAppendingOneCharAtATimeFollowTheGrowthRule
    std::vector<uint32> seen = {s.GetBufferLength()};
    for (uint32 i = 0; i < 30000; i++)
    {
-      s += (char)('a' + (i % 26));
+      s += (char) ('a' + (i % 26));
       if (s.GetBufferLength() != seen.back()) seen.push_back(s.GetBufferLength());
       ASSERT_LT(s.Length(), s.GetBufferLength());
    }
@@ -140,9 +143,14 @@ TEST(StringStorage, SwapContentsMovesInlineAndHeapTexts)
 TEST(StringStorage, SubstringConstructorAndSetFromStringRanges)
 {
    const String src("abcdef");
-   struct Case {uint32 begin, end; const char* expected;};
+   struct Case
+   {
+      uint32 begin, end;
+      const char* expected;
+   };
    const Case cases[] = {
-      {0, MUINT32_MAX, "abcdef"}, {2, 4, "cd"}, {2, 100, "cdef"}, {4, 2, ""}, {6, 9, ""}, {9, MUINT32_MAX, ""}, {3, 3, ""},
+      {0, MUINT32_MAX, "abcdef"}, {2, 4, "cd"}, {2, 100, "cdef"}, {4, 2, ""}, {6, 9, ""},
+      {9, MUINT32_MAX, ""},       {3, 3, ""},
    };
    for (const Case& c : cases)
    {
@@ -155,7 +163,12 @@ TEST(StringStorage, SubstringConstructorAndSetFromStringRanges)
 
 TEST(StringStorage, UnflattenStopsAtTheFirstNulOrTheSize)
 {
-   struct Case {std::string bytes; uint32 size; const char* expected;};
+   struct Case
+   {
+      std::string bytes;
+      uint32 size;
+      const char* expected;
+   };
    const Case cases[] = {
       {std::string("abc", 3), 3, "abc"},
       {std::string("ab\0cd", 5), 5, "ab"},
@@ -228,7 +241,7 @@ TEST(StringSelfReference, AssigningItselfOrPartOfItselfKeepsTheText)
 {
    String s("a heap text of some length");
    const String& alias = s;
-   s = alias;
+   s                   = alias;
    EXPECT_STREQ("a heap text of some length", s());
    s = s.Cstr();
    EXPECT_STREQ("a heap text of some length", s());
@@ -255,14 +268,15 @@ TEST(StringConcatenation, OperatorsAppendAndRemove)
    s << "hi" << (const char*) nullptr;
    EXPECT_STREQ("abcdefghi", s());
 
-   struct Case {const char* text; const char* removed; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      const char* removed;
+      const char* expected;
+   };
    const Case strCases[] = {
-      {"abcb", "b", "abc"},
-      {"abab", "ab", "ab"},
-      {"abc", "abc", ""},
-      {"abc", "", "abc"},
-      {"abc", "x", "abc"},
-      {"abc", "abcd", "abc"},
+      {"abcb", "b", "abc"}, {"abab", "ab", "ab"}, {"abc", "abc", ""},
+      {"abc", "", "abc"},   {"abc", "x", "abc"},  {"abc", "abcd", "abc"},
    };
    for (const Case& c : strCases)
    {
@@ -303,8 +317,15 @@ TEST(StringConcatenation, PlusPreallocatesTheWholeResult)
 
 TEST(StringSearch, IndexOfAndLastIndexOfTable)
 {
-   enum Op {INDEX_CHAR, INDEX_STR, LAST_CHAR, LAST_STR_FROM, LAST_STR};
-   struct Case {Op op; const char* text; const char* arg; uint32 from; int32 expected;};
+   enum Op { INDEX_CHAR, INDEX_STR, LAST_CHAR, LAST_STR_FROM, LAST_STR };
+   struct Case
+   {
+      Op op;
+      const char* text;
+      const char* arg;
+      uint32 from;
+      int32 expected;
+   };
    const Case cases[] = {
       {INDEX_CHAR, "abcabc", "c", 0, 2},
       {INDEX_CHAR, "abcabc", "c", 3, 5},
@@ -345,11 +366,26 @@ TEST(StringSearch, IndexOfAndLastIndexOfTable)
       int32 got = -2, gotStr = -2;
       switch (c.op)
       {
-         case INDEX_CHAR:    got = s.IndexOf(c.arg[0], c.from);     gotStr = got;                            break;
-         case INDEX_STR:     got = s.IndexOf(c.arg, c.from);        gotStr = s.IndexOf(arg, c.from);         break;
-         case LAST_CHAR:     got = s.LastIndexOf(c.arg[0], c.from); gotStr = got;                            break;
-         case LAST_STR_FROM: got = s.LastIndexOf(c.arg, c.from);    gotStr = s.LastIndexOf(arg, c.from);     break;
-         case LAST_STR:      got = s.LastIndexOf(c.arg);            gotStr = s.LastIndexOf(arg);             break;
+      case INDEX_CHAR:
+         got    = s.IndexOf(c.arg[0], c.from);
+         gotStr = got;
+         break;
+      case INDEX_STR:
+         got    = s.IndexOf(c.arg, c.from);
+         gotStr = s.IndexOf(arg, c.from);
+         break;
+      case LAST_CHAR:
+         got    = s.LastIndexOf(c.arg[0], c.from);
+         gotStr = got;
+         break;
+      case LAST_STR_FROM:
+         got    = s.LastIndexOf(c.arg, c.from);
+         gotStr = s.LastIndexOf(arg, c.from);
+         break;
+      case LAST_STR:
+         got    = s.LastIndexOf(c.arg);
+         gotStr = s.LastIndexOf(arg);
+         break;
       }
       EXPECT_EQ(c.expected, got) << "op " << c.op << " on '" << c.text << "' for '" << c.arg << "' from " << c.from;
       EXPECT_EQ(c.expected, gotStr) << "op " << c.op << " (String) on '" << c.text << "' for '" << c.arg << "'";
@@ -366,7 +402,8 @@ TEST(StringSearch, SearchesNeverReadPastTheText)
    EXPECT_EQ(16, s.IndexOf("ab", 16));
    EXPECT_EQ(-1, s.LastIndexOf("bq"));
    EXPECT_TRUE(s.EndsWith("ab"));
-   EXPECT_FALSE(s.EndsWith("xab" "xxxxxxxxxxxxxxxxxxx"));
+   EXPECT_FALSE(s.EndsWith("xab"
+                           "xxxxxxxxxxxxxxxxxxx"));
 }
 
 TEST(StringSearch, StartsEndsAndCounts)
@@ -387,8 +424,14 @@ TEST(StringSearch, StartsEndsAndCounts)
    EXPECT_TRUE(String("ABCab").EndsWithIgnoreCase("CAB"));
    EXPECT_EQ(2, String("xxABcab").IndexOfIgnoreCase("abc"));
 
-   struct Case {const char* text; const char* arg; uint32 expected;};
-   const Case cases[] = {{"aaaa", "aa", 2}, {"aaa", "aa", 1}, {"abcab", "ab", 2}, {"abc", "", 0}, {"", "a", 0}, {"abc", "abcd", 0}};
+   struct Case
+   {
+      const char* text;
+      const char* arg;
+      uint32 expected;
+   };
+   const Case cases[] = {{"aaaa", "aa", 2}, {"aaa", "aa", 1}, {"abcab", "ab", 2},
+                         {"abc", "", 0},    {"", "a", 0},     {"abc", "abcd", 0}};
    for (const Case& c : cases)
    {
       EXPECT_EQ(c.expected, String(c.text).GetNumInstancesOf(c.arg)) << c.text << " / " << c.arg;
@@ -447,13 +490,17 @@ TEST(StringEdit, CaseAndTrimCopies)
    EXPECT_STREQ("MIXED 123 TEXT", String("MiXeD 123 Text").ToUpperCase()());
 
    // Bytes at and above 0x80 are passed on as unsigned char and, in the C locale, stay as they are
-   const char high[] = {'a', (char) 0xC4, (char) 0xFF, (char) 0x80, 'Z', 0};
+   const char high[]      = {'a', (char) 0xC4, (char) 0xFF, (char) 0x80, 'Z', 0};
    const char highLower[] = {'a', (char) 0xC4, (char) 0xFF, (char) 0x80, 'z', 0};
    EXPECT_STREQ(highLower, String(high).ToLowerCase()());
 
-   struct Case {const char* text; const char* expected;};
+   struct Case
+   {
+      const char* text;
+      const char* expected;
+   };
    const Case cases[] = {
-      {"  a b \t\r\n", "a b"}, {"   ", ""}, {"", ""}, {"\va\f", "\va\f"}, {"\t\vx", "\vx"}, {"x", "x"},
+      {"  a b \t\r\n", "a b"},    {"   ", ""}, {"", ""}, {"\va\f", "\va\f"}, {"\t\vx", "\vx"}, {"x", "x"},
       {"\xA0x\xA0", "\xA0x\xA0"},
    };
    for (const Case& c : cases) EXPECT_STREQ(c.expected, String(c.text).Trim()()) << "'" << c.text << "'";
@@ -517,10 +564,16 @@ TEST(StringAllocationFailure, FailedGrowthLeavesTheTextAsItWas)
    {  // heap realloc
       String s(longText);
       const uint32 bufLen = s.GetBufferLength();
-      {AllocationFailureScope f(1); s += s;}
+      {
+         AllocationFailureScope f(1);
+         s += s;
+      }
       EXPECT_STREQ(longText, s());
       EXPECT_EQ(bufLen, s.GetBufferLength());
-      {AllocationFailureScope f(1); s += 'x';}
+      {
+         AllocationFailureScope f(1);
+         s += 'x';
+      }
       EXPECT_STREQ(longText, s());
       EXPECT_EQ(bufLen, s.GetBufferLength());
    }
@@ -533,11 +586,20 @@ TEST(StringAllocationFailure, FailedGrowthLeavesTheTextAsItWas)
    {  // SetFromString, Prealloc and Unflatten pass the failure on
       String s("keep me");
       const String src(longText);
-      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.SetFromString(src));}
+      {
+         AllocationFailureScope f(1);
+         EXPECT_EQ(STATUS_ERROR, s.SetFromString(src));
+      }
       EXPECT_STREQ("keep me", s());
-      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.Prealloc(100));}
+      {
+         AllocationFailureScope f(1);
+         EXPECT_EQ(STATUS_ERROR, s.Prealloc(100));
+      }
       EXPECT_EQ(8u, s.GetBufferLength());
-      {AllocationFailureScope f(1); EXPECT_EQ(STATUS_ERROR, s.Unflatten((const uint8*) longText, 30));}
+      {
+         AllocationFailureScope f(1);
+         EXPECT_EQ(STATUS_ERROR, s.Unflatten((const uint8*) longText, 30));
+      }
       EXPECT_STREQ("keep me", s());
    }
    {  // a pointer into our own text whose copy fails: nothing appended

@@ -26,8 +26,9 @@ namespace substitute_resolver {
 struct State
 {
    std::mutex mutex;
-   std::map<std::string, std::vector<std::string> > answers;  // lower-cased name -> address texts ("fe80::5@3" gives a scope)
-   std::map<std::string, int> calls;                          // lower-cased name -> calls that reached the table
+   std::map<std::string, std::vector<std::string>>
+      answers;                        // lower-cased name -> address texts ("fe80::5@3" gives a scope)
+   std::map<std::string, int> calls;  // lower-cased name -> calls that reached the table
    std::set<const struct addrinfo*> ourLists;
    int realCalls = 0;
 };
@@ -103,26 +104,26 @@ struct Node
 inline struct addrinfo* MakeNode(const std::string& text)
 {
    std::string addrText = text;
-   unsigned scope = 0;
-   const size_t at = text.find('@');
+   unsigned scope       = 0;
+   const size_t at      = text.find('@');
    if (at != std::string::npos)
    {
       addrText = text.substr(0, at);
-      scope = static_cast<unsigned>(strtoul(text.c_str() + at + 1, nullptr, 10));
+      scope    = static_cast<unsigned>(strtoul(text.c_str() + at + 1, nullptr, 10));
    }
 
    Node* n = static_cast<Node*>(calloc(1, sizeof(Node)));
    if (n == nullptr) return nullptr;
-   n->ai.ai_socktype = SOCK_STREAM;
-   n->ai.ai_protocol = IPPROTO_TCP;
-   n->ai.ai_addr     = reinterpret_cast<struct sockaddr*>(&n->addr);
-   struct sockaddr_in* sin = reinterpret_cast<struct sockaddr_in*>(&n->addr);
+   n->ai.ai_socktype         = SOCK_STREAM;
+   n->ai.ai_protocol         = IPPROTO_TCP;
+   n->ai.ai_addr             = reinterpret_cast<struct sockaddr*>(&n->addr);
+   struct sockaddr_in* sin   = reinterpret_cast<struct sockaddr_in*>(&n->addr);
    struct sockaddr_in6* sin6 = reinterpret_cast<struct sockaddr_in6*>(&n->addr);
    if (inet_pton(AF_INET, addrText.c_str(), &sin->sin_addr) == 1)
    {
-      sin->sin_family   = AF_INET;
-      n->ai.ai_family   = AF_INET;
-      n->ai.ai_addrlen  = sizeof(struct sockaddr_in);
+      sin->sin_family  = AF_INET;
+      n->ai.ai_family  = AF_INET;
+      n->ai.ai_addrlen = sizeof(struct sockaddr_in);
    }
    else if (inet_pton(AF_INET6, addrText.c_str(), &sin6->sin6_addr) == 1)
    {
@@ -157,7 +158,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
 {
    using namespace substitute_resolver;
    State& s = GetState();
-   *res = nullptr;
+   *res     = nullptr;
 
    // Numeric text and "localhost" never need the network.
    struct addrinfo numericHints;
@@ -182,7 +183,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
    auto it = s.answers.find(key);
    if ((it == s.answers.end()) || (it->second.empty())) return EAI_NONAME;
 
-   struct addrinfo* head = nullptr;
+   struct addrinfo* head  = nullptr;
    struct addrinfo** tail = &head;
    for (const std::string& text : it->second)
    {
@@ -193,7 +194,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
          return EAI_MEMORY;
       }
       *tail = n;
-      tail = &n->ai_next;
+      tail  = &n->ai_next;
    }
    s.ourLists.insert(head);
    *res = head;

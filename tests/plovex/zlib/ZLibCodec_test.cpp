@@ -16,21 +16,35 @@ Bytes PseudoRandom(uint32 n, uint32 seed)
 {
    Bytes out(n);
    uint32 x = seed;
-   for (uint32 i=0; i<n; i++)
+   for (uint32 i = 0; i < n; i++)
    {
-      x = x * 1664525u + 1013904223u;
+      x      = x * 1664525u + 1013904223u;
       out[i] = static_cast<uint8>(x >> 24);
    }
    return out;
 }
 
 // Text with repeats at many distances, so that back-references get used.
-Bytes Wordy(uint32 n) {return WordyText(n, 7, "0.5 ");}
+Bytes Wordy(uint32 n)
+{
+   return WordyText(n, 7, "0.5 ");
+}
 
-const uint8* Data(const Bytes& b) {return b.empty() ? nullptr : b.data();}
+const uint8* Data(const Bytes& b)
+{
+   return b.empty() ? nullptr : b.data();
+}
 
-uint32 WordAt(const Bytes& b, uint32 offset) {uint32 v; memcpy(&v, &b[offset], 4); return v;}
-void SetWordAt(Bytes& b, uint32 offset, uint32 v) {memcpy(&b[offset], &v, 4);}
+uint32 WordAt(const Bytes& b, uint32 offset)
+{
+   uint32 v;
+   memcpy(&v, &b[offset], 4);
+   return v;
+}
+void SetWordAt(Bytes& b, uint32 offset, uint32 v)
+{
+   memcpy(&b[offset], &v, 4);
+}
 
 Bytes DeflateOrDie(ZLibCodec& codec, const Bytes& raw, bool independent)
 {
@@ -62,7 +76,7 @@ std::vector<Payload> Payloads()
       {"short text", BytesOf("Speaker node 3, channel 12, attenuation -6 dB")},
       {"random 64 KiB", PseudoRandom(65536, 99)},
       {"wordy 300 KiB", Wordy(300000)},
-      {"zeros 4 MiB", Bytes(4u << 20, 0)},   // near deflate's best ratio: the size cap must let it through
+      {"zeros 4 MiB", Bytes(4u << 20, 0)},  // near deflate's best ratio: the size cap must let it through
    };
 }
 
@@ -72,7 +86,7 @@ TEST(ZLibCodec, IndependentBuffersRoundTripAtEveryLevelOnFreshAndUsedCodecs)
 {
    const std::vector<Payload> payloads = Payloads();
    ZLibCodec used(6);
-   (void) used.Inflate(nullptr, 0);   // a failed call first
+   (void) used.Inflate(nullptr, 0);  // a failed call first
    for (int level : {0, 1, 6, 9})
    {
       ZLibCodec writer(level);
@@ -102,7 +116,11 @@ TEST(ZLibCodec, IndependentBuffersRoundTripAtEveryLevelOnFreshAndUsedCodecs)
 TEST(ZLibCodec, LevelsAreClampedToZeroThroughNine)
 {
    const Bytes raw = Wordy(20000);
-   struct Case {int asked; int expected;};
+   struct Case
+   {
+      int asked;
+      int expected;
+   };
    const Case cases[] = {{-100, 0}, {-3, 0}, {-1, 0}, {0, 0}, {5, 5}, {9, 9}, {10, 9}, {12, 9}, {1000, 9}};
    for (const Case& c : cases)
    {
@@ -121,7 +139,7 @@ TEST(ZLibCodec, CallerHeaderAndFooterRoomSurroundTheBuffer)
 {
    const Bytes raw = Wordy(5000);
    ZLibCodec codec(6);
-   const Ref<ByteBuffer> plain = codec.Deflate(raw.data(), SizeOf(raw), true, 0, 0);
+   const Ref<ByteBuffer> plain  = codec.Deflate(raw.data(), SizeOf(raw), true, 0, 0);
    const Ref<ByteBuffer> framed = codec.Deflate(raw.data(), SizeOf(raw), true, 4, 2);
    ASSERT_NE(plain(), nullptr);
    ASSERT_NE(framed(), nullptr);
@@ -144,17 +162,17 @@ TEST(ZLibCodec, GetInflatedSizeReadsOnlyAValidHeader)
       const char* name;
       Bytes bytes;
       int32 expected;
-      int flag;   // -1: left alone, else the independent flag
+      int flag;  // -1: left alone, else the independent flag
    };
    const Case cases[] = {
-      {"independent",         {0x63, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00, 0x00}, 16, 1},
-      {"dependent",           {0x62, 0x69, 0x6C, 0x7A, 0x00, 0x01, 0x00, 0x00}, 256, 0},
+      {"independent", {0x63, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00, 0x00}, 16, 1},
+      {"dependent", {0x62, 0x69, 0x6C, 0x7A, 0x00, 0x01, 0x00, 0x00}, 256, 0},
       {"extra bytes ignored", {0x63, 0x69, 0x6C, 0x7A, 0x05, 0x00, 0x00, 0x00, 0x78, 0x9C}, 5, 1},
-      {"size 2^31 and up",    {0x63, 0x69, 0x6C, 0x7A, 0x00, 0x00, 0x00, 0x80}, INT32_MIN, 1},
-      {"seven bytes",         {0x63, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00}, -1, -1},
-      {"big-endian magic",    {0x7A, 0x6C, 0x69, 0x63, 0x10, 0x00, 0x00, 0x00}, -1, -1},
-      {"other low bit",       {0x60, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00, 0x00}, -1, -1},
-      {"zeros",               Bytes(8, 0), -1, -1},
+      {"size 2^31 and up", {0x63, 0x69, 0x6C, 0x7A, 0x00, 0x00, 0x00, 0x80}, INT32_MIN, 1},
+      {"seven bytes", {0x63, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00}, -1, -1},
+      {"big-endian magic", {0x7A, 0x6C, 0x69, 0x63, 0x10, 0x00, 0x00, 0x00}, -1, -1},
+      {"other low bit", {0x60, 0x69, 0x6C, 0x7A, 0x10, 0x00, 0x00, 0x00}, -1, -1},
+      {"zeros", Bytes(8, 0), -1, -1},
    };
    ZLibCodec codec(6);
    for (const Case& c : cases)
@@ -212,19 +230,24 @@ TEST(ZLibCodec, PythonsDependentPiecesInflateInOrderOnOneCodec)
 TEST(ZLibCodec, DependentBuffersInflateInOrderOnAFreshCodec)
 {
    // Pieces that repeat each other (so later ones refer back), with empty pieces in between.
-   const Bytes base = Wordy(40000);
-   const std::vector<Bytes> pieces = {
-      Bytes(base.begin(), base.begin() + 20000), Bytes(), Bytes(base.begin() + 5000, base.begin() + 25000),
-      Bytes(), Bytes(), BytesOf("the tail"), PseudoRandom(3000, 5), PseudoRandom(3000, 5)};
+   const Bytes base                = Wordy(40000);
+   const std::vector<Bytes> pieces = {Bytes(base.begin(), base.begin() + 20000),
+                                      Bytes(),
+                                      Bytes(base.begin() + 5000, base.begin() + 25000),
+                                      Bytes(),
+                                      Bytes(),
+                                      BytesOf("the tail"),
+                                      PseudoRandom(3000, 5),
+                                      PseudoRandom(3000, 5)};
 
    ZLibCodec writer(6);
    std::vector<Bytes> written;
    for (const Bytes& p : pieces) written.push_back(DeflateOrDie(writer, p, false));
    for (const Bytes& w : written) EXPECT_EQ(WordAt(w, 0), ZLIB_CODEC_HEADER_DEPENDENT);
-   EXPECT_LT(written.back().size(), pieces.back().size() / 4);   // the repeat is coded as a reference
+   EXPECT_LT(written.back().size(), pieces.back().size() / 4);  // the repeat is coded as a reference
 
    ZLibCodec reader(0);
-   for (size_t i=0; i<written.size(); i++)
+   for (size_t i = 0; i < written.size(); i++)
    {
       SCOPED_TRACE(i);
       const Ref<ByteBuffer> out = reader.Inflate(written[i].data(), SizeOf(written[i]));
@@ -234,7 +257,7 @@ TEST(ZLibCodec, DependentBuffersInflateInOrderOnAFreshCodec)
 
    // An independent buffer in the middle of a stream starts a new one, for writer and reader alike.
    const Bytes restart = DeflateOrDie(writer, pieces[0], true);
-   const Bytes next = DeflateOrDie(writer, pieces[2], false);
+   const Bytes next    = DeflateOrDie(writer, pieces[2], false);
    EXPECT_EQ(BytesOf(reader.Inflate(restart.data(), SizeOf(restart))), pieces[0]);
    EXPECT_EQ(BytesOf(reader.Inflate(next.data(), SizeOf(next))), pieces[2]);
 
@@ -249,16 +272,17 @@ TEST(ZLibCodec, RawSizeDecidesHowMuchComesOut)
    ZLibCodec writer(6);
    const Bytes good = DeflateOrDie(writer, raw, true);
 
-   struct Case {const char* name; uint32 promised; bool ok;};
+   struct Case
+   {
+      const char* name;
+      uint32 promised;
+      bool ok;
+   };
    const Case cases[] = {
-      {"exact",            10000, true},
-      {"fewer",            4000,  true},
-      {"one fewer",        9999,  true},
-      {"zero",             0,     true},
-      {"one more",         10001, false},
-      {"many more",        200000, false},
-      {"2^31",             0x80000000u, false},
-      {"all bits",         0xFFFFFFFFu, false},
+      {"exact", 10000, true},       {"fewer", 4000, true},
+      {"one fewer", 9999, true},    {"zero", 0, true},
+      {"one more", 10001, false},   {"many more", 200000, false},
+      {"2^31", 0x80000000u, false}, {"all bits", 0xFFFFFFFFu, false},
    };
    for (const Case& c : cases)
    {
@@ -280,9 +304,9 @@ TEST(ZLibCodec, AnAbsurdRawSizeIsRefusedBeforeAnythingIsAllocated)
 {
    const Bytes raw = BytesOf("tiny");
    ZLibCodec writer(6);
-   const Bytes good = DeflateOrDie(writer, raw, true);
+   const Bytes good    = DeflateOrDie(writer, raw, true);
    const uint32 zBytes = SizeOf(good) - 8;
-   const uint64 cap = ZLibCodec::GetMaxInflatableSize(zBytes);
+   const uint64 cap    = ZLibCodec::GetMaxInflatableSize(zBytes);
    ASSERT_LT(cap, 0x7FFFFFFFu);
 
    for (uint64 promised : {cap + 1, static_cast<uint64>(0x10000000u), static_cast<uint64>(0x7FFFFFFFu)})
@@ -319,7 +343,7 @@ TEST(ZLibCodec, TruncatedBuffersFail)
          const Bytes cut(good.begin(), good.begin() + len);
          EXPECT_EQ(reader.Inflate(Data(cut), len)(), nullptr);
       }
-      EXPECT_EQ(BytesOf(reader.Inflate(good.data(), SizeOf(good))), raw);   // the codec is not spoiled
+      EXPECT_EQ(BytesOf(reader.Inflate(good.data(), SizeOf(good))), raw);  // the codec is not spoiled
    }
 }
 
@@ -332,17 +356,21 @@ TEST(ZLibCodec, CorruptedBuffersFailOrStayWithinTheirSize)
    const Bytes good = DeflateOrDie(writer, raw, true);
    ZLibCodec reader(6);
    uint32 failures = 0;
-   for (uint32 i=0; i<good.size(); i++)
+   for (uint32 i = 0; i < good.size(); i++)
    {
       for (uint8 mask : {0x01, 0x10, 0x80, 0xFF})
       {
          Bytes b = good;
          b[i] ^= mask;
          const Ref<ByteBuffer> out = reader.Inflate(b.data(), SizeOf(b));
-         if (out() == nullptr) {failures++; continue;}
+         if (out() == nullptr)
+         {
+            failures++;
+            continue;
+         }
          EXPECT_EQ(out()->GetNumBytes(), WordAt(b, 4)) << "byte " << i;
          // Byte 0's lowest bit is the independent flag: that flip gives the other valid magic.
-         if ((i < 4)&&((i > 0)||(mask != 0x01))) ADD_FAILURE() << "a changed magic was accepted at byte " << i;
+         if ((i < 4) && ((i > 0) || (mask != 0x01))) ADD_FAILURE() << "a changed magic was accepted at byte " << i;
       }
    }
    EXPECT_GT(failures, 0u);

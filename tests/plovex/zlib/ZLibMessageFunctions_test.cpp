@@ -10,14 +10,14 @@ using namespace plovex;
 
 namespace {
 
-const uint32 kWhat = 0x4D415050;   // 'MAPP'
+const uint32 kWhat = 0x4D415050;  // 'MAPP'
 
 // A message of the kind the project files hold: nested records, strings, numbers, raw bytes.
 MessageRef BigMessage()
 {
    MessageRef msg = GetMessageFromPool(kWhat);
    EXPECT_NE(msg(), nullptr);
-   for (int32 i=0; i<60; i++)
+   for (int32 i = 0; i < 60; i++)
    {
       MessageRef node = GetMessageFromPool(1);
       EXPECT_EQ(node()->AddString("o_name", String("speaker node ") + String(std::to_string(i).c_str())), STATUS_OK);
@@ -27,7 +27,7 @@ MessageRef BigMessage()
       EXPECT_EQ(msg()->AddMessage("data", node), STATUS_OK);
    }
    uint8 raw[600];
-   for (uint32 i=0; i<sizeof(raw); i++) raw[i] = static_cast<uint8>(i % 13);
+   for (uint32 i = 0; i < sizeof(raw); i++) raw[i] = static_cast<uint8>(i % 13);
    EXPECT_EQ(msg()->AddData("blob", B_RAW_TYPE, raw, sizeof(raw)), STATUS_OK);
    return msg;
 }
@@ -42,7 +42,7 @@ MessageRef TinyMessage()
 // A message whose "_zlib" item is given as bytes.
 MessageRef WithZLibBytes(const uint8* bytes, uint32 numBytes)
 {
-   MessageRef msg = GetMessageFromPool(kWhat);
+   MessageRef msg            = GetMessageFromPool(kWhat);
    const Ref<ByteBuffer> buf = GetByteBufferFromPool(numBytes, bytes);
    EXPECT_NE(buf(), nullptr);
    EXPECT_EQ(msg()->AddFlat(PLOVEX_ZLIB_FIELD_NAME_STRING, FlatCountableRef(buf())), STATUS_OK);
@@ -59,7 +59,7 @@ void ExpectDeflatedForm(const MessageRef& deflated, uint32 what)
 
    // Its one item is an independent buffer, with no header of the caller's.
    const void* data = nullptr;
-   uint32 numBytes = 0;
+   uint32 numBytes  = 0;
    ASSERT_EQ(deflated()->FindData(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE, &data, &numBytes), STATUS_OK);
    ASSERT_GE(numBytes, 8u);
    EXPECT_EQ(memcmp(data, "cilz", 4), 0);
@@ -69,14 +69,18 @@ void ExpectDeflatedForm(const MessageRef& deflated, uint32 what)
 
 TEST(ZLibMessageFunctions, DeflatedMessagesInflateToEqualMessages)
 {
-   struct Case {const char* name; MessageRef msg; int level; bool force; bool shrinks;};
+   struct Case
+   {
+      const char* name;
+      MessageRef msg;
+      int level;
+      bool force;
+      bool shrinks;
+   };
    const Case cases[] = {
-      {"big, level 6",          BigMessage(),  6,  false, true},
-      {"big, level 1",          BigMessage(),  1,  false, true},
-      {"big, level 12",         BigMessage(),  12, false, true},
-      {"big, stored, forced",   BigMessage(),  0,  true,  false},
-      {"tiny, forced",          TinyMessage(), 6,  true,  false},
-      {"empty, forced",         GetMessageFromPool(0), 9, true, false},
+      {"big, level 6", BigMessage(), 6, false, true},   {"big, level 1", BigMessage(), 1, false, true},
+      {"big, level 12", BigMessage(), 12, false, true}, {"big, stored, forced", BigMessage(), 0, true, false},
+      {"tiny, forced", TinyMessage(), 6, true, false},  {"empty, forced", GetMessageFromPool(0), 9, true, false},
    };
    for (const Case& c : cases)
    {
@@ -84,7 +88,10 @@ TEST(ZLibMessageFunctions, DeflatedMessagesInflateToEqualMessages)
       const MessageRef deflated = DeflateMessage(c.msg, c.level, c.force);
       ASSERT_NE(deflated(), c.msg());
       ExpectDeflatedForm(deflated, c.msg()->what);
-      if (c.shrinks) {EXPECT_LT(deflated()->FlattenedSize(), c.msg()->FlattenedSize());}
+      if (c.shrinks)
+      {
+         EXPECT_LT(deflated()->FlattenedSize(), c.msg()->FlattenedSize());
+      }
 
       const MessageRef inflated = InflateMessage(deflated);
       ASSERT_NE(inflated(), nullptr);
@@ -93,7 +100,7 @@ TEST(ZLibMessageFunctions, DeflatedMessagesInflateToEqualMessages)
       EXPECT_FALSE(IsMessageDeflated(inflated));
 
       // The wrapping also survives its own trip through the flattened form.
-      MessageRef travelled = GetMessageFromPool(0);
+      MessageRef travelled       = GetMessageFromPool(0);
       const Ref<ByteBuffer> flat = deflated()->FlattenToByteBuffer();
       ASSERT_NE(flat(), nullptr);
       ASSERT_EQ(travelled()->UnflattenFromByteBuffer(*flat()), STATUS_OK);
@@ -151,7 +158,7 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
    EXPECT_EQ(InflateMessage(stringField)(), stringField());
 
    // An empty reference in the field (only a caller can put one there) is nothing to inflate through.
-   MessageRef emptyItem = GetMessageFromPool(kWhat);
+   MessageRef emptyItem     = GetMessageFromPool(kWhat);
    AbstractDataArray* array = emptyItem()->GetOrCreateArray(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE);
    ASSERT_NE(array, nullptr);
    ASSERT_EQ(array->AddDataItem(nullptr, sizeof(FlatCountableRef)), STATUS_OK);
@@ -164,23 +171,30 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
 
    // A present byte buffer that is not a good compressed message makes the call fail.
    const MessageRef good = DeflateMessage(BigMessage(), 6, true);
-   const void* data = nullptr;
-   uint32 numBytes = 0;
+   const void* data      = nullptr;
+   uint32 numBytes       = 0;
    ASSERT_EQ(good()->FindData(PLOVEX_ZLIB_FIELD_NAME_STRING, B_RAW_TYPE, &data, &numBytes), STATUS_OK);
    std::string bytes(static_cast<const char*>(data), numBytes);
 
-   const uint8 notFlattened[] = {0x63, 0x69, 0x6C, 0x7A, 0x03, 0x00, 0x00, 0x00, 0x78, 0x9C, 0x4A, 0x4C, 0x4A, 0x06, 0x00, 0x00, 0x00, 0xFF, 0xFF};
-   struct Case {const char* name; std::string bytes;};
+   const uint8 notFlattened[] = {0x63, 0x69, 0x6C, 0x7A, 0x03, 0x00, 0x00, 0x00, 0x78, 0x9C,
+                                 0x4A, 0x4C, 0x4A, 0x06, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+   struct Case
+   {
+      const char* name;
+      std::string bytes;
+   };
    const Case cases[] = {
-      {"empty",           std::string()},
-      {"truncated",       bytes.substr(0, bytes.size() / 2)},
-      {"wrong magic",     "x" + bytes.substr(1)},
-      {"not a message",   std::string(reinterpret_cast<const char*>(notFlattened), sizeof(notFlattened))},
+      {"empty", std::string()},
+      {"truncated", bytes.substr(0, bytes.size() / 2)},
+      {"wrong magic", "x" + bytes.substr(1)},
+      {"not a message", std::string(reinterpret_cast<const char*>(notFlattened), sizeof(notFlattened))},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(InflateMessage(WithZLibBytes(reinterpret_cast<const uint8*>(c.bytes.data()), static_cast<uint32>(c.bytes.size())))(), nullptr);
+      EXPECT_EQ(InflateMessage(WithZLibBytes(reinterpret_cast<const uint8*>(c.bytes.data()),
+                                             static_cast<uint32>(c.bytes.size())))(),
+                nullptr);
    }
    ASSERT_NE(InflateMessage(WithZLibBytes(reinterpret_cast<const uint8*>(bytes.data()), numBytes))(), nullptr);
 }
@@ -188,7 +202,7 @@ TEST(ZLibMessageFunctions, InflateGivesBackMessagesWithoutAUsableItemAndFailsOnB
 TEST(ZLibMessageFunctions, TheOuterWhatCodeWinsAndOtherOuterFieldsAreDropped)
 {
    const MessageRef original = BigMessage();
-   MessageRef deflated = DeflateMessage(original, 6, false);
+   MessageRef deflated       = DeflateMessage(original, 6, false);
    ASSERT_NE(deflated(), original());
    deflated()->what = 1234;
    ASSERT_EQ(deflated()->AddString("extra", "dropped"), STATUS_OK);

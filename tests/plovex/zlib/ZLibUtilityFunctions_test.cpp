@@ -16,7 +16,10 @@ using namespace plovex_test;
 
 namespace {
 
-Bytes Wordy(uint32 n, uint32 seed = 7) {return WordyText(n, seed, "0.25 ");}
+Bytes Wordy(uint32 n, uint32 seed = 7)
+{
+   return WordyText(n, seed, "0.25 ");
+}
 
 Bytes Deflated(const Bytes& raw, int level = 6)
 {
@@ -37,7 +40,11 @@ Bytes Inflated(const Bytes& compressed)
 TEST(ZLibUtilityFunctions, LevelsShareOneClampedCodecEachAndEveryBufferStandsAlone)
 {
    const Bytes raw = Wordy(50000);
-   struct Case {int asked; int used;};
+   struct Case
+   {
+      int asked;
+      int used;
+   };
    const Case cases[] = {{-3, 0}, {0, 0}, {1, 1}, {6, 6}, {9, 9}, {12, 9}};
    for (const Case& c : cases)
    {
@@ -81,22 +88,23 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
    ASSERT_EQ(ours[0], 0x62);
 
    const PythonFixture* python = nullptr;
-   for (const PythonFixture& f : kPythonFixtures) if (f.compressed[0] == 0x62) python = &f;
+   for (const PythonFixture& f : kPythonFixtures)
+      if (f.compressed[0] == 0x62) python = &f;
    ASSERT_NE(python, nullptr);
    const Bytes theirs = BytesOf(python->compressed, python->compressedSize);
 
    const Bytes other = Deflated(Wordy(20000));
-   Bytes corrupt = other;
+   Bytes corrupt     = other;
    corrupt[12] ^= 0x55;
 
-   const std::vector<const Bytes*> sequence = {&ours, &ours, &theirs, &other, &ours, &corrupt, &theirs,
-                                               &ours, &corrupt, &corrupt, &theirs};
-   for (size_t i=0; i<sequence.size(); i++)
+   const std::vector<const Bytes*> sequence = {&ours,   &ours, &theirs,  &other,   &ours,  &corrupt,
+                                               &theirs, &ours, &corrupt, &corrupt, &theirs};
+   for (size_t i = 0; i < sequence.size(); i++)
    {
       SCOPED_TRACE(i);
-      const Bytes& b = *sequence[i];
+      const Bytes& b            = *sequence[i];
       const Ref<ByteBuffer> out = InflateByteBuffer(b.data(), SizeOf(b));
-      if (&b == &corrupt) continue;   // may or may not be noticed; only what follows matters
+      if (&b == &corrupt) continue;  // may or may not be noticed; only what follows matters
       ASSERT_NE(out(), nullptr);
       EXPECT_EQ(BytesOf(out), (&b == &other) ? Wordy(20000) : BytesOf(kText, sizeof(kText)));
    }
@@ -109,15 +117,24 @@ TEST(ZLibUtilityFunctions, AWholeDependentFileInflatesTheSameEveryTime)
 TEST(ZLibUtilityFunctions, ForeignOrShortInputGivesNothing)
 {
    const Bytes good = Deflated(Wordy(1000));
-   struct Case {const char* name; Bytes bytes;};
+   struct Case
+   {
+      const char* name;
+      Bytes bytes;
+   };
    const Case cases[] = {
-      {"empty",              Bytes()},
+      {"empty", Bytes()},
       {"seven header bytes", Bytes(good.begin(), good.begin() + 7)},
-      {"gzip",               {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x03, 0x00}},
-      {"bare zlib stream",   Bytes(good.begin() + 8, good.end())},
-      {"text",               BytesOf("read_project demo.plx")},
-      {"header only",        Bytes(good.begin(), good.begin() + 8)},
-      {"promises too much",  [&] { Bytes b = good; b[5] ^= 0x10; return b; }()},
+      {"gzip", {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x03, 0x00}},
+      {"bare zlib stream", Bytes(good.begin() + 8, good.end())},
+      {"text", BytesOf("read_project demo.plx")},
+      {"header only", Bytes(good.begin(), good.begin() + 8)},
+      {"promises too much",
+       [&] {
+          Bytes b = good;
+          b[5] ^= 0x10;
+          return b;
+       }()},
    };
    for (const Case& c : cases)
    {
@@ -150,10 +167,10 @@ TEST(ZLibUtilityFunctions, ByteBufferFormsMatchThePointerForms)
 
 TEST(ZLibUtilityFunctions, FailedAllocationsFailTheCallOnly)
 {
-   const Bytes raw = Wordy(3000);
+   const Bytes raw  = Wordy(3000);
    const Bytes good = Deflated(raw);
    SetAllocationFailureCountdown(1);
-   EXPECT_EQ(DeflateByteBuffer(raw.data(), SizeOf(raw), 4)(), nullptr);   // the level-4 codec, or its buffer
+   EXPECT_EQ(DeflateByteBuffer(raw.data(), SizeOf(raw), 4)(), nullptr);  // the level-4 codec, or its buffer
    SetAllocationFailureCountdown(0);
    EXPECT_EQ(Inflated(Deflated(raw, 4)), raw);
 
@@ -165,7 +182,14 @@ TEST(ZLibUtilityFunctions, FailedAllocationsFailTheCallOnly)
 
 namespace {
 
-#define CHILD_CHECK(cond) do { if (!(cond)) { fprintf(stderr, "failed: %s\n", #cond); exit(1); } } while (0)
+#define CHILD_CHECK(cond)                        \
+   do {                                          \
+      if (!(cond))                               \
+      {                                          \
+         fprintf(stderr, "failed: %s\n", #cond); \
+         exit(1);                                \
+      }                                          \
+   } while (0)
 
 void CleanupCallbackLifeCycle()
 {
@@ -175,17 +199,17 @@ void CleanupCallbackLifeCycle()
    CHILD_CHECK(DeflateByteBuffer(raw.data(), SizeOf(raw))() != nullptr);
    {
       CompleteSetupSystem css;
-      Queue<Ref<GenericCallback> >& callbacks = css.GetCleanupCallbacks();
-      const uint32 before = callbacks.GetNumItems();
+      Queue<Ref<GenericCallback>>& callbacks = css.GetCleanupCallbacks();
+      const uint32 before                    = callbacks.GetNumItems();
 
       const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw), 2);
       CHILD_CHECK(d() != nullptr);
       CHILD_CHECK(callbacks.GetNumItems() == before + 1);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
-      CHILD_CHECK(callbacks.GetNumItems() == before + 1);   // queued once only
+      CHILD_CHECK(callbacks.GetNumItems() == before + 1);  // queued once only
 
       // The queued callback frees the codecs; the next use builds them again.
-      Ref<GenericCallback> cb = *callbacks.GetItemAt(callbacks.GetNumItems()-1);
+      Ref<GenericCallback> cb = *callbacks.GetItemAt(callbacks.GetNumItems() - 1);
       CHILD_CHECK(cb() != nullptr);
       CHILD_CHECK(cb.IsRefCounting() == false);
       CHILD_CHECK(cb()->Callback(nullptr) == STATUS_OK);
@@ -219,12 +243,12 @@ void SetupSystemBuiltBeforeFirstUse()
    // destroyed at exit after everything that the first use made.
    static CompleteSetupSystem css;
    {
-      const Bytes raw = Wordy(2000);
+      const Bytes raw         = Wordy(2000);
       const Ref<ByteBuffer> d = DeflateByteBuffer(raw.data(), SizeOf(raw));
       CHILD_CHECK(d() != nullptr);
       CHILD_CHECK(BytesOf(InflateByteBuffer(*d())) == raw);
    }
-   exit(0);   // the set-up object's destructor runs the cleanup callback from here
+   exit(0);  // the set-up object's destructor runs the cleanup callback from here
 }
 
 }  // namespace

@@ -37,14 +37,14 @@ int hostErrorHandler(Display*, XErrorEvent*)
    return 0;
 }
 
-#define HOST_CHECK(cond, code)                                                                                         \
-   do {                                                                                                                \
-      if (!(cond))                                                                                                     \
-      {                                                                                                                \
-         std::fprintf(stderr, "host check failed: %s\n", #cond);                                                       \
-         std::fflush(stderr);                                                                                          \
-         _exit(code);                                                                                                  \
-      }                                                                                                                \
+#define HOST_CHECK(cond, code)                                   \
+   do {                                                          \
+      if (!(cond))                                               \
+      {                                                          \
+         std::fprintf(stderr, "host check failed: %s\n", #cond); \
+         std::fflush(stderr);                                    \
+         _exit(code);                                            \
+      }                                                          \
    } while (0)
 
 int childCount(Display* d, Window w)

@@ -12,7 +12,9 @@ namespace {
 class PlainSubscriber : public IAutomationSubscriber
 {
 public:
-   explicit PlainSubscriber(IAutomationUpdateGateway* gw) : IAutomationSubscriber(gw) {}
+   explicit PlainSubscriber(IAutomationUpdateGateway* gw)
+      : IAutomationSubscriber(gw)
+   {}
 };
 
 // One forwarded gateway operation, called through the proxy's gateway interface.
@@ -26,19 +28,55 @@ std::vector<ForwardCase> StatusOperations()
 {
    const ConstQueryFilterRef noFilter;
    return {
-      {"SendMessageToGateway",               [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.SendMessageToGateway(GetMessageFromPool(1), s);}},
-      {"AddAutomationSubscription:a/*",      [=](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.AddAutomationSubscription("a/*", noFilter, s, true);}},
-      {"RemoveAutomationSubscription:a/*",   [=](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.RemoveAutomationSubscription("a/*", noFilter, s);}},
-      {"RemoveAllAutomationSubscriptions",   [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.RemoveAllAutomationSubscriptions(s);}},
-      {"RequestAutomationNodeValues:b",      [=](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.RequestAutomationNodeValues("b", noFilter);}},
-      {"RequestAutomationNodeSubtrees:t",    [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {Queue<String> p; (void) p.AddTail("x"); Queue<ConstQueryFilterRef> f; return g.RequestAutomationNodeSubtrees(p, f, "t", 4, s);}},
-      {"CancelAutomationNodeSubtreesRequest:t", [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.CancelAutomationNodeSubtreesRequest("t", s);}},
-      {"UploadAutomationNodeValues:c",       [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.UploadAutomationNodeValues("c", GetMessageFromPool(2));}},
-      {"UploadAutomationNodeValue:d|e|f",    [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.UploadAutomationNodeValue("d", GetMessageFromPool(3), s, 9, "e", "f");}},
-      {"UpdateLastInsertedNodes",            [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.UpdateLastInsertedNodes(GetMessageFromPool(4));}},
-      {"MoveIndexEntry:g|-",                 [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {return g.MoveIndexEntry("g", nullptr);}},
-      {"PingServer:p",                       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.PingServer("p", true, s);}},
-      {"SetSubscriberWantsStatusUpdates",    [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {return g.SetSubscriberWantsStatusUpdates(true, s);}},
+      {"SendMessageToGateway",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.SendMessageToGateway(GetMessageFromPool(1), s);
+       }},
+      {"AddAutomationSubscription:a/*",
+       [=](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.AddAutomationSubscription("a/*", noFilter, s, true);
+       }},
+      {"RemoveAutomationSubscription:a/*",
+       [=](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.RemoveAutomationSubscription("a/*", noFilter, s);
+       }},
+      {"RemoveAllAutomationSubscriptions",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) { return g.RemoveAllAutomationSubscriptions(s); }},
+      {"RequestAutomationNodeValues:b",
+       [=](IAutomationUpdateGateway& g, IAutomationSubscriber*) {
+          return g.RequestAutomationNodeValues("b", noFilter);
+       }},
+      {"RequestAutomationNodeSubtrees:t",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          Queue<String> p;
+          (void) p.AddTail("x");
+          Queue<ConstQueryFilterRef> f;
+          return g.RequestAutomationNodeSubtrees(p, f, "t", 4, s);
+       }},
+      {"CancelAutomationNodeSubtreesRequest:t",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.CancelAutomationNodeSubtreesRequest("t", s);
+       }},
+      {"UploadAutomationNodeValues:c",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {
+          return g.UploadAutomationNodeValues("c", GetMessageFromPool(2));
+       }},
+      {"UploadAutomationNodeValue:d|e|f",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.UploadAutomationNodeValue("d", GetMessageFromPool(3), s, 9, "e", "f");
+       }},
+      {"UpdateLastInsertedNodes",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber*) {
+          return g.UpdateLastInsertedNodes(GetMessageFromPool(4));
+       }},
+      {"MoveIndexEntry:g|-",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber*) { return g.MoveIndexEntry("g", nullptr); }},
+      {"PingServer:p",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) { return g.PingServer("p", true, s); }},
+      {"SetSubscriberWantsStatusUpdates",
+       [](IAutomationUpdateGateway& g, IAutomationSubscriber* s) {
+          return g.SetSubscriberWantsStatusUpdates(true, s);
+       }},
    };
 }
 
@@ -53,7 +91,8 @@ TEST(AutomationSubscriber, StaticSubscriberMayKeepTheDummyUntilExit)
       {
          _staticSubscriber.SetAutomationGateway(GetDummyAutomationGateway());
          exit(_staticSubscriber.IsAutomationGatewayValid() ? 1 : 0);
-      }, testing::ExitedWithCode(0), "");
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(AutomationSubscriber, RegistersWithOneGatewayAtATime)
@@ -95,7 +134,8 @@ TEST(AutomationSubscriber, DummyGatewayIsNeverValid)
    EXPECT_FALSE(GetDummyAutomationGateway()->IsConnected());
 
    // Every status operation of the dummy refuses
-   for (const ForwardCase& c : StatusOperations()) EXPECT_EQ(c.call(*GetDummyAutomationGateway(), &none), STATUS_ERROR) << c.expectedCall;
+   for (const ForwardCase& c : StatusOperations())
+      EXPECT_EQ(c.call(*GetDummyAutomationGateway(), &none), STATUS_ERROR) << c.expectedCall;
 }
 
 TEST(AutomationSubscriber, DefaultCallbacks)
@@ -149,7 +189,8 @@ TEST(ProxyAutomationUpdateGateway, ForwardsEveryOperationToItsTarget)
    target.connected = true;
    EXPECT_TRUE(proxy.IsConnected());
    proxy.GatewayShutdown();
-   const std::vector<std::string> expected = {"BeginGatewayOperationBatch:b", "EndGatewayOperationBatch", "IsConnected", "IsConnected", "GatewayShutdown"};
+   const std::vector<std::string> expected = {"BeginGatewayOperationBatch:b", "EndGatewayOperationBatch", "IsConnected",
+                                              "IsConnected", "GatewayShutdown"};
    EXPECT_EQ(target.calls, expected);
 
    // Subscribers that come through the proxy are the target's

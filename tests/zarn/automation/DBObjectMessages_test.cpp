@@ -24,7 +24,7 @@ TEST(DBObjectMessages, BundlesRoundTrip)
 
    (void) records.Put(12, Record<ZarnSpaceNode>(NodeArchive(1.0f, 2.0f, 3, 4, -6.0f)));
    (void) records.Put(-3, Record<ZarnSpaceLink>(LinkArchive(1, 12, 0.5f)));
-   (void) records.Put(7,  Record<ZarnTriset>(TrisetArchive(12, 13, 14, "seven")));
+   (void) records.Put(7, Record<ZarnTriset>(TrisetArchive(12, 13, 14, "seven")));
    const MessageRef bundle = MakeDBObjectMessage(records);
    ASSERT_TRUE(bundle() != nullptr);
    EXPECT_EQ(bundle()->what, ZARN_TYPE_CODE_TRISET) << "the what code is that of the last record";
@@ -66,7 +66,11 @@ TEST(DBObjectMessages, ParseStopsAtAMissingKey)
 
 TEST(DBObjectMessages, Descriptions)
 {
-   struct Case {uint32 records; const char* expected;};
+   struct Case
+   {
+      uint32 records;
+      const char* expected;
+   };
    const Case cases[] = {{0, "many"}, {1, "one"}, {2, "many"}};
    for (const Case& c : cases)
    {
@@ -98,14 +102,14 @@ TEST(DBObjectMessages, LastGeneratedIDTokens)
       const char* expected;
    };
    const Case cases[] = {
-      {"a %lgid=maps_nodes% b %lgid=maps_nodes%",   true,  STATUS_OK,    "a 17 b 17"},
-      {"%lgid=maps%/%lgid=maps_nodes%",             true,  STATUS_OK,    "4000000000/17"},
-      {"%lgid=sets% %lgid=maps%",                   true,  STATUS_OK,    "%lgid=sets% %lgid=maps%"},   // an unknown first type stops there
-      {"%lgid=maps% %lgid=sets% %lgid=maps_nodes%", true,  STATUS_OK,    "4000000000 %lgid=sets% %lgid=maps_nodes%"},
-      {"no tokens here",                            false, STATUS_OK,    "no tokens here"},
-      {"%lgid=%",                                   false, STATUS_OK,    "%lgid=%"},            // a type name needs a character
-      {"%lgid=maps",                                false, STATUS_OK,    "%lgid=maps"},         // no closing "%"
-      {"x %lgid=maps_nodes%",                       false, STATUS_ERROR, "x %lgid=maps_nodes%"},
+      {"a %lgid=maps_nodes% b %lgid=maps_nodes%", true, STATUS_OK, "a 17 b 17"},
+      {"%lgid=maps%/%lgid=maps_nodes%", true, STATUS_OK, "4000000000/17"},
+      {"%lgid=sets% %lgid=maps%", true, STATUS_OK, "%lgid=sets% %lgid=maps%"},  // an unknown first type stops there
+      {"%lgid=maps% %lgid=sets% %lgid=maps_nodes%", true, STATUS_OK, "4000000000 %lgid=sets% %lgid=maps_nodes%"},
+      {"no tokens here", false, STATUS_OK, "no tokens here"},
+      {"%lgid=%", false, STATUS_OK, "%lgid=%"},        // a type name needs a character
+      {"%lgid=maps", false, STATUS_OK, "%lgid=maps"},  // no closing "%"
+      {"x %lgid=maps_nodes%", false, STATUS_ERROR, "x %lgid=maps_nodes%"},
    };
    for (const Case& c : cases)
    {
@@ -117,7 +121,8 @@ TEST(DBObjectMessages, LastGeneratedIDTokens)
       if (c.result == STATUS_ERROR)
       {
          ASSERT_EQ(log->lines.size(), 1u);
-         EXPECT_EQ(log->lines[0], std::string("ExpandLastGeneratedIDTokens:  Tried to expand [") + c.text + "] outside of a command batch!\n");
+         EXPECT_EQ(log->lines[0], std::string("ExpandLastGeneratedIDTokens:  Tried to expand [") + c.text +
+                                     "] outside of a command batch!\n");
          EXPECT_EQ(log->levels[0], LOG_LEVEL_CRITICAL);
       }
       else EXPECT_TRUE(log->lines.empty());

@@ -11,16 +11,18 @@ namespace {
 const int16 MAIN = (int16) 0x800B;
 const int16 AUX  = (int16) 0x800C;
 
-float Gain(const VexoplanWatcher& w, float x, float y, int16 output, float divergence = 0.0f, int16 category = MAIN, int16 key = 0)
+float Gain(const VexoplanWatcher& w, float x, float y, int16 output, float divergence = 0.0f, int16 category = MAIN,
+           int16 key = 0)
 {
    int32 trisetID = -1;
    return w.GetMatrixLinearValueForPosition(Point(x, y), divergence, category, key, output, trisetID);
 }
 
 // The matrix row of triset (trisetID) for a position, computed directly.
-VexoplanWatcher::LookupResult Row(const VexoplanWatcher& w, float x, float y, float divergence = 0.0f, int32 trisetID = 0)
+VexoplanWatcher::LookupResult Row(const VexoplanWatcher& w, float x, float y, float divergence = 0.0f,
+                                  int32 trisetID = 0)
 {
-   float b[3] = {-1.0f, -1.0f, -1.0f};
+   float b[3]            = {-1.0f, -1.0f, -1.0f};
    const ZarnTrisetRef t = w.GetVexoplanTrisets().GetWithDefault(trisetID);
    EXPECT_TRUE((t() != nullptr) && w.TrisetContainsPoint(*t(), Point(x, y), b));
    VexoplanWatcher::LookupResult r(Point(x, y), divergence, b[0], b[1], b[2], trisetID);
@@ -32,16 +34,20 @@ VexoplanWatcher::LookupResult Row(const VexoplanWatcher& w, float x, float y, fl
 
 TEST(VexoplanPanning, DB20ToLIN)
 {
-   struct Case {float dB; float lin;};
+   struct Case
+   {
+      float dB;
+      float lin;
+   };
    const Case cases[] = {
-      {0.0f,      1.0f},
-      {-20.0f,    0.1f},
-      {20.0f,     10.0f},
-      {-40.0f,    0.01f},
-      {-89.999f,  (float) pow(10.0, (double) (-89.999f / 20.0f))},
-      {-90.0f,    0.0f},
-      {-90.001f,  0.0f},
-      {-1000.0f,  0.0f},
+      {0.0f, 1.0f},
+      {-20.0f, 0.1f},
+      {20.0f, 10.0f},
+      {-40.0f, 0.01f},
+      {-89.999f, (float) pow(10.0, (double) (-89.999f / 20.0f))},
+      {-90.0f, 0.0f},
+      {-90.001f, 0.0f},
+      {-1000.0f, 0.0f},
       {-INFINITY, 0.0f},
    };
    for (const Case& c : cases) EXPECT_EQ(DB20ToLIN(c.dB), c.lin) << c.dB;
@@ -51,12 +57,12 @@ TEST(VexoplanPanning, TrisetContainsPoint)
 {
    VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
-   map.push_back({SetPath(1), TrisetArchive(0, 2, 1)});       // the same triangle, clockwise
+   map.push_back({SetPath(1), TrisetArchive(0, 2, 1)});  // the same triangle, clockwise
    map.push_back({NodePath(5), NodeArchive(2.0f, 2.0f, 1, 5)});
-   map.push_back({SetPath(2), TrisetArchive(0, 5, 0)});       // two corners on one node: no area
+   map.push_back({SetPath(2), TrisetArchive(0, 5, 0)});  // two corners on one node: no area
    map.push_back({NodePath(6), NodeArchive(1.0f, 1.0f, 1, 6)});
-   map.push_back({SetPath(3), TrisetArchive(0, 6, 5)});       // collinear corners
-   map.push_back({SetPath(4), TrisetArchive(0, 1, 99)});      // a corner node that does not exist
+   map.push_back({SetPath(3), TrisetArchive(0, 6, 5)});   // collinear corners
+   map.push_back({SetPath(4), TrisetArchive(0, 1, 99)});  // a corner node that does not exist
    Replay(w, map);
    const VexoplanWatcher::TrisetTable sets = w.GetVexoplanTrisets();
 
@@ -68,27 +74,27 @@ TEST(VexoplanPanning, TrisetContainsPoint)
       float b0, b1, b2;
    };
    const Case cases[] = {
-      {0, 0.0f,   0.0f,   true,  1000.0f, 0.0f,   0.0f},
-      {0, 1.0f,   0.0f,   true,  0.0f,    1000.0f, 0.0f},
-      {0, 0.25f,  0.25f,  true,  500.0f,  250.0f, 250.0f},
-      {0, 0.5f,   0.5f,   true,  0.0f,    500.0f, 500.0f},   // on an edge
-      {1, 0.25f,  0.25f,  true,  500.0f,  250.0f, 250.0f},   // clockwise: each coordinate still its corner's
-      {1, 0.5f,   0.0f,   true,  500.0f,  0.0f,   500.0f},
+      {0, 0.0f, 0.0f, true, 1000.0f, 0.0f, 0.0f},
+      {0, 1.0f, 0.0f, true, 0.0f, 1000.0f, 0.0f},
+      {0, 0.25f, 0.25f, true, 500.0f, 250.0f, 250.0f},
+      {0, 0.5f, 0.5f, true, 0.0f, 500.0f, 500.0f},      // on an edge
+      {1, 0.25f, 0.25f, true, 500.0f, 250.0f, 250.0f},  // clockwise: each coordinate still its corner's
+      {1, 0.5f, 0.0f, true, 500.0f, 0.0f, 500.0f},
       {0, -0.0000005f, 0.5f, true, 500.0005f, -0.0005f, 500.0f},  // within the tolerance of 0.001 per mille
       {0, -0.00001f, 0.5f, false, 0, 0, 0},
-      {0, 0.6f,   0.6f,   false, 0, 0, 0},
-      {0, 1.5f,   1.5f,   false, 0, 0, 0},
-      {0, -5.0f,  0.5f,   false, 0, 0, 0},
-      {0, NAN,    0.5f,   false, 0, 0, 0},
-      {2, 0.5f,   0.5f,   false, 0, 0, 0},
-      {3, 0.5f,   0.5f,   false, 0, 0, 0},
-      {3, 1.0f,   1.0f,   false, 0, 0, 0},
-      {4, 0.1f,   0.1f,   false, 0, 0, 0},
+      {0, 0.6f, 0.6f, false, 0, 0, 0},
+      {0, 1.5f, 1.5f, false, 0, 0, 0},
+      {0, -5.0f, 0.5f, false, 0, 0, 0},
+      {0, NAN, 0.5f, false, 0, 0, 0},
+      {2, 0.5f, 0.5f, false, 0, 0, 0},
+      {3, 0.5f, 0.5f, false, 0, 0, 0},
+      {3, 1.0f, 1.0f, false, 0, 0, 0},
+      {4, 0.1f, 0.1f, false, 0, 0, 0},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(testing::Message() << "triset " << c.triset << " at " << c.x << "," << c.y);
-      float b[3] = {-7.0f, -7.0f, -7.0f};
+      float b[3]          = {-7.0f, -7.0f, -7.0f};
       const ZarnTriset& t = *sets.GetWithDefault(c.triset)();
       EXPECT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), nullptr), c.inside);
       ASSERT_EQ(w.TrisetContainsPoint(t, Point(c.x, c.y), b), c.inside);
@@ -120,17 +126,17 @@ TEST(VexoplanPanning, ThreeSpeakerGains)
       float x, y, divergence, attenuationDB;
       float out1, out2, out3;
    };
-   const float third = sqrtf(1.0f / 3.0f);
+   const float third  = sqrtf(1.0f / 3.0f);
    const Case cases[] = {
-      {"corner",             0.0f,  0.0f,  0.0f, 0.0f,   1.0f,  0.0f,  0.0f},
-      {"other corner",       0.0f,  1.0f,  0.0f, 0.0f,   0.0f,  0.0f,  1.0f},
-      {"centroid",           1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f, third, third, third},
-      {"mid edge",           0.5f,  0.0f,  0.0f, 0.0f,   sqrtf(0.5f), sqrtf(0.5f), 0.0f},
-      {"-20 dB",             0.0f,  0.0f,  0.0f, -20.0f, sqrtf(0.1f), 0.0f, 0.0f},
-      {"-90 dB",             0.0f,  0.0f,  0.0f, -90.0f, 0.0f,  0.0f,  0.0f},
-      {"divergence 0.5",     0.0f,  0.0f,  0.5f, 0.0f,   sqrtf(2.0f / 3.0f), sqrtf(1.0f / 6.0f), sqrtf(1.0f / 6.0f)},
-      {"full divergence",    0.25f, 0.25f, 1.0f, 0.0f,   third, third, third},
-      {"outside",            3.0f,  3.0f,  0.0f, 0.0f,   0.0f,  0.0f,  0.0f},
+      {"corner", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+      {"other corner", 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+      {"centroid", 1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f, third, third, third},
+      {"mid edge", 0.5f, 0.0f, 0.0f, 0.0f, sqrtf(0.5f), sqrtf(0.5f), 0.0f},
+      {"-20 dB", 0.0f, 0.0f, 0.0f, -20.0f, sqrtf(0.1f), 0.0f, 0.0f},
+      {"-90 dB", 0.0f, 0.0f, 0.0f, -90.0f, 0.0f, 0.0f, 0.0f},
+      {"divergence 0.5", 0.0f, 0.0f, 0.5f, 0.0f, sqrtf(2.0f / 3.0f), sqrtf(1.0f / 6.0f), sqrtf(1.0f / 6.0f)},
+      {"full divergence", 0.25f, 0.25f, 1.0f, 0.0f, third, third, third},
+      {"outside", 3.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
    };
    for (const Case& c : cases)
    {
@@ -191,50 +197,99 @@ TEST(VexoplanPanning, NodeRoles)
    struct Case
    {
       const char* what;
-      std::vector<MapRecord> extra;   // added to (and replacing parts of) the three-speaker map
+      std::vector<MapRecord> extra;  // added to (and replacing parts of) the three-speaker map
       float x, y, divergence;
-      std::vector<std::pair<int16, float> > outputs;
+      std::vector<std::pair<int16, float>> outputs;
    };
    const Case cases[] = {
       {"a type-1 speaker without output loses its divergence share",
        {{NodePath(3), NodeArchive(5.0f, 5.0f, 1, -1)}},
-       0.0f, 0.0f, 0.5f, {{1, sqrtf(0.625f)}, {2, sqrtf(0.125f)}, {3, sqrtf(0.125f)}}},
+       0.0f,
+       0.0f,
+       0.5f,
+       {{1, sqrtf(0.625f)}, {2, sqrtf(0.125f)}, {3, sqrtf(0.125f)}}},
       {"a virtual corner passes its level on in proportion to its type-0 link weights",
-       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)}, {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)}, {NodePath(11), NodeArchive(9.0f, 8.0f, 1, 11)},
-        {LinkPath(0, 1), LinkArchive(0, 10, 1.0f)}, {LinkPath(0, 2), LinkArchive(0, 11, 3.0f)}},
-       0.0f, 0.0f, 0.0f, {{1, 0.0f}, {10, 0.5f}, {11, sqrtf(0.75f)}}},
+       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)},
+        {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)},
+        {NodePath(11), NodeArchive(9.0f, 8.0f, 1, 11)},
+        {LinkPath(0, 1), LinkArchive(0, 10, 1.0f)},
+        {LinkPath(0, 2), LinkArchive(0, 11, 3.0f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{1, 0.0f}, {10, 0.5f}, {11, sqrtf(0.75f)}}},
       {"a virtual corner whose links weigh nothing passes nothing",
-       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)}, {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)}, {LinkPath(0, 1), LinkArchive(0, 10, 0.0f)}},
-       0.0f, 0.0f, 0.0f, {{10, 0.0f}}},
+       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)},
+        {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)},
+        {LinkPath(0, 1), LinkArchive(0, 10, 0.0f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{10, 0.0f}}},
       {"a virtual corner ignores its type-1 links",
-       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)}, {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)}, {LinkPath(0, 1), LinkArchive(1, 10, 1.0f)}},
-       0.0f, 0.0f, 0.0f, {{10, 0.0f}}},
+       {{NodePath(0), NodeArchive(0.0f, 0.0f, 2, -1)},
+        {NodePath(10), NodeArchive(9.0f, 9.0f, 1, 10)},
+        {LinkPath(0, 1), LinkArchive(1, 10, 1.0f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{10, 0.0f}}},
       {"a silent corner takes its share out of the others",
        {{NodePath(0), NodeArchive(0.0f, 0.0f, 4, 1)}},
-       0.25f, 0.25f, 0.0f, {{1, 0.0f}, {2, sqrtf(0.125f)}, {3, sqrtf(0.125f)}}},
+       0.25f,
+       0.25f,
+       0.0f,
+       {{1, 0.0f}, {2, sqrtf(0.125f)}, {3, sqrtf(0.125f)}}},
       {"a corner of another type passes nothing",
        {{NodePath(0), NodeArchive(0.0f, 0.0f, 7, 1)}},
-       0.0f, 0.0f, 0.0f, {{1, 0.0f}, {2, 0.0f}}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{1, 0.0f}, {2, 0.0f}}},
       {"a type-3 speaker takes no corner share",
        {{NodePath(0), NodeArchive(0.0f, 0.0f, 3, 1)}},
-       0.0f, 0.0f, 0.0f, {{1, 0.0f}}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{1, 0.0f}}},
       {"type-1 links pull their target's level, weighted, into a type-3 speaker",
-       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)}, {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)}, {LinkPath(5, 2), LinkArchive(1, 1, 1.0f)}},
-       0.0f, 0.0f, 0.0f, {{1, 1.0f}, {5, sqrtf(0.5f)}}},
+       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)},
+        {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)},
+        {LinkPath(5, 2), LinkArchive(1, 1, 1.0f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{1, 1.0f}, {5, sqrtf(0.5f)}}},
       {"a later type-1 link sees the level an earlier one added",
-       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)}, {NodePath(6), NodeArchive(9.0f, 8.0f, 3, 6)},
-        {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)}, {LinkPath(6, 1), LinkArchive(1, 5, 1.0f)}},
-       0.0f, 0.0f, 0.0f, {{5, sqrtf(0.5f)}, {6, sqrtf(0.5f)}}},
+       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)},
+        {NodePath(6), NodeArchive(9.0f, 8.0f, 3, 6)},
+        {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)},
+        {LinkPath(6, 1), LinkArchive(1, 5, 1.0f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{5, sqrtf(0.5f)}, {6, sqrtf(0.5f)}}},
       {"an earlier type-1 link does not see a level added after it",
-       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)}, {NodePath(6), NodeArchive(9.0f, 8.0f, 3, 6)},
-        {LinkPath(6, 1), LinkArchive(1, 5, 1.0f)}, {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)}},
-       0.0f, 0.0f, 0.0f, {{5, sqrtf(0.5f)}, {6, 0.0f}}},
+       {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)},
+        {NodePath(6), NodeArchive(9.0f, 8.0f, 3, 6)},
+        {LinkPath(6, 1), LinkArchive(1, 5, 1.0f)},
+        {LinkPath(5, 1), LinkArchive(1, 0, 0.5f)}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{5, sqrtf(0.5f)}, {6, 0.0f}}},
       {"two speakers on one output add up before the root",
        {{NodePath(2), NodeArchive(0.0f, 1.0f, 1, 2)}},
-       0.5f, 0.5f, 0.0f, {{2, 1.0f}, {3, 0.0f}}},
+       0.5f,
+       0.5f,
+       0.0f,
+       {{2, 1.0f}, {3, 0.0f}}},
       {"links to a target without a level add nothing",
        {{NodePath(5), NodeArchive(9.0f, 9.0f, 3, 5)}, {LinkPath(5, 1), LinkArchive(1, 42, 1.0f)}},
-       0.0f, 0.0f, 0.0f, {{5, 0.0f}}},
+       0.0f,
+       0.0f,
+       0.0f,
+       {{5, 0.0f}}},
    };
    for (const Case& c : cases)
    {
@@ -243,7 +298,8 @@ TEST(VexoplanPanning, NodeRoles)
       std::vector<MapRecord> map = ThreeSpeakerMap();
       map.insert(map.end(), c.extra.begin(), c.extra.end());
       Replay(w, map);
-      for (const auto& o : c.outputs) EXPECT_NEAR(Gain(w, c.x, c.y, o.first, c.divergence), o.second, 1e-6f) << "output " << o.first;
+      for (const auto& o : c.outputs)
+         EXPECT_NEAR(Gain(w, c.x, c.y, o.first, c.divergence), o.second, 1e-6f) << "output " << o.first;
    }
 }
 
@@ -267,7 +323,8 @@ TEST(VexoplanPanning, OutsideEveryTrisetIsSilentEvenBesideATrisetNumberedMinusOn
       EXPECT_EQ(Gain(w, 5.0f, 5.0f, out, 0.5f, MAIN, 2), 0.0f) << out;
       EXPECT_EQ(Gain(w, 1.0f, 1.0f, out, 0.5f, MAIN, 3), 0.0f) << out;
    }
-   EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1, 0.5f, MAIN, 4), sqrtf((125.0f + 500.0f) / 1000.0f)) << "inside triset 0 the divergence still spreads";
+   EXPECT_EQ(Gain(w, 0.0f, 0.0f, 1, 0.5f, MAIN, 4), sqrtf((125.0f + 500.0f) / 1000.0f))
+      << "inside triset 0 the divergence still spreads";
 }
 
 TEST(VexoplanPanning, TrisetsUnderOtherNegativeIDsPlayLikeAnyOther)
@@ -307,14 +364,19 @@ TEST(VexoplanPanning, TrisetNames)
    VexoplanWatcher w(0, nullptr);
    std::vector<MapRecord> map = ThreeSpeakerMap();
    map.push_back({NodePath(3), NodeArchive(1.0f, 1.0f, 1, 4)});
-   map.push_back({SetPath(8), TrisetArchive(1, 3, 2)});   // no name
+   map.push_back({SetPath(8), TrisetArchive(1, 3, 2)});  // no name
    Replay(w, map);
 
-   struct Case {float x, y; const char* name; int32 id;};
+   struct Case
+   {
+      float x, y;
+      const char* name;
+      int32 id;
+   };
    const Case cases[] = {
-      {0.1f, 0.1f, "front",   0},
+      {0.1f, 0.1f, "front", 0},
       {0.9f, 0.9f, "default", 8},
-      {2.0f, 2.0f, "none",    -1},
+      {2.0f, 2.0f, "none", -1},
    };
    int16 key = 0;
    for (const Case& c : cases)
@@ -347,13 +409,13 @@ TEST(VexoplanPanning, HintTrisetIsTriedFirstAndTheNameCacheHitsOnEqualPositionOn
    EXPECT_EQ(id, 0);
    id = -1;  // no hint: table order, under another key
    EXPECT_EQ(w.GetTrisetNameForPosition(Point(0.2f, 0.2f), 2, id), "front");
-   id = 4;   // a hint that does not contain the point
+   id = 4;  // a hint that does not contain the point
    EXPECT_EQ(w.GetTrisetNameForPosition(Point(0.2f, 0.2f), 3, id), "front");
 
    const VexoplanWatcher::TrisetNameLookupResult* r = w.GetTrisetNameLookupResult(Point(0.25f, 0.25f), 4, 9);
    ASSERT_TRUE(r != nullptr);
    EXPECT_EQ(r->GetTrisetID(), 9);
-   EXPECT_NEAR(r->GetBaryc()[0], 250.0f, 1e-3f);   // corner 0 of triset 9 is node 2
+   EXPECT_NEAR(r->GetBaryc()[0], 250.0f, 1e-3f);  // corner 0 of triset 9 is node 2
    EXPECT_EQ(r->GetPosition(), Point(0.25f, 0.25f));
 }
 
@@ -402,12 +464,16 @@ TEST(VexoplanPanning, LookupResultValues)
    EXPECT_EQ(r.GetTrisetID(), -1);
    EXPECT_EQ(r.GetBarycentricCoordinate(2), -1.0f);
 
-   struct Case {int16 output; float add1, add2, cooked;};
+   struct Case
+   {
+      int16 output;
+      float add1, add2, cooked;
+   };
    const Case cases[] = {
-      {1, 0.25f, 0.0f,   0.5f},
-      {2, 0.5f,  0.5f,   1.0f},
-      {3, 0.5f,  -1.0f,  0.0f},   // negative sums root to 0
-      {4, 0.0f,  0.0f,   0.0f},
+      {1, 0.25f, 0.0f, 0.5f},
+      {2, 0.5f, 0.5f, 1.0f},
+      {3, 0.5f, -1.0f, 0.0f},  // negative sums root to 0
+      {4, 0.0f, 0.0f, 0.0f},
    };
    for (const Case& c : cases)
    {

@@ -10,9 +10,12 @@ namespace {
 class Holder : public VexoplanWatcherHolder
 {
 public:
-   Holder(IAutomationUpdateGateway* gw, SharedWatcherTable* table) : VexoplanWatcherHolder(gw, table), changes(0) {}
-   virtual void VexoplanChanged() override {changes++;}
-   RefCountableVexoplanWatcher* Watcher() const {return GetVexoplanWatcher()();}
+   Holder(IAutomationUpdateGateway* gw, SharedWatcherTable* table)
+      : VexoplanWatcherHolder(gw, table)
+      , changes(0)
+   {}
+   virtual void VexoplanChanged() override { changes++; }
+   RefCountableVexoplanWatcher* Watcher() const { return GetVexoplanWatcher()(); }
    int changes;
 };
 
@@ -20,7 +23,7 @@ public:
 
 TEST(VexoplanWatcherHolder, HoldersShareOneWatcherPerMap)
 {
-   ScopedLogCapture log;   // their watchers talk to the dummy gateway and log their refused subscriptions
+   ScopedLogCapture log;  // their watchers talk to the dummy gateway and log their refused subscriptions
    VexoplanWatcherHolder::SharedWatcherTable table;
    Holder a(nullptr, &table), b(nullptr, &table);
 
@@ -79,7 +82,7 @@ TEST(VexoplanWatcherHolder, WithoutSharedTableEveryHolderHasItsOwnWatcher)
    Holder a(nullptr, nullptr), b(nullptr, nullptr);
    a.SetVexoplanID(1);
    b.SetVexoplanID(1);
-   ASSERT_TRUE((a.Watcher() != nullptr)&&(b.Watcher() != nullptr));
+   ASSERT_TRUE((a.Watcher() != nullptr) && (b.Watcher() != nullptr));
    EXPECT_NE(a.Watcher(), b.Watcher());
 }
 

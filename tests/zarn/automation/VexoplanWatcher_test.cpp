@@ -11,12 +11,15 @@ namespace {
 class CountingHolder : public VexoplanWatcherHolder
 {
 public:
-   CountingHolder() : VexoplanWatcherHolder(nullptr, nullptr), changes(0) {}
-   virtual void VexoplanChanged() override {changes++;}
+   CountingHolder()
+      : VexoplanWatcherHolder(nullptr, nullptr)
+      , changes(0)
+   {}
+   virtual void VexoplanChanged() override { changes++; }
    int changes;
 };
 
-enum Table {NONE, NODE, LINK, TRISET};
+enum Table { NONE, NODE, LINK, TRISET };
 
 }  // namespace
 
@@ -29,52 +32,54 @@ TEST(VexoplanWatcher, RoutesRecordsByPath)
       int64 key;
    };
    const Case cases[] = {
-      {"default/maps/0/nodes/7",            NODE,   7},
-      {"default/maps/3/nodes/12",           NODE,   12},   // the map number is not checked
-      {"default/maps/0/nodes/7/3",          LINK,   0x0000000700000003LL},
-      {"default/maps/0/nodes",              NONE,   0},
-      {"default/maps/0/nodes/7/3/1",        NONE,   0},
-      {"default/maps/0/sets/5",             TRISET, 5},
-      {"default/maps/0/sets",               TRISET, 0},    // no digits after the last "/"
-      {"sets",                              TRISET, 0},
-      {"default/sets/0/nodes/9",            NODE,   9},    // "nodes" wins over "sets"
-      {"default/maps/0/other/9",            NONE,   0},
-      {"",                                  NONE,   0},
+      {"default/maps/0/nodes/7", NODE, 7},
+      {"default/maps/3/nodes/12", NODE, 12},  // the map number is not checked
+      {"default/maps/0/nodes/7/3", LINK, 0x0000000700000003LL},
+      {"default/maps/0/nodes", NONE, 0},
+      {"default/maps/0/nodes/7/3/1", NONE, 0},
+      {"default/maps/0/sets/5", TRISET, 5},
+      {"default/maps/0/sets", TRISET, 0},  // no digits after the last "/"
+      {"sets", TRISET, 0},
+      {"default/sets/0/nodes/9", NODE, 9},  // "nodes" wins over "sets"
+      {"default/maps/0/other/9", NONE, 0},
+      {"", NONE, 0},
       // A negative link ID keeps the node half of the key
-      {"default/maps/0/nodes/7/-1",         LINK,   0x00000007FFFFFFFFLL},
-      {"default/maps/0/nodes/-2/5",         LINK,   (int64) 0xFFFFFFFE00000005ULL},
+      {"default/maps/0/nodes/7/-1", LINK, 0x00000007FFFFFFFFLL},
+      {"default/maps/0/nodes/-2/5", LINK, (int64) 0xFFFFFFFE00000005ULL},
       // IDs too long for 32 bits keep their low 32 bits instead of overflowing
-      {"default/maps/0/nodes/4294967297",   NODE,   1},
-      {"default/maps/0/nodes/99999999999",  NODE,   1215752191},
+      {"default/maps/0/nodes/4294967297", NODE, 1},
+      {"default/maps/0/nodes/99999999999", NODE, 1215752191},
       {"default/maps/0/nodes/99999999999999999999999", NODE, -1},
-      {"default/maps/0/nodes/1/4294967298", LINK,   0x0000000100000002LL},
+      {"default/maps/0/nodes/1/4294967298", LINK, 0x0000000100000002LL},
       // One leading "/" and a trailing "/" do not shift the clauses
-      {"/default/maps/0/nodes/7/3",         LINK,   0x0000000700000003LL},
-      {"/default/maps/0/nodes/8",           NODE,   8},
-      {"default/maps/0/nodes/7/",           NODE,   7},
-      {"default/maps/0/sets/5/",            TRISET, 5},    // not triset 0: that one may already exist
-      {"/default/maps/0/sets/6",            TRISET, 6},
+      {"/default/maps/0/nodes/7/3", LINK, 0x0000000700000003LL},
+      {"/default/maps/0/nodes/8", NODE, 8},
+      {"default/maps/0/nodes/7/", NODE, 7},
+      {"default/maps/0/sets/5/", TRISET, 5},  // not triset 0: that one may already exist
+      {"/default/maps/0/sets/6", TRISET, 6},
    };
 
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.path);
       VexoplanWatcher w(0, nullptr);
-      MessageRef rec = (c.table == LINK) ? LinkArchive(0, 1, 1.0f) : ((c.table == TRISET) ? TrisetArchive(1, 2, 3) : NodeArchive(1.0f, 2.0f, 1, 1));
+      MessageRef rec = (c.table == LINK)
+                          ? LinkArchive(0, 1, 1.0f)
+                          : ((c.table == TRISET) ? TrisetArchive(1, 2, 3) : NodeArchive(1.0f, 2.0f, 1, 1));
       w.AutomationEntryUpdated(c.path, rec);
 
-      const VexoplanWatcher::NodeTable nodes = w.GetVexoplanNodeItems();
-      const VexoplanWatcher::LinkTable links = w.GetVexoplanLinkItems();
+      const VexoplanWatcher::NodeTable nodes  = w.GetVexoplanNodeItems();
+      const VexoplanWatcher::LinkTable links  = w.GetVexoplanLinkItems();
       const VexoplanWatcher::TrisetTable sets = w.GetVexoplanTrisets();
-      EXPECT_EQ(nodes.GetNumItems(), (c.table == NODE)   ? 1u : 0u);
-      EXPECT_EQ(links.GetNumItems(), (c.table == LINK)   ? 1u : 0u);
-      EXPECT_EQ(sets.GetNumItems(),  (c.table == TRISET) ? 1u : 0u);
-      switch(c.table)
+      EXPECT_EQ(nodes.GetNumItems(), (c.table == NODE) ? 1u : 0u);
+      EXPECT_EQ(links.GetNumItems(), (c.table == LINK) ? 1u : 0u);
+      EXPECT_EQ(sets.GetNumItems(), (c.table == TRISET) ? 1u : 0u);
+      switch (c.table)
       {
-         case NODE:   EXPECT_TRUE(nodes.ContainsKey((int32) c.key)); break;
-         case LINK:   EXPECT_TRUE(links.ContainsKey(c.key)); break;
-         case TRISET: EXPECT_TRUE(sets.ContainsKey((int32) c.key)); break;
-         default:     break;
+      case NODE: EXPECT_TRUE(nodes.ContainsKey((int32) c.key)); break;
+      case LINK: EXPECT_TRUE(links.ContainsKey(c.key)); break;
+      case TRISET: EXPECT_TRUE(sets.ContainsKey((int32) c.key)); break;
+      default: break;
       }
    }
 }
@@ -97,10 +102,10 @@ TEST(VexoplanWatcher, NegativeLinkIDsOfDifferentNodesStayApart)
 {
    VexoplanWatcher w(0, nullptr);
    Replay(w, {
-      {LinkPath(0, -1), LinkArchive(0, 10, 1.0f)},
-      {LinkPath(1, -1), LinkArchive(0, 11, 2.0f)},
-      {LinkPath(5, -1), LinkArchive(1, 12, 4.0f)},
-   });
+                {LinkPath(0, -1), LinkArchive(0, 10, 1.0f)},
+                {LinkPath(1, -1), LinkArchive(0, 11, 2.0f)},
+                {LinkPath(5, -1), LinkArchive(1, 12, 4.0f)},
+             });
    const VexoplanWatcher::LinkTable links = w.GetVexoplanLinkItems();
    ASSERT_EQ(links.GetNumItems(), 3u);
    EXPECT_EQ(links.GetWithDefault(MakeLinkKey(1, -1))()->GetTargetSpeakerID(), 11);
@@ -144,7 +149,8 @@ TEST(VexoplanWatcher, CountsAndLinkMetaDataAtBatchEnd)
    VexoplanWatcher w(0, nullptr);
    w.AutomationUpdateBatchBeginning();
    const int32 types[] = {0, 1, 1, 2, 3, 4, 4, 4, 7, -1};
-   for (int32 i = 0; i < (int32) ARRAYITEMS(types); i++) w.AutomationEntryUpdated(NodePath(i), NodeArchive(0.0f, 0.0f, types[i], 1));
+   for (int32 i = 0; i < (int32) ARRAYITEMS(types); i++)
+      w.AutomationEntryUpdated(NodePath(i), NodeArchive(0.0f, 0.0f, types[i], 1));
    w.AutomationEntryUpdated(LinkPath(3, 2), LinkArchive(0, 1, 0.25f));
    w.AutomationEntryUpdated(LinkPath(3, 1), LinkArchive(0, 2, 0.5f));
    w.AutomationEntryUpdated(LinkPath(4, 9), LinkArchive(1, 1, 2.0f));
@@ -216,12 +222,12 @@ TEST(VexoplanWatcher, SpeakerOutputs)
 {
    VexoplanWatcher w(0, nullptr);
    Replay(w, {
-      {NodePath(1), NodeArchive(0.0f, 0.0f, 1, 4)},
-      {NodePath(2), NodeArchive(0.0f, 0.0f, 1, 4)},
-      {NodePath(3), NodeArchive(0.0f, 0.0f, 3, -1)},
-      {NodePath(4), NodeArchive(0.0f, 0.0f, 3, 6, 0.0f, (int16) 0x800C)},
-      {NodePath(5), NodeArchive(0.0f, 0.0f, 2, 8)},
-   });
+                {NodePath(1), NodeArchive(0.0f, 0.0f, 1, 4)},
+                {NodePath(2), NodeArchive(0.0f, 0.0f, 1, 4)},
+                {NodePath(3), NodeArchive(0.0f, 0.0f, 3, -1)},
+                {NodePath(4), NodeArchive(0.0f, 0.0f, 3, 6, 0.0f, (int16) 0x800C)},
+                {NodePath(5), NodeArchive(0.0f, 0.0f, 2, 8)},
+             });
    const Hashtable<int32, Void> outs = w.GetVexoplanSpeakerOutputs();
    ASSERT_EQ(outs.GetNumItems(), 2u);
    auto it = outs.GetIterator();
@@ -244,11 +250,13 @@ TEST(VexoplanWatcher, ReplayingTheSameRecordsTwiceChangesNothing)
    EXPECT_EQ(w.GetVexoplanNodeItems().GetNumItems(), 3u);
 
    // The checksum adds every key (a link's lower half) and every record's own checksum
-   uint32 expected = 0;
-   const VexoplanWatcher::NodeTable nodes = w.GetVexoplanNodeItems();
+   uint32 expected                         = 0;
+   const VexoplanWatcher::NodeTable nodes  = w.GetVexoplanNodeItems();
    const VexoplanWatcher::TrisetTable sets = w.GetVexoplanTrisets();
-   for (auto it = nodes.GetIterator(); it.HasData(); it++) expected += (uint32) it.GetKey() + it.GetValue()()->CalculateChecksum();
-   for (auto it = sets.GetIterator(); it.HasData(); it++) expected += (uint32) it.GetKey() + it.GetValue()()->CalculateChecksum();
+   for (auto it = nodes.GetIterator(); it.HasData(); it++)
+      expected += (uint32) it.GetKey() + it.GetValue()()->CalculateChecksum();
+   for (auto it = sets.GetIterator(); it.HasData(); it++)
+      expected += (uint32) it.GetKey() + it.GetValue()()->CalculateChecksum();
    expected += 1u + w.GetVexoplanLinkItems().GetWithDefault(MakeLinkKey(0, 1))()->CalculateChecksum();
    EXPECT_EQ(sum, expected);
 }
@@ -290,14 +298,18 @@ TEST(VexoplanWatcher, CopiesContentsSharingRecords)
 TEST(VexoplanWatcher, PrintsOneLinePerRecord)
 {
    VexoplanWatcher w(0, nullptr);
-   Replay(w, {{NodePath(7), NodeArchive(1.0f, 2.0f, 1, 4)}, {SetPath(2), TrisetArchive(7, 7, 7, "t")}, {LinkPath(7, -3), LinkArchive(0, 7, 1.0f)}});
+   Replay(w, {{NodePath(7), NodeArchive(1.0f, 2.0f, 1, 4)},
+              {SetPath(2), TrisetArchive(7, 7, 7, "t")},
+              {LinkPath(7, -3), LinkArchive(0, 7, 1.0f)}});
 
    testing::internal::CaptureStdout();
    w.PrintToStream();
    const std::string out = testing::internal::GetCapturedStdout();
-   const std::string expected = std::string("  SpaceNode ID=7: ") + w.GetVexoplanNodeItems().GetWithDefault(7)()->ToString()() + "\n"
-                              + "  Triset ID=2: " + w.GetVexoplanTrisets().GetWithDefault(2)()->ToString()() + "\n"
-                              + "  SpaceLink ID=4294967293: " + w.GetVexoplanLinkItems().GetWithDefault(MakeLinkKey(7, -3))()->ToString()() + "\n";
+   const std::string expected =
+      std::string("  SpaceNode ID=7: ") + w.GetVexoplanNodeItems().GetWithDefault(7)()->ToString()() + "\n" +
+      "  Triset ID=2: " + w.GetVexoplanTrisets().GetWithDefault(2)()->ToString()() + "\n" +
+      "  SpaceLink ID=4294967293: " + w.GetVexoplanLinkItems().GetWithDefault(MakeLinkKey(7, -3))()->ToString()() +
+      "\n";
    EXPECT_EQ(out, expected);
 }
 
@@ -349,11 +361,16 @@ TEST(VexoplanWatcher, StoreFailureIsLoggedAndLeavesTheTable)
    CountingHolder h;
    ASSERT_EQ(w.RegisterHolder(&h), STATUS_OK);
 
-   struct Case {String path; MessageRef record; const char* line;};
+   struct Case
+   {
+      String path;
+      MessageRef record;
+      const char* line;
+   };
    const Case cases[] = {
-      {NodePath(7),     NodeArchive(0.0f, 0.0f, 1, 1), "VexoplanWatcher:  Error storing node #7\n"},
-      {LinkPath(7, 3),  LinkArchive(0, 1, 1.0f),       "VexoplanWatcher:  Error storing link #3\n"},
-      {SetPath(-4),     TrisetArchive(1, 1, 1),        "VexoplanWatcher:  Error storing triset #-4\n"},
+      {NodePath(7), NodeArchive(0.0f, 0.0f, 1, 1), "VexoplanWatcher:  Error storing node #7\n"},
+      {LinkPath(7, 3), LinkArchive(0, 1, 1.0f), "VexoplanWatcher:  Error storing link #3\n"},
+      {SetPath(-4), TrisetArchive(1, 1, 1), "VexoplanWatcher:  Error storing triset #-4\n"},
    };
    for (const Case& c : cases)
    {

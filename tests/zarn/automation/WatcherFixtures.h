@@ -17,15 +17,19 @@
 #include "TestSupport.h"
 
 namespace plovex {
-inline void PrintTo(const String& s, std::ostream* os) {*os << '"' << s() << '"';}
+inline void PrintTo(const String& s, std::ostream* os)
+{
+   *os << '"' << s() << '"';
 }
+}  // namespace plovex
 
 namespace zarn_test {
 
 using namespace plovex;
 using namespace zarn;
 
-inline MessageRef NodeArchive(float x, float y, int32 type, int16 output, float attenuationDB = 0.0f, int16 category = (int16) 0x800B)
+inline MessageRef NodeArchive(float x, float y, int32 type, int16 output, float attenuationDB = 0.0f,
+                              int16 category = (int16) 0x800B)
 {
    MessageRef m = GetMessageFromPool(ZARN_TYPE_CODE_SPACE_NODE);
    (void) m()->AddPoint("sn_pos", Point(x, y));
@@ -57,17 +61,23 @@ inline MessageRef TrisetArchive(int32 a, int32 b, int32 c, const char* name = ""
 
 inline String NodePath(int32 node, uint32 map = 0)
 {
-   char buf[96]; snprintf(buf, sizeof(buf), "default/maps/%u/nodes/%i", (unsigned) map, (int) node); return buf;
+   char buf[96];
+   snprintf(buf, sizeof(buf), "default/maps/%u/nodes/%i", (unsigned) map, (int) node);
+   return buf;
 }
 
 inline String LinkPath(int32 node, int32 link, uint32 map = 0)
 {
-   char buf[96]; snprintf(buf, sizeof(buf), "default/maps/%u/nodes/%i/%i", (unsigned) map, (int) node, (int) link); return buf;
+   char buf[96];
+   snprintf(buf, sizeof(buf), "default/maps/%u/nodes/%i/%i", (unsigned) map, (int) node, (int) link);
+   return buf;
 }
 
 inline String SetPath(int32 triset, uint32 map = 0)
 {
-   char buf[96]; snprintf(buf, sizeof(buf), "default/maps/%u/sets/%i", (unsigned) map, (int) triset); return buf;
+   char buf[96];
+   snprintf(buf, sizeof(buf), "default/maps/%u/sets/%i", (unsigned) map, (int) triset);
+   return buf;
 }
 
 // Records handed over one by one; Replay() wraps them in one batch.
@@ -91,7 +101,7 @@ inline std::vector<MapRecord> ThreeSpeakerMap(float attenuationDB = 0.0f)
       {NodePath(0), NodeArchive(0.0f, 0.0f, 1, 1, attenuationDB)},
       {NodePath(1), NodeArchive(1.0f, 0.0f, 1, 2, attenuationDB)},
       {NodePath(2), NodeArchive(0.0f, 1.0f, 1, 3, attenuationDB)},
-      {SetPath(0),  TrisetArchive(0, 1, 2, "front")},
+      {SetPath(0), TrisetArchive(0, 1, 2, "front")},
    };
 }
 
@@ -102,48 +112,119 @@ typedef plovex_test::ScopedLogRecorder ScopedLogCapture;
 class RecordingGateway : public IAutomationUpdateGateway
 {
 public:
-   RecordingGateway() : result(STATUS_OK), connected(true) {}
+   RecordingGateway()
+      : result(STATUS_OK)
+      , connected(true)
+   {}
 
-   virtual void BeginGatewayOperationBatch(const char* n) override {Note("BeginGatewayOperationBatch", n);}
-   virtual void EndGatewayOperationBatch(const char* n) override {Note("EndGatewayOperationBatch", n);}
-   virtual StatusCode SendMessageToGateway(const MessageRef& m, IUpdateGatewaySubscriber* s) override {lastMessage = m; lastSubscriber = s; return Note("SendMessageToGateway");}
-   virtual void GatewayShutdown() override {Note("GatewayShutdown");}
-   virtual bool IsConnected() const override {const_cast<RecordingGateway*>(this)->Note("IsConnected"); return connected;}
-
-   virtual StatusCode AddAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s, bool b) override
+   virtual void BeginGatewayOperationBatch(const char* n) override { Note("BeginGatewayOperationBatch", n); }
+   virtual void EndGatewayOperationBatch(const char* n) override { Note("EndGatewayOperationBatch", n); }
+   virtual StatusCode SendMessageToGateway(const MessageRef& m, IUpdateGatewaySubscriber* s) override
    {
-      lastFilter = f; lastSubscriber = s; lastFlag = b;
+      lastMessage    = m;
+      lastSubscriber = s;
+      return Note("SendMessageToGateway");
+   }
+   virtual void GatewayShutdown() override { Note("GatewayShutdown"); }
+   virtual bool IsConnected() const override
+   {
+      const_cast<RecordingGateway*>(this)->Note("IsConnected");
+      return connected;
+   }
+
+   virtual StatusCode AddAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s,
+                                                bool b) override
+   {
+      lastFilter     = f;
+      lastSubscriber = s;
+      lastFlag       = b;
       return Note("AddAutomationSubscription", p());
    }
-   virtual StatusCode RemoveAutomationSubscription(const String& p, const ConstQueryFilterRef& f, IAutomationSubscriber* s) override {lastFilter = f; lastSubscriber = s; return Note("RemoveAutomationSubscription", p());}
-   virtual StatusCode RemoveAllAutomationSubscriptions(IAutomationSubscriber* s) override {lastSubscriber = s; return Note("RemoveAllAutomationSubscriptions");}
-   virtual StatusCode RequestAutomationNodeValues(const String& p, const ConstQueryFilterRef& f) override {lastFilter = f; return Note("RequestAutomationNodeValues", p());}
-   virtual StatusCode RequestAutomationNodeSubtrees(const Queue<String>& paths, const Queue<ConstQueryFilterRef>& filters, const String& tag, uint32 n, IAutomationSubscriber* s) override
+   virtual StatusCode RemoveAutomationSubscription(const String& p, const ConstQueryFilterRef& f,
+                                                   IAutomationSubscriber* s) override
    {
-      lastCount = paths.GetNumItems() + filters.GetNumItems() + n; lastSubscriber = s;
+      lastFilter     = f;
+      lastSubscriber = s;
+      return Note("RemoveAutomationSubscription", p());
+   }
+   virtual StatusCode RemoveAllAutomationSubscriptions(IAutomationSubscriber* s) override
+   {
+      lastSubscriber = s;
+      return Note("RemoveAllAutomationSubscriptions");
+   }
+   virtual StatusCode RequestAutomationNodeValues(const String& p, const ConstQueryFilterRef& f) override
+   {
+      lastFilter = f;
+      return Note("RequestAutomationNodeValues", p());
+   }
+   virtual StatusCode RequestAutomationNodeSubtrees(const Queue<String>& paths,
+                                                    const Queue<ConstQueryFilterRef>& filters, const String& tag,
+                                                    uint32 n, IAutomationSubscriber* s) override
+   {
+      lastCount      = paths.GetNumItems() + filters.GetNumItems() + n;
+      lastSubscriber = s;
       return Note("RequestAutomationNodeSubtrees", tag());
    }
-   virtual StatusCode CancelAutomationNodeSubtreesRequest(const String& tag, IAutomationSubscriber* s) override {lastSubscriber = s; return Note("CancelAutomationNodeSubtreesRequest", tag());}
-   virtual StatusCode UploadAutomationNodeValues(const String& p, const MessageRef& m) override {lastMessage = m; return Note("UploadAutomationNodeValues", p());}
-   virtual StatusCode UploadAutomationNodeValue(const String& p, const MessageRef& m, IAutomationSubscriber* s, uint32 n, const char* before, const char* tag) override
+   virtual StatusCode CancelAutomationNodeSubtreesRequest(const String& tag, IAutomationSubscriber* s) override
    {
-      lastMessage = m; lastSubscriber = s; lastCount = n;
-      return Note("UploadAutomationNodeValue", (std::string(p()) + "|" + (before ? before : "-") + "|" + (tag ? tag : "-")).c_str());
+      lastSubscriber = s;
+      return Note("CancelAutomationNodeSubtreesRequest", tag());
    }
-   virtual StatusCode UpdateLastInsertedNodes(const MessageRef& m) override {lastMessage = m; return Note("UpdateLastInsertedNodes");}
-   virtual StatusCode MoveIndexEntry(const String& p, const char* before) override {return Note("MoveIndexEntry", (std::string(p()) + "|" + (before ? before : "-")).c_str());}
-   virtual StatusCode PingServer(const String& tag, bool b, IAutomationSubscriber* s) override {lastFlag = b; lastSubscriber = s; return Note("PingServer", tag());}
-   virtual StatusCode SetSubscriberWantsStatusUpdates(bool b, IAutomationSubscriber* s) override {lastFlag = b; lastSubscriber = s; return Note("SetSubscriberWantsStatusUpdates");}
-   virtual void RegisterSubscriber(IAutomationSubscriber* s) override {subscribers.push_back(s); Note("RegisterSubscriber");}
+   virtual StatusCode UploadAutomationNodeValues(const String& p, const MessageRef& m) override
+   {
+      lastMessage = m;
+      return Note("UploadAutomationNodeValues", p());
+   }
+   virtual StatusCode UploadAutomationNodeValue(const String& p, const MessageRef& m, IAutomationSubscriber* s,
+                                                uint32 n, const char* before, const char* tag) override
+   {
+      lastMessage    = m;
+      lastSubscriber = s;
+      lastCount      = n;
+      return Note("UploadAutomationNodeValue",
+                  (std::string(p()) + "|" + (before ? before : "-") + "|" + (tag ? tag : "-")).c_str());
+   }
+   virtual StatusCode UpdateLastInsertedNodes(const MessageRef& m) override
+   {
+      lastMessage = m;
+      return Note("UpdateLastInsertedNodes");
+   }
+   virtual StatusCode MoveIndexEntry(const String& p, const char* before) override
+   {
+      return Note("MoveIndexEntry", (std::string(p()) + "|" + (before ? before : "-")).c_str());
+   }
+   virtual StatusCode PingServer(const String& tag, bool b, IAutomationSubscriber* s) override
+   {
+      lastFlag       = b;
+      lastSubscriber = s;
+      return Note("PingServer", tag());
+   }
+   virtual StatusCode SetSubscriberWantsStatusUpdates(bool b, IAutomationSubscriber* s) override
+   {
+      lastFlag       = b;
+      lastSubscriber = s;
+      return Note("SetSubscriberWantsStatusUpdates");
+   }
+   virtual void RegisterSubscriber(IAutomationSubscriber* s) override
+   {
+      subscribers.push_back(s);
+      Note("RegisterSubscriber");
+   }
    virtual bool IsRegisteredSubscriber(const IAutomationSubscriber* s) const override
    {
       const_cast<RecordingGateway*>(this)->Note("IsRegisteredSubscriber");
-      for (const IAutomationSubscriber* x : subscribers) if (x == s) return true;
+      for (const IAutomationSubscriber* x : subscribers)
+         if (x == s) return true;
       return false;
    }
    virtual void UnregisterSubscriber(IAutomationSubscriber* s) override
    {
-      for (size_t i = 0; i < subscribers.size(); i++) if (subscribers[i] == s) {subscribers.erase(subscribers.begin() + (long) i); break;}
+      for (size_t i = 0; i < subscribers.size(); i++)
+         if (subscribers[i] == s)
+         {
+            subscribers.erase(subscribers.begin() + (long) i);
+            break;
+         }
       Note("UnregisterSubscriber");
    }
 
@@ -167,8 +248,8 @@ public:
    MessageRef lastMessage;
    ConstQueryFilterRef lastFilter;
    IUpdateGatewaySubscriber* lastSubscriber = nullptr;
-   bool lastFlag = false;
-   uint32 lastCount = 0;
+   bool lastFlag                            = false;
+   uint32 lastCount                         = 0;
 };
 
 }  // namespace zarn_test

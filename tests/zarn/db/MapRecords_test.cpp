@@ -61,11 +61,17 @@ const NodeFields DEFAULT_NODE = {0.0f, 0.0f, 1, (int16) 0x800B, -1, 0.0f};
 
 TEST(ZarnMapRecordClasses, CodesNamesAndDates)
 {
-   struct Case {std::shared_ptr<ZarnDBObject> rec; uint32 code; const char* name; bool dates;};
+   struct Case
+   {
+      std::shared_ptr<ZarnDBObject> rec;
+      uint32 code;
+      const char* name;
+      bool dates;
+   };
    const Case cases[] = {
-      {std::make_shared<ZarnVexoplan>(),  0x64626F67, "ZarnVexoplan", true},
+      {std::make_shared<ZarnVexoplan>(), 0x64626F67, "ZarnVexoplan", true},
       {std::make_shared<ZarnSpaceNode>(), 0x64626F68, "ZarnSpaceNode", false},
-      {std::make_shared<ZarnTriset>(),    0x64626F69, "ZarnTriset", false},
+      {std::make_shared<ZarnTriset>(), 0x64626F69, "ZarnTriset", false},
       {std::make_shared<ZarnSpaceLink>(), 0x64626F6F, "ZarnSpaceLink", false},
    };
    for (const Case& c : cases)
@@ -91,10 +97,14 @@ TEST(ZarnSpaceNode, DefaultsFromEmptyArchive)
 
 TEST(ZarnSpaceNode, OnlyFieldsAwayFromDefaultsAreWritten)
 {
-   struct Case {NodeFields f; std::vector<std::string> keys;};
+   struct Case
+   {
+      NodeFields f;
+      std::vector<std::string> keys;
+   };
    const std::vector<Case> cases = {
       {DEFAULT_NODE, {}},
-      {{0.0f, 0.0f, 1, (int16) 0x800B, -1, -0.0f}, {}},   // -0.0 equals the default
+      {{0.0f, 0.0f, 1, (int16) 0x800B, -1, -0.0f}, {}},  // -0.0 equals the default
       {{0.5f, 0.0f, 1, (int16) 0x800B, -1, 0.0f}, {"sn_pos"}},
       {{0.0f, -0.0f, 1, (int16) 0x800B, -1, 0.0f}, {}},
       {{0.0f, 2.0f, 1, (int16) 0x800B, -1, 0.0f}, {"sn_pos"}},
@@ -135,11 +145,18 @@ TEST(ZarnSpaceNode, SpeakerTypes)
 
 TEST(ZarnSpaceNode, SummaryLine)
 {
-   struct Case {NodeFields f; const char* expected;};
+   struct Case
+   {
+      NodeFields f;
+      const char* expected;
+   };
    const Case cases[] = {
-      {DEFAULT_NODE, "ZarnSpaceNode: name=[Spk] pos=[0.000000,0.000000] type=[1] ocat=[Output] output=[-1] attenuation=[0.000000]"},
-      {{1.5f, -2.0f, 3, (int16) 0x800C, 3, -6.0f}, "ZarnSpaceNode: name=[Spk] pos=[1.500000,-2.000000] type=[3] ocat=[Aux] output=[3] attenuation=[-6.000000]"},
-      {{0.0f, 0.0f, 0, 0, -32768, 0.25f}, "ZarnSpaceNode: name=[Spk] pos=[0.000000,0.000000] type=[0] ocat=[Aux] output=[-32768] attenuation=[0.250000]"},
+      {DEFAULT_NODE,
+       "ZarnSpaceNode: name=[Spk] pos=[0.000000,0.000000] type=[1] ocat=[Output] output=[-1] attenuation=[0.000000]"},
+      {{1.5f, -2.0f, 3, (int16) 0x800C, 3, -6.0f},
+       "ZarnSpaceNode: name=[Spk] pos=[1.500000,-2.000000] type=[3] ocat=[Aux] output=[3] attenuation=[-6.000000]"},
+      {{0.0f, 0.0f, 0, 0, -32768, 0.25f},
+       "ZarnSpaceNode: name=[Spk] pos=[0.000000,0.000000] type=[0] ocat=[Aux] output=[-32768] attenuation=[0.250000]"},
    };
    for (const Case& c : cases) EXPECT_EQ(Node(c.f, "Spk").ToString(), c.expected);
 }
@@ -155,12 +172,14 @@ TEST(ZarnSpaceNode, AttenuationCountsForTheChecksumButNotForEquality)
    const ZarnSpaceNode z = Node({1.0f, 2.0f, 1, (int16) 0x800B, 4, -0.0f});
    EXPECT_EQ(a.CalculateChecksum(), z.CalculateChecksum());
 
-   struct Case {const char* what; NodeFields f;};
+   struct Case
+   {
+      const char* what;
+      NodeFields f;
+   };
    const Case differing[] = {
-      {"x", {1.5f, 2.0f, 1, (int16) 0x800B, 4, 0.0f}},
-      {"y", {1.0f, 2.5f, 1, (int16) 0x800B, 4, 0.0f}},
-      {"type", {1.0f, 2.0f, 2, (int16) 0x800B, 4, 0.0f}},
-      {"ocat", {1.0f, 2.0f, 1, (int16) 0x800C, 4, 0.0f}},
+      {"x", {1.5f, 2.0f, 1, (int16) 0x800B, 4, 0.0f}},      {"y", {1.0f, 2.5f, 1, (int16) 0x800B, 4, 0.0f}},
+      {"type", {1.0f, 2.0f, 2, (int16) 0x800B, 4, 0.0f}},   {"ocat", {1.0f, 2.0f, 1, (int16) 0x800C, 4, 0.0f}},
       {"output", {1.0f, 2.0f, 1, (int16) 0x800B, 5, 0.0f}},
    };
    for (const Case& c : differing)
@@ -174,8 +193,9 @@ TEST(ZarnSpaceNode, AttenuationCountsForTheChecksumButNotForEquality)
 TEST(ZarnSpaceNode, ChecksumSignExtendsTheShortFields)
 {
    const ZarnSpaceNode n = Node({1.0f, 2.0f, 7, (int16) 0x800C, -2, 0.5f});
-   const uint32 base = ZarnSpaceNode().ZarnDBObject::CalculateChecksum();
-   const uint32 expected = base + Point(1.0f, 2.0f).CalculateChecksum() + 7u + 0xFFFF800Cu + 0xFFFFFFFEu + CalculateChecksumForFloat(0.5f);
+   const uint32 base     = ZarnSpaceNode().ZarnDBObject::CalculateChecksum();
+   const uint32 expected =
+      base + Point(1.0f, 2.0f).CalculateChecksum() + 7u + 0xFFFF800Cu + 0xFFFFFFFEu + CalculateChecksumForFloat(0.5f);
    EXPECT_EQ(n.CalculateChecksum(), expected);
 }
 
@@ -186,7 +206,12 @@ TEST(ZarnSpaceLink, DefaultsArchiveAndRoundTrip)
    EXPECT_EQ(d.GetTargetSpeakerID(), -1);
    EXPECT_EQ(d.GetWeight(), 1.0f);
 
-   struct Case {int32 type, target; float weight; std::vector<std::string> keys;};
+   struct Case
+   {
+      int32 type, target;
+      float weight;
+      std::vector<std::string> keys;
+   };
    const std::vector<Case> cases = {
       {0, -1, 1.0f, {}},
       {1, -1, 1.0f, {"sl_typ"}},
@@ -211,14 +236,15 @@ TEST(ZarnSpaceLink, TextChecksumAndEquality)
 {
    EXPECT_EQ(Link(1, 42, 0.5f).ToString(), "ZarnSpaceLink: name=[] type=[1] targetSpeaker=[42] weight=[0.500000]");
 
-   const ZarnSpaceLink a = Link(1, 42, 0.5f);
+   const ZarnSpaceLink a        = Link(1, 42, 0.5f);
    const ZarnSpaceLink others[] = {Link(0, 42, 0.5f), Link(1, 43, 0.5f), Link(1, 42, 0.25f)};
    for (const ZarnSpaceLink& o : others)
    {
       EXPECT_FALSE(a.IsEqualTo(o));
       EXPECT_NE(a.CalculateChecksum(), o.CalculateChecksum());
    }
-   EXPECT_EQ(a.CalculateChecksum(), ZarnSpaceLink().ZarnDBObject::CalculateChecksum() + 1u + 42u + CalculateChecksumForFloat(0.5f));
+   EXPECT_EQ(a.CalculateChecksum(),
+             ZarnSpaceLink().ZarnDBObject::CalculateChecksum() + 1u + 42u + CalculateChecksumForFloat(0.5f));
 }
 
 TEST(ZarnTriset, AlwaysWritesItsThreeIDs)
@@ -253,13 +279,13 @@ TEST(ZarnTriset, TextChecksumAndEquality)
    EXPECT_EQ(Triset(1, -2, 3).ToString(), "ZarnTriset: name=[] nodes=1,-2,3");
    const ZarnTriset a = Triset(1, 2, 3);
    EXPECT_TRUE(a.IsEqualTo(Triset(1, 2, 3)));
-   EXPECT_FALSE(a.IsEqualTo(Triset(3, 2, 1)));   // corner by corner
+   EXPECT_FALSE(a.IsEqualTo(Triset(3, 2, 1)));  // corner by corner
    EXPECT_EQ(a.CalculateChecksum(), ZarnTriset().ZarnDBObject::CalculateChecksum() + 6u);
 }
 
 TEST(ZarnTriset, HashIgnoresCornerOrder)
 {
-   const ZarnTriset a = Triset(4, 9, -1);
+   const ZarnTriset a    = Triset(4, 9, -1);
    const uint32 expected = CalculateHashCode((int32) 4) + CalculateHashCode((int32) 9) + CalculateHashCode((int32) -1);
    EXPECT_EQ(a.HashCodeByNodeIDs(), expected);
    EXPECT_EQ(Triset(9, -1, 4).HashCodeByNodeIDs(), expected);
@@ -269,13 +295,18 @@ TEST(ZarnTriset, HashIgnoresCornerOrder)
 
 TEST(ZarnTriset, CompareNodeIDs)
 {
-   struct Case {int32 a[3]; int32 b[3]; int32 expected;};
+   struct Case
+   {
+      int32 a[3];
+      int32 b[3];
+      int32 expected;
+   };
    const Case cases[] = {
       {{1, 2, 3}, {1, 4, 0}, 2},
       {{1, 2, 3}, {1, 2, 3}, 0},
       {{5, 0, 0}, {1, 9, 9}, -4},
       {{1, 2, 3}, {1, 2, 1}, -2},
-      {{-2147483647 - 1, 0, 0}, {2147483647, 0, 0}, -1},   // wraps
+      {{-2147483647 - 1, 0, 0}, {2147483647, 0, 0}, -1},  // wraps
    };
    for (const Case& c : cases)
    {
@@ -285,14 +316,15 @@ TEST(ZarnTriset, CompareNodeIDs)
 
 TEST(ZarnTriset, MatchingPointCount)
 {
-   struct Case {int32 a[3]; int32 b[3]; uint32 expected;};
+   struct Case
+   {
+      int32 a[3];
+      int32 b[3];
+      uint32 expected;
+   };
    const Case cases[] = {
-      {{5, 5, 7}, {7, 5, 9}, 2},
-      {{5, 5, 7}, {5, 5, 7}, 2},   // a repeated ID counts once
-      {{1, 2, 3}, {3, 1, 2}, 3},
-      {{1, 2, 3}, {4, 5, 6}, 0},
-      {{1, 1, 1}, {1, 9, 9}, 1},
-      {{1, 2, 3}, {2, 2, 2}, 1},
+      {{5, 5, 7}, {7, 5, 9}, 2}, {{5, 5, 7}, {5, 5, 7}, 2},  // a repeated ID counts once
+      {{1, 2, 3}, {3, 1, 2}, 3}, {{1, 2, 3}, {4, 5, 6}, 0}, {{1, 1, 1}, {1, 9, 9}, 1}, {{1, 2, 3}, {2, 2, 2}, 1},
    };
    for (const Case& c : cases)
    {
@@ -345,10 +377,12 @@ TEST(ZarnMapElements, DifferentClassesAreNeverEqual)
 {
    // Same (default) base fields everywhere; only the class differs
    const std::vector<std::shared_ptr<ZarnDBObject>> recs = {
-      std::make_shared<ZarnVexoplan>(), std::make_shared<ZarnSpaceNode>(), std::make_shared<ZarnSpaceLink>(), std::make_shared<ZarnTriset>()};
+      std::make_shared<ZarnVexoplan>(), std::make_shared<ZarnSpaceNode>(), std::make_shared<ZarnSpaceLink>(),
+      std::make_shared<ZarnTriset>()};
    for (size_t i = 0; i < recs.size(); i++)
       for (size_t j = 0; j < recs.size(); j++)
-         EXPECT_EQ(recs[i]->IsEqualTo(*recs[j]), i == j) << recs[i]->GetClassName() << " vs " << recs[j]->GetClassName();
+         EXPECT_EQ(recs[i]->IsEqualTo(*recs[j]), i == j)
+            << recs[i]->GetClassName() << " vs " << recs[j]->GetClassName();
 }
 
 TEST(ZarnMapElements, FailedAddsAreReported)
@@ -357,7 +391,7 @@ TEST(ZarnMapElements, FailedAddsAreReported)
    Message nodeMsg;
    (void) nodeMsg.AddString("sn_atn", "taken");
    EXPECT_EQ(Node({1.0f, 1.0f, 2, 3, 4, 5.0f}).SaveToArchive(nodeMsg), STATUS_ERROR);
-   EXPECT_TRUE(nodeMsg.HasName("sn_out", B_INT16_TYPE));   // the later adds still ran
+   EXPECT_TRUE(nodeMsg.HasName("sn_out", B_INT16_TYPE));  // the later adds still ran
 
    Message linkMsg;
    (void) linkMsg.AddString("sl_typ", "taken");
@@ -370,7 +404,7 @@ TEST(ZarnMapElements, FailedAddsAreReported)
    (void) named.AddString("o_name", "t");
    ZarnTriset t = FromArchive<ZarnTriset>(named);
    EXPECT_EQ(t.SaveToArchive(trisetMsg), STATUS_ERROR);
-   EXPECT_FALSE(trisetMsg.HasName("ts_n"));   // no IDs after a failed base
+   EXPECT_FALSE(trisetMsg.HasName("ts_n"));  // no IDs after a failed base
 
    Message trisetMsg2;
    (void) trisetMsg2.AddString("ts_n", "taken");

@@ -26,8 +26,8 @@ namespace {
 Message FullArchive()
 {
    Message msg(0);
-   AddBaseFields(msg, BaseFields("a name long enough for the heap", "a comment long enough for the heap", "creator", "modifier",
-                                 1577934245000000ULL, 1577934245000001ULL, 0xFFFFFFC0u, 17, 3));
+   AddBaseFields(msg, BaseFields("a name long enough for the heap", "a comment long enough for the heap", "creator",
+                                 "modifier", 1577934245000000ULL, 1577934245000001ULL, 0xFFFFFFC0u, 17, 3));
    (void) msg.AddPoint("sn_pos", Point(1.0f, 2.0f));
    (void) msg.AddInt32("sn_type", 3);
    (void) msg.AddInt16("sn_ocat", (int16) 0x800C);
@@ -62,14 +62,18 @@ template <class T> void CheckUnderFailures()
       const StatusCode ret = rec.SaveToArchive(out);
       SetAllocationFailureCountdown(0);
 
-      if (ret != STATUS_OK) {failures++; continue;}
+      if (ret != STATUS_OK)
+      {
+         failures++;
+         continue;
+      }
       T back;
       ASSERT_EQ(back.SetFromArchive(out), STATUS_OK) << n;
       EXPECT_TRUE(back.IsEqualTo(rec)) << "allocation " << n << " failed unreported: " << out.ToString()();
       EXPECT_EQ(back.CalculateChecksum(), rec.CalculateChecksum()) << n;
    }
    (void) SetConsoleLogLevel(LOG_LEVEL_INFO);
-   EXPECT_GT(failures, 0u);   // the countdown did reach the archive's allocations
+   EXPECT_GT(failures, 0u);  // the countdown did reach the archive's allocations
 }
 
 TEST(ZarnRecordAllocationFailure, ArchiveFailsLoudlyOrCompletely)

@@ -11,8 +11,11 @@
 
 namespace plovex {
 // Readable failure messages for our strings.
-inline void PrintTo(const String& s, std::ostream* os) {*os << '"' << s() << '"';}
+inline void PrintTo(const String& s, std::ostream* os)
+{
+   *os << '"' << s() << '"';
 }
+}  // namespace plovex
 
 namespace zarn_test {
 
@@ -22,8 +25,16 @@ struct BaseFields
 {
    explicit BaseFields(const char* n = "", const char* cmt = "", const char* cr = "", const char* md = "",
                        uint64 cd = 0, uint64 mdd = 0, uint32 perms = 0xFFFFFFFF, int32 uc = 0, uint32 ic = 0)
-      : name(n), comment(cmt), creator(cr), modifier(md), creationDate(cd), modificationDate(mdd)
-      , permissionBits(perms), ucValue(uc), icon(ic) {}
+      : name(n)
+      , comment(cmt)
+      , creator(cr)
+      , modifier(md)
+      , creationDate(cd)
+      , modificationDate(mdd)
+      , permissionBits(perms)
+      , ucValue(uc)
+      , icon(ic)
+   {}
 
    std::string name, comment, creator, modifier;
    uint64 creationDate, modificationDate;

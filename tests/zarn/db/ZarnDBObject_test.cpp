@@ -23,7 +23,7 @@ using namespace zarn_test;
 
 namespace {
 
-const uint64 JAN_2_2020 = 1577934245ULL * 1000000ULL;   // 2020/01/02 03:04:05 UTC
+const uint64 JAN_2_2020 = 1577934245ULL * 1000000ULL;  // 2020/01/02 03:04:05 UTC
 
 ZarnVexoplan MapWith(const BaseFields& f)
 {
@@ -41,7 +41,8 @@ std::vector<std::string> Keys(std::initializer_list<const char*> keys)
 
 TEST(ZarnDBObjectArchive, RecordsWithoutDatesAtTheirDefaultsWriteNoFields)
 {
-   const std::vector<std::shared_ptr<ZarnDBObject>> records = {std::make_shared<ZarnSpaceNode>(), std::make_shared<ZarnSpaceLink>()};
+   const std::vector<std::shared_ptr<ZarnDBObject>> records = {std::make_shared<ZarnSpaceNode>(),
+                                                               std::make_shared<ZarnSpaceLink>()};
    for (const auto& rec : records)
    {
       Message msg;
@@ -67,19 +68,38 @@ TEST(ZarnDBObjectArchive, RecordsWithDatesAlwaysWriteBothPairs)
 
 TEST(ZarnDBObjectArchive, EachFieldIsWrittenOnlyAwayFromItsDefault)
 {
-   struct Case {const char* what; std::function<void(BaseFields&)> set; std::vector<std::string> extraKeys;};
+   struct Case
+   {
+      const char* what;
+      std::function<void(BaseFields&)> set;
+      std::vector<std::string> extraKeys;
+   };
    const std::vector<Case> cases = {
-      {"all defaults",        [](BaseFields&) {},                            {}},
-      {"name",                [](BaseFields& f) {f.name = "Hall";},          Keys({"o_name"})},
-      {"comment",             [](BaseFields& f) {f.comment = "c";},          Keys({"o_cmt"})},
-      {"o_uc positive",       [](BaseFields& f) {f.ucValue = 5;},            Keys({"o_uc"})},
-      {"o_uc negative",       [](BaseFields& f) {f.ucValue = -1;},           Keys({"o_uc"})},
-      {"icon",                [](BaseFields& f) {f.icon = 0x80000000u;},     Keys({"o_ic"})},
-      {"one bit cleared",     [](BaseFields& f) {f.permissionBits = 0xFFFFFFFEu;}, Keys({"o_per"})},
-      {"no bit set",          [](BaseFields& f) {f.permissionBits = 0;},     Keys({"o_per"})},
-      {"dates and names",     [](BaseFields& f) {f.creationDate = 1; f.modificationDate = 2; f.creator = "a"; f.modifier = "b";}, {}},
-      {"everything",          [](BaseFields& f) {f.name = "n"; f.comment = "c"; f.ucValue = 9; f.icon = 4; f.permissionBits = 3;},
-                              Keys({"o_name", "o_cmt", "o_uc", "o_ic", "o_per"})},
+      {"all defaults", [](BaseFields&) {}, {}},
+      {"name", [](BaseFields& f) { f.name = "Hall"; }, Keys({"o_name"})},
+      {"comment", [](BaseFields& f) { f.comment = "c"; }, Keys({"o_cmt"})},
+      {"o_uc positive", [](BaseFields& f) { f.ucValue = 5; }, Keys({"o_uc"})},
+      {"o_uc negative", [](BaseFields& f) { f.ucValue = -1; }, Keys({"o_uc"})},
+      {"icon", [](BaseFields& f) { f.icon = 0x80000000u; }, Keys({"o_ic"})},
+      {"one bit cleared", [](BaseFields& f) { f.permissionBits = 0xFFFFFFFEu; }, Keys({"o_per"})},
+      {"no bit set", [](BaseFields& f) { f.permissionBits = 0; }, Keys({"o_per"})},
+      {"dates and names",
+       [](BaseFields& f) {
+          f.creationDate     = 1;
+          f.modificationDate = 2;
+          f.creator          = "a";
+          f.modifier         = "b";
+       },
+       {}},
+      {"everything",
+       [](BaseFields& f) {
+          f.name           = "n";
+          f.comment        = "c";
+          f.ucValue        = 9;
+          f.icon           = 4;
+          f.permissionBits = 3;
+       },
+       Keys({"o_name", "o_cmt", "o_uc", "o_ic", "o_per"})},
    };
    for (const Case& c : cases)
    {
@@ -100,8 +120,15 @@ TEST(ZarnDBObjectArchive, EachFieldIsWrittenOnlyAwayFromItsDefault)
 TEST(ZarnDBObjectArchive, ReadingRestoresEveryBaseField)
 {
    BaseFields f;
-   f.name = "Main hall"; f.comment = "front"; f.creator = "ann"; f.modifier = "bob";
-   f.creationDate = JAN_2_2020; f.modificationDate = JAN_2_2020 + 1; f.permissionBits = 0x12345678; f.ucValue = -7; f.icon = 12;
+   f.name                 = "Main hall";
+   f.comment              = "front";
+   f.creator              = "ann";
+   f.modifier             = "bob";
+   f.creationDate         = JAN_2_2020;
+   f.modificationDate     = JAN_2_2020 + 1;
+   f.permissionBits       = 0x12345678;
+   f.ucValue              = -7;
+   f.icon                 = 12;
    const ZarnVexoplan rec = MapWith(f);
    EXPECT_EQ(rec.GetName(), "Main hall");
    EXPECT_EQ(rec.GetComment(), "front");
@@ -118,14 +145,22 @@ TEST(ZarnDBObjectArchive, ReadingRestoresEveryBaseField)
 TEST(ZarnDBObjectArchive, MissingOrMistypedFieldsReadAsDefaults)
 {
    BaseFields f;
-   f.name = "x"; f.comment = "y"; f.creator = "c"; f.modifier = "m"; f.creationDate = 5; f.modificationDate = 6; f.icon = 1; f.ucValue = 2; f.permissionBits = 0;
-   ZarnVexoplan rec = MapWith(f);
+   f.name             = "x";
+   f.comment          = "y";
+   f.creator          = "c";
+   f.modifier         = "m";
+   f.creationDate     = 5;
+   f.modificationDate = 6;
+   f.icon             = 1;
+   f.ucValue          = 2;
+   f.permissionBits   = 0;
+   ZarnVexoplan rec   = MapWith(f);
 
    Message msg(ZARN_TYPE_CODE_VEXOPLAN);
-   (void) msg.AddInt64("o_cdate", 77);           // only the creation date
-   (void) msg.AddString("o_cname", "only");      // only the creator
-   (void) msg.AddInt32("o_name", 3);             // wrong type
-   (void) msg.AddString("o_per", "0");           // wrong type
+   (void) msg.AddInt64("o_cdate", 77);       // only the creation date
+   (void) msg.AddString("o_cname", "only");  // only the creator
+   (void) msg.AddInt32("o_name", 3);         // wrong type
+   (void) msg.AddString("o_per", "0");       // wrong type
    ASSERT_EQ(rec.SetFromArchive(msg), STATUS_OK);
    EXPECT_EQ(rec.GetCreationDate(), 77u);
    EXPECT_EQ(rec.GetModificationDate(), 0u);
@@ -141,10 +176,23 @@ TEST(ZarnDBObjectArchive, MissingOrMistypedFieldsReadAsDefaults)
 TEST(ZarnDBObjectArchive, ArchivesWithoutBaseFieldsResetEveryBaseField)
 {
    BaseFields f;
-   f.name = "x"; f.comment = "y"; f.creator = "c"; f.modifier = "m"; f.creationDate = 5; f.modificationDate = 6; f.icon = 1; f.ucValue = 2; f.permissionBits = 0;
+   f.name             = "x";
+   f.comment          = "y";
+   f.creator          = "c";
+   f.modifier         = "m";
+   f.creationDate     = 5;
+   f.modificationDate = 6;
+   f.icon             = 1;
+   f.ucValue          = 2;
+   f.permissionBits   = 0;
 
    // Names that only look like base fields, and one real base field among others.
-   struct Case {const char* name; std::vector<const char*> int32Fields; int32 expectedUC;};
+   struct Case
+   {
+      const char* name;
+      std::vector<const char*> int32Fields;
+      int32 expectedUC;
+   };
    const Case cases[] = {
       {"no fields", {}, 0},
       {"other fields", {"sn_type", "sn_out"}, 0},
@@ -173,7 +221,11 @@ TEST(ZarnDBObjectArchive, ArchivesWithoutBaseFieldsResetEveryBaseField)
 TEST(ZarnDBObjectArchive, ClassesWithoutDatesDropArchivedDates)
 {
    BaseFields f;
-   f.name = "ch"; f.creator = "ann"; f.modifier = "bob"; f.creationDate = JAN_2_2020; f.modificationDate = JAN_2_2020;
+   f.name             = "ch";
+   f.creator          = "ann";
+   f.modifier         = "bob";
+   f.creationDate     = JAN_2_2020;
+   f.modificationDate = JAN_2_2020;
    Message in(ZARN_TYPE_CODE_KESTRUM_CHANNEL);
    AddBaseFields(in, f);
    const KestrumChannel ch = FromArchive<KestrumChannel>(in);
@@ -192,21 +244,30 @@ TEST(ZarnDBObjectArchive, ClassesWithoutDatesDropArchivedDates)
 // Records that refuse a foreign what code keep every field; what code 0 is read by every class.
 TEST(ZarnDBObjectArchive, ForeignWhatCodeIsRefusedAndZeroIsAccepted)
 {
-   struct Case {std::function<std::shared_ptr<ZarnDBObject>()> make;};
-   const std::vector<Case> cases = {
-      {[] {return std::make_shared<ZarnVexoplan>();}},
-      {[] {return std::make_shared<KestrumIOPoint>();}},
-      {[] {return std::make_shared<KestrumChannel>();}},
+   struct Case
+   {
+      std::function<std::shared_ptr<ZarnDBObject>()> make;
    };
-   const uint32 codes[] = {ZARN_TYPE_CODE_VEXOPLAN, ZARN_TYPE_CODE_SPACE_NODE, ZARN_TYPE_CODE_TRISET, ZARN_TYPE_CODE_SPACE_LINK,
-                           ZARN_TYPE_CODE_KESTRUM_IOPOINT, ZARN_TYPE_CODE_KESTRUM_CHANNEL, 0x12345678};
+   const std::vector<Case> cases = {
+      {[] { return std::make_shared<ZarnVexoplan>(); }},
+      {[] { return std::make_shared<KestrumIOPoint>(); }},
+      {[] { return std::make_shared<KestrumChannel>(); }},
+   };
+   const uint32 codes[] = {ZARN_TYPE_CODE_VEXOPLAN,
+                           ZARN_TYPE_CODE_SPACE_NODE,
+                           ZARN_TYPE_CODE_TRISET,
+                           ZARN_TYPE_CODE_SPACE_LINK,
+                           ZARN_TYPE_CODE_KESTRUM_IOPOINT,
+                           ZARN_TYPE_CODE_KESTRUM_CHANNEL,
+                           0x12345678};
    for (const Case& c : cases)
    {
       std::shared_ptr<ZarnDBObject> rec = c.make();
       SCOPED_TRACE(rec->GetClassName());
 
       BaseFields original;
-      original.name = "kept"; original.icon = 3;
+      original.name = "kept";
+      original.icon = 3;
       Message setup(rec->TypeCode());
       AddBaseFields(setup, original);
       ASSERT_EQ(rec->SetFromArchive(setup), STATUS_OK);
@@ -249,7 +310,11 @@ TEST(ZarnDBObjectArchive, FailedDateAddStopsAtOnce)
 TEST(ZarnDBObjectArchive, FailedConditionalAddStillAttemptsTheOthers)
 {
    BaseFields f;
-   f.name = "n"; f.comment = "c"; f.ucValue = 1; f.icon = 2; f.permissionBits = 0;
+   f.name                 = "n";
+   f.comment              = "c";
+   f.ucValue              = 1;
+   f.icon                 = 2;
+   f.permissionBits       = 0;
    const ZarnVexoplan rec = MapWith(f);
    Message msg;
    (void) msg.AddInt32("o_name", 1);
@@ -262,7 +327,12 @@ TEST(ZarnDBObjectArchive, FailedConditionalAddStillAttemptsTheOthers)
 
 TEST(ZarnDBObjectPermissions, WordsOfClearedBits)
 {
-   struct Case {uint32 bits; const char* words; bool shown;};
+   struct Case
+   {
+      uint32 bits;
+      const char* words;
+      bool shown;
+   };
    const Case cases[] = {
       {0xFFFFFFFFu, "", false},
       {0xFFFFFFFEu, "NoRead", true},
@@ -270,7 +340,7 @@ TEST(ZarnDBObjectPermissions, WordsOfClearedBits)
       {0xFFFFFFDFu, "Hidden", true},
       {0xFFFFFFC0u, "NoRead Locked Disabled NoDelete NoUnlock Hidden", true},
       {0xFFFFFFEAu, "NoRead Disabled NoUnlock", true},
-      {0x7FFFFFFFu, "", true},    // a cleared bit without a word
+      {0x7FFFFFFFu, "", true},  // a cleared bit without a word
       {0xFFFFFFBFu, "", true},
       {0x0000003Fu, "", true},
    };
@@ -281,12 +351,12 @@ TEST(ZarnDBObjectPermissions, WordsOfClearedBits)
       rec.SetPermissionBits(c.bits);
       EXPECT_STREQ(rec.GetPermissionsString()(), c.words);
 
-      const std::string line = rec.ToString()();
+      const std::string line   = rec.ToString()();
       const std::string clause = std::string(" perms=[") + c.words + "]";
       EXPECT_EQ(line, std::string("ZarnVexoplan: name=[]") + (c.shown ? clause : ""));
 
       const std::string report = rec.ToReportString()();
-      const std::string flags = std::string("Flags:\t") + c.words + "\n";
+      const std::string flags  = std::string("Flags:\t") + c.words + "\n";
       EXPECT_EQ(report, std::string("(Unnamed)\n") + (c.shown ? flags : ""));
    }
 }
@@ -312,7 +382,12 @@ TEST(ZarnDBObjectPermissions, BitNumbersWrapAtThirtyTwo)
 
 TEST(ZarnDBObjectText, DateAndAttribution)
 {
-   struct Case {uint64 date; const char* name; const char* expected;};
+   struct Case
+   {
+      uint64 date;
+      const char* name;
+      const char* expected;
+   };
    const Case cases[] = {
       {0, "", ""},
       {0, "ann", "ann"},
@@ -322,7 +397,9 @@ TEST(ZarnDBObjectText, DateAndAttribution)
    for (const Case& c : cases) EXPECT_EQ(GetDateAndAttributionString(c.date, c.name), c.expected) << c.expected;
 
    BaseFields f;
-   f.creationDate = JAN_2_2020; f.creator = "ann"; f.modifier = "bob";
+   f.creationDate         = JAN_2_2020;
+   f.creator              = "ann";
+   f.modifier             = "bob";
    const ZarnVexoplan rec = MapWith(f);
    EXPECT_EQ(rec.GetDateAndAttributionString(false), "2020/01/02 03:04:05 by ann");
    EXPECT_EQ(rec.GetDateAndAttributionString(true), "bob");
@@ -330,13 +407,18 @@ TEST(ZarnDBObjectText, DateAndAttribution)
 
 TEST(ZarnDBObjectText, SummaryLine)
 {
-   struct Case {BaseFields f; const char* expected;};
+   struct Case
+   {
+      BaseFields f;
+      const char* expected;
+   };
    const Case cases[] = {
       {BaseFields{}, "ZarnVexoplan: name=[]"},
       {BaseFields{"Hall"}, "ZarnVexoplan: name=[Hall]"},
       {BaseFields{"Hall", "front"}, "ZarnVexoplan: name=[Hall] comment=[front]"},
       {BaseFields{"", "", "", "", 0, 0, 0xFFFFFFFFu, 0, 4000000000u}, "ZarnVexoplan: name=[] icon=[4000000000]"},
-      {BaseFields{"H", "c", "", "", 0, 0, 0xFFFFFFFDu, 0, 2}, "ZarnVexoplan: name=[H] comment=[c] icon=[2] perms=[Locked]"},
+      {BaseFields{"H", "c", "", "", 0, 0, 0xFFFFFFFDu, 0, 2},
+       "ZarnVexoplan: name=[H] comment=[c] icon=[2] perms=[Locked]"},
       // the o_uc value and the dates are not shown
       {BaseFields{"H", "", "ann", "", JAN_2_2020, 0, 0xFFFFFFFFu, 9, 0}, "ZarnVexoplan: name=[H]"},
    };
@@ -345,7 +427,11 @@ TEST(ZarnDBObjectText, SummaryLine)
 
 TEST(ZarnDBObjectText, Report)
 {
-   struct Case {BaseFields f; const char* expected;};
+   struct Case
+   {
+      BaseFields f;
+      const char* expected;
+   };
    const Case cases[] = {
       {BaseFields{}, "(Unnamed)\n"},
       {BaseFields{"Hall"}, "Hall\nName:\tHall\n"},
@@ -369,32 +455,45 @@ TEST(ZarnDBObjectText, PlaceholdersInsideNamesStayVerbatim)
    Message msg(ZARN_TYPE_CODE_SPACE_NODE);
    (void) msg.AddString("o_name", "%1%2%3");
    (void) msg.AddInt32("sn_type", 2);
-   EXPECT_EQ(FromArchive<ZarnSpaceNode>(msg).ToString(),
-             "ZarnSpaceNode: name=[%1%2%3] pos=[0.000000,0.000000] type=[2] ocat=[Output] output=[-1] attenuation=[0.000000]");
+   EXPECT_EQ(
+      FromArchive<ZarnSpaceNode>(msg).ToString(),
+      "ZarnSpaceNode: name=[%1%2%3] pos=[0.000000,0.000000] type=[2] ocat=[Output] output=[-1] attenuation=[0.000000]");
 
    Message link(ZARN_TYPE_CODE_SPACE_LINK);
    (void) link.AddString("o_name", "%2");
-   EXPECT_EQ(FromArchive<ZarnSpaceLink>(link).ToString(), "ZarnSpaceLink: name=[%2] type=[0] targetSpeaker=[-1] weight=[1.000000]");
+   EXPECT_EQ(FromArchive<ZarnSpaceLink>(link).ToString(),
+             "ZarnSpaceLink: name=[%2] type=[0] targetSpeaker=[-1] weight=[1.000000]");
 }
 
 TEST(ZarnDBObjectChecksum, EveryFieldCountsAndEqualityFollows)
 {
    BaseFields base;
-   base.name = "n"; base.comment = "c"; base.creator = "a"; base.modifier = "m";
-   base.creationDate = 10; base.modificationDate = 20; base.permissionBits = 0xF0; base.ucValue = 3; base.icon = 4;
+   base.name                    = "n";
+   base.comment                 = "c";
+   base.creator                 = "a";
+   base.modifier                = "m";
+   base.creationDate            = 10;
+   base.modificationDate        = 20;
+   base.permissionBits          = 0xF0;
+   base.ucValue                 = 3;
+   base.icon                    = 4;
    const ZarnVexoplan reference = MapWith(base);
 
-   struct Case {const char* what; std::function<void(BaseFields&)> change;};
+   struct Case
+   {
+      const char* what;
+      std::function<void(BaseFields&)> change;
+   };
    const std::vector<Case> cases = {
-      {"name",     [](BaseFields& f) {f.name = "N";}},
-      {"comment",  [](BaseFields& f) {f.comment = "";}},
-      {"creator",  [](BaseFields& f) {f.creator = "b";}},
-      {"modifier", [](BaseFields& f) {f.modifier = "";}},
-      {"created",  [](BaseFields& f) {f.creationDate = 11;}},
-      {"modified", [](BaseFields& f) {f.modificationDate = 0x100000014ULL;}},
-      {"perms",    [](BaseFields& f) {f.permissionBits = 0xF1;}},
-      {"o_uc",     [](BaseFields& f) {f.ucValue = -3;}},
-      {"icon",     [](BaseFields& f) {f.icon = 5;}},
+      {"name", [](BaseFields& f) { f.name = "N"; }},
+      {"comment", [](BaseFields& f) { f.comment = ""; }},
+      {"creator", [](BaseFields& f) { f.creator = "b"; }},
+      {"modifier", [](BaseFields& f) { f.modifier = ""; }},
+      {"created", [](BaseFields& f) { f.creationDate = 11; }},
+      {"modified", [](BaseFields& f) { f.modificationDate = 0x100000014ULL; }},
+      {"perms", [](BaseFields& f) { f.permissionBits = 0xF1; }},
+      {"o_uc", [](BaseFields& f) { f.ucValue = -3; }},
+      {"icon", [](BaseFields& f) { f.icon = 5; }},
    };
    for (const Case& c : cases)
    {
@@ -415,22 +514,34 @@ TEST(ZarnDBObjectChecksum, EveryFieldCountsAndEqualityFollows)
 TEST(ZarnDBObjectChecksum, SumOfTheFieldChecksums)
 {
    BaseFields f;
-   f.name = "Hall"; f.comment = "c"; f.creator = "a"; f.modifier = "m";
-   f.creationDate = JAN_2_2020; f.modificationDate = 7; f.permissionBits = 0xFFFFFFF0u; f.ucValue = -2; f.icon = 9;
+   f.name               = "Hall";
+   f.comment            = "c";
+   f.creator            = "a";
+   f.modifier           = "m";
+   f.creationDate       = JAN_2_2020;
+   f.modificationDate   = 7;
+   f.permissionBits     = 0xFFFFFFF0u;
+   f.ucValue            = -2;
+   f.icon               = 9;
    const uint32 strings = String("Hall").HashCode() + String("c").HashCode();
-   const uint32 plain = strings + 0xFFFFFFF0u + (uint32) -2 + 9u;
-   const uint32 dates = CalculateChecksumForUint64(JAN_2_2020) + CalculateChecksumForUint64(7) + String("a").HashCode() + String("m").HashCode();
+   const uint32 plain   = strings + 0xFFFFFFF0u + (uint32) -2 + 9u;
+   const uint32 dates   = CalculateChecksumForUint64(JAN_2_2020) + CalculateChecksumForUint64(7) +
+                        String("a").HashCode() + String("m").HashCode();
    EXPECT_EQ(MapWith(f).CalculateChecksum(), plain + dates);
 
    Message msg(ZARN_TYPE_CODE_KESTRUM_CHANNEL);
    AddBaseFields(msg, f);
-   EXPECT_EQ(FromArchive<KestrumChannel>(msg).CalculateChecksum(), plain);   // bits 0, no dates
+   EXPECT_EQ(FromArchive<KestrumChannel>(msg).CalculateChecksum(), plain);  // bits 0, no dates
 }
 
 TEST(ZarnDBObjectCopy, CopyHasEveryFieldAndItsOwnCount)
 {
    BaseFields f;
-   f.name = "a long name that does not fit inline"; f.comment = "c"; f.creator = "x"; f.creationDate = 3; f.permissionBits = 1;
+   f.name           = "a long name that does not fit inline";
+   f.comment        = "c";
+   f.creator        = "x";
+   f.creationDate   = 3;
+   f.permissionBits = 1;
    ZarnVexoplanRef orig(new ZarnVexoplan(MapWith(f)));
    ZarnVexoplanRef extra = orig;
    EXPECT_EQ(orig()->GetRefCount(), 2u);

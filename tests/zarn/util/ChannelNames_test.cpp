@@ -10,16 +10,23 @@ using namespace zarn;
 
 namespace {
 
-const std::string PREFIX = std::string(GetFullyQualifiedChannelPathPrefix(0)) + "." + GetFullyQualifiedChannelPathPrefix(1) + "."
-                         + GetFullyQualifiedChannelPathPrefix(2);
+const std::string PREFIX = std::string(GetFullyQualifiedChannelPathPrefix(0)) + "." +
+                           GetFullyQualifiedChannelPathPrefix(1) + "." + GetFullyQualifiedChannelPathPrefix(2);
 
 TEST(KestrumRelaxedChannelName, Parse)
 {
-   struct Case {const char* name; StatusCode ret; const char* leading; const char* device; const char* channel;};
+   struct Case
+   {
+      const char* name;
+      StatusCode ret;
+      const char* leading;
+      const char* device;
+      const char* channel;
+   };
    const Case cases[] = {
       {"Stage.Vox", STATUS_OK, "", "Stage", "Vox"},
       {"a.b.c", STATUS_OK, "a", "b", "c"},
-      {"a.b.c.d", STATUS_OK, "a", "c", "d"},   // only the first leading clause is kept
+      {"a.b.c.d", STATUS_OK, "a", "c", "d"},  // only the first leading clause is kept
       {"Stage.", STATUS_OK, "", "Stage", ""},
       {".Vox", STATUS_OK, "", "", "Vox"},
       {".", STATUS_OK, "", "", ""},
@@ -66,12 +73,19 @@ TEST(KestrumRelaxedChannelName, Compose)
    EXPECT_EQ(GetRelaxedNameForChannel("Site", "Stage", "Vox"), "Site.Stage.Vox");
    EXPECT_EQ(GetRelaxedNameForChannel("", ""), ".");
 
-   struct Case {const char* leading; const char* device; const char* channel;};
+   struct Case
+   {
+      const char* leading;
+      const char* device;
+      const char* channel;
+   };
    const Case cases[] = {{"", "Stage", "Vox"}, {"Site", "Stage", "Vox"}, {"", "", ""}, {"S", "D", ""}};
    for (const Case& c : cases)
    {
       String leading, device, channel;
-      ASSERT_EQ(ParseRelaxedChannelName(GetRelaxedNameForChannel(c.leading, c.device, c.channel), leading, device, channel), STATUS_OK);
+      ASSERT_EQ(
+         ParseRelaxedChannelName(GetRelaxedNameForChannel(c.leading, c.device, c.channel), leading, device, channel),
+         STATUS_OK);
       EXPECT_EQ(leading, c.leading);
       EXPECT_EQ(device, c.device);
       EXPECT_EQ(channel, c.channel);
@@ -80,14 +94,22 @@ TEST(KestrumRelaxedChannelName, Compose)
 
 TEST(KestrumCanonicalChannelName, Parse)
 {
-   struct Case {const char* name; StatusCode ret; const char* leading; const char* device; uint32 category; uint32 index;};
-   const uint32 U = 999;   // untouched
+   struct Case
+   {
+      const char* name;
+      StatusCode ret;
+      const char* leading;
+      const char* device;
+      uint32 category;
+      uint32 index;
+   };
+   const uint32 U     = 999;  // untouched
    const Case cases[] = {
       {"Stage.Input-1", STATUS_OK, "", "Stage", 1, 0},
       {"Stage.OUTPUT-72", STATUS_OK, "", "Stage", 2, 71},
       {"Stage.none-5", STATUS_OK, "", "Stage", 0, 4},
       {"Stage.Input-7abc", STATUS_OK, "", "Stage", 1, 6},
-      {"AB-CD.Input-2", STATUS_OK, "", "AB-CD", 1, 1},        // a "-" in the device is not the one
+      {"AB-CD.Input-2", STATUS_OK, "", "AB-CD", 1, 1},  // a "-" in the device is not the one
       {"Site.Stage.Output-3", STATUS_OK, "Site", "Stage", 2, 2},
       {"a.b.Stage.Input-4", STATUS_OK, "a", "Stage", 1, 3},
       {"Stage.Input-73", STATUS_ERROR, "", "", U, U},
@@ -100,9 +122,9 @@ TEST(KestrumCanonicalChannelName, Parse)
       {"Stage.Input1", STATUS_ERROR, "", "", U, U},
       {"Stage.Unknown-1", STATUS_ERROR, "", "", U, U},
       {"Stage.-1", STATUS_ERROR, "", "", U, U},
-      {"Stage.Input-4294967297", STATUS_ERROR, "", "", U, U},   // must not wrap around to channel 1
+      {"Stage.Input-4294967297", STATUS_ERROR, "", "", U, U},  // must not wrap around to channel 1
       {"Stage.Input-99999999999999999999999", STATUS_ERROR, "", "", U, U},
-      {"Site.Stage.Input-0", STATUS_ERROR, "Site", "", U, U},   // leading clauses set even so
+      {"Site.Stage.Input-0", STATUS_ERROR, "Site", "", U, U},  // leading clauses set even so
    };
    for (const Case& c : cases)
    {
@@ -138,12 +160,15 @@ TEST(KestrumCanonicalChannelName, ComposeAndParseBack)
 
    String leading, device;
    uint32 category = 0, index = 0;
-   EXPECT_EQ(ParseCanonicalChannelName(GetCanonicalNameForChannel("Stage", 5, 0), leading, device, category, index), STATUS_ERROR);
+   EXPECT_EQ(ParseCanonicalChannelName(GetCanonicalNameForChannel("Stage", 5, 0), leading, device, category, index),
+             STATUS_ERROR);
 
    for (uint32 cat = 0; cat < 3; cat++)
       for (uint32 idx = 0; idx < KESTRUM_NUM_CANONICAL_CHANNELS; idx++)
       {
-         ASSERT_EQ(ParseCanonicalChannelName(GetCanonicalNameForChannel("Site", "Dev", cat, idx), leading, device, category, index), STATUS_OK);
+         ASSERT_EQ(ParseCanonicalChannelName(GetCanonicalNameForChannel("Site", "Dev", cat, idx), leading, device,
+                                             category, index),
+                   STATUS_OK);
          EXPECT_EQ(leading, "Site");
          EXPECT_EQ(device, "Dev");
          EXPECT_EQ(category, cat);
@@ -172,25 +197,36 @@ TEST(KestrumChannelNames, VeryLongNamesParse)
 
 TEST(KestrumFullyQualifiedChannelPath, Padding)
 {
-   struct Case {const char* channel; std::string expected;};
+   struct Case
+   {
+      const char* channel;
+      std::string expected;
+   };
    const Case cases[] = {
       {"", PREFIX + ".Site.Dev.<unspecified>"},
       {"...", PREFIX + ".Site.Dev.<unspecified>"},
       {"Vox", PREFIX + ".Site.Dev.Vox"},
       {"Stage.Vox", PREFIX + ".Site.Stage.Vox"},
-      {"Stage..Vox", PREFIX + ".Site.Stage.Vox"},    // runs of "." are one separator
+      {"Stage..Vox", PREFIX + ".Site.Stage.Vox"},  // runs of "." are one separator
       {"Hall.Stage.Vox", PREFIX + ".Hall.Stage.Vox"},
-      {"x.Hall.Stage.Vox", std::string(GetFullyQualifiedChannelPathPrefix(0)) + "." + GetFullyQualifiedChannelPathPrefix(1) + ".x.Hall.Stage.Vox"},
+      {"x.Hall.Stage.Vox", std::string(GetFullyQualifiedChannelPathPrefix(0)) + "." +
+                              GetFullyQualifiedChannelPathPrefix(1) + ".x.Hall.Stage.Vox"},
       {"1.2.3.4.5.6", "1.2.3.4.5.6"},
       {"0.1.2.3.4.5.6.7", "2.3.4.5.6.7"},
    };
-   for (const Case& c : cases) EXPECT_EQ(GetFullyQualifiedChannelPath("Site", "Dev", c.channel), c.expected.c_str()) << c.channel;
+   for (const Case& c : cases)
+      EXPECT_EQ(GetFullyQualifiedChannelPath("Site", "Dev", c.channel), c.expected.c_str()) << c.channel;
 }
 
 TEST(KestrumFullyQualifiedChannelPath, ClausesBack)
 {
-   const String path = GetFullyQualifiedChannelPath("Site", "Dev", "Vox");
-   const char* expected[] = {GetFullyQualifiedChannelPathPrefix(0), GetFullyQualifiedChannelPathPrefix(1), GetFullyQualifiedChannelPathPrefix(2), "Site", "Dev", "Vox"};
+   const String path      = GetFullyQualifiedChannelPath("Site", "Dev", "Vox");
+   const char* expected[] = {GetFullyQualifiedChannelPathPrefix(0),
+                             GetFullyQualifiedChannelPathPrefix(1),
+                             GetFullyQualifiedChannelPathPrefix(2),
+                             "Site",
+                             "Dev",
+                             "Vox"};
    for (uint32 i = 0; i < 6; i++)
    {
       String clause("old");

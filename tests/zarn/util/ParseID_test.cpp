@@ -14,8 +14,8 @@ namespace {
 
 TEST(ZarnParseID, AgreesWithAtoiInRange)
 {
-   const char* texts[] = {"", "0", "7", "-7", "+7", "  12", "\t\n-3x", "12abc", "abc", "-", "+-1", "2147483647", "-2147483648",
-                          "007", " - 1", "1e5", "0x10"};
+   const char* texts[] = {"",  "0",   "7",          "-7",          "+7",  "  12", "\t\n-3x", "12abc", "abc",
+                          "-", "+-1", "2147483647", "-2147483648", "007", " - 1", "1e5",     "0x10"};
    for (const char* t : texts)
    {
       EXPECT_EQ(ParseInt32IDFromText(t), atoi(t)) << t;
@@ -25,7 +25,12 @@ TEST(ZarnParseID, AgreesWithAtoiInRange)
 
 TEST(ZarnParseID, OverlongDigitRunsAreDefined)
 {
-   struct Case {const char* text; int64 asLong; int32 asID;};
+   struct Case
+   {
+      const char* text;
+      int64 asLong;
+      int32 asID;
+   };
    const Case cases[] = {
       {"2147483648", 2147483648LL, INT_MIN},
       {"4294967295", 4294967295LL, -1},

@@ -69,7 +69,12 @@ TEST(KestrumChannelRecord, FailedBaseAddsNoBits)
 
 TEST(KestrumChannelRecord, TextChecksumAndEquality)
 {
-   struct Case {const char* name; uint32 bits; const char* expected;};
+   struct Case
+   {
+      const char* name;
+      uint32 bits;
+      const char* expected;
+   };
    const Case cases[] = {
       {"Stage.Vox", 0xAB, "KestrumChannel:  channelName=[Stage.Vox] bits=ab"},
       {"", 0, "KestrumChannel:  channelName=[] bits=0"},

@@ -21,7 +21,7 @@ struct PointFields
    uint32 type;
    uint8 side;
    int32 index;
-   int32 location;   // < 0: not archived
+   int32 location;  // < 0: not archived
    const char* name;
 };
 
@@ -85,7 +85,12 @@ TEST(KestrumIOPointArchive, RoundTripOfEveryField)
 
 TEST(KestrumIOPointArchive, PackedTypeAndSideReadAsStored)
 {
-   struct Case {uint32 packed; uint32 type; uint8 side;};
+   struct Case
+   {
+      uint32 packed;
+      uint32 type;
+      uint8 side;
+   };
    const Case cases[] = {{0x32, 3, 2}, {0x21, 2, 1}, {0x10, 1, 0}, {0xFFFFFFFF, 0x0FFFFFFF, 15}, {0x0F, 0, 15}};
    for (const Case& c : cases)
    {
@@ -94,7 +99,7 @@ TEST(KestrumIOPointArchive, PackedTypeAndSideReadAsStored)
       const KestrumIOPoint p = FromArchive<KestrumIOPoint>(msg);
       EXPECT_EQ(p.GetIOType(), c.type) << c.packed;
       EXPECT_EQ(p.GetIOSide(), c.side) << c.packed;
-      EXPECT_EQ(p.GetLogicalIndex(), -1);   // item 1 missing
+      EXPECT_EQ(p.GetLogicalIndex(), -1);  // item 1 missing
    }
 }
 
@@ -120,7 +125,11 @@ TEST(KestrumIOPointArchive, ForeignRecordLeavesThePointUnchanged)
 TEST(KestrumIOPointArchive, FailedAddsStopTheArchive)
 {
    const KestrumIOPoint p = IOPoint({"c", 1, 0, 0, 0x100, ""});
-   struct Case {const char* takenName; const char* mustBeMissing;};
+   struct Case
+   {
+      const char* takenName;
+      const char* mustBeMissing;
+   };
    const Case cases[] = {{"o_cdate", "gio_d"}, {"gio_d", "gio_s"}, {"gio_pl", "gio_s"}};
    for (const Case& c : cases)
    {
@@ -136,21 +145,23 @@ TEST(KestrumIOPointArchive, FailedAddsStopTheArchive)
 
 TEST(KestrumIOPointChecksum, SideAndLocationAreNotCountedButCompared)
 {
-   const KestrumIOPoint a = IOPoint({"c", 3, 1, 5, 0x100, ""});
-   const KestrumIOPoint otherSide = IOPoint({"c", 3, 2, 5, 0x100, ""});
+   const KestrumIOPoint a             = IOPoint({"c", 3, 1, 5, 0x100, ""});
+   const KestrumIOPoint otherSide     = IOPoint({"c", 3, 2, 5, 0x100, ""});
    const KestrumIOPoint otherLocation = IOPoint({"c", 3, 1, 5, 0x200, ""});
    EXPECT_EQ(a.CalculateChecksum(), otherSide.CalculateChecksum());
    EXPECT_EQ(a.CalculateChecksum(), otherLocation.CalculateChecksum());
    EXPECT_FALSE(a.IsEqualTo(otherSide));
    EXPECT_FALSE(a.IsEqualTo(otherLocation));
 
-   const KestrumIOPoint counted[] = {IOPoint({"d", 3, 1, 5, 0x100, ""}), IOPoint({"c", 2, 1, 5, 0x100, ""}), IOPoint({"c", 3, 1, 6, 0x100, ""})};
+   const KestrumIOPoint counted[] = {IOPoint({"d", 3, 1, 5, 0x100, ""}), IOPoint({"c", 2, 1, 5, 0x100, ""}),
+                                     IOPoint({"c", 3, 1, 6, 0x100, ""})};
    for (const KestrumIOPoint& o : counted)
    {
       EXPECT_NE(a.CalculateChecksum(), o.CalculateChecksum());
       EXPECT_FALSE(a.IsEqualTo(o));
    }
-   EXPECT_EQ(a.CalculateChecksum(), KestrumIOPoint().ZarnDBObject::CalculateChecksum() + String("c").HashCode() + 3u + 5u);
+   EXPECT_EQ(a.CalculateChecksum(),
+             KestrumIOPoint().ZarnDBObject::CalculateChecksum() + String("c").HashCode() + 3u + 5u);
 
    // a channel record is never equal to a point, whatever their fields
    EXPECT_FALSE(KestrumIOPoint().IsEqualTo(KestrumChannel()));
@@ -158,7 +169,13 @@ TEST(KestrumIOPointChecksum, SideAndLocationAreNotCountedButCompared)
 
 TEST(KestrumIOPointText, IOTypeWords)
 {
-   struct Case {uint32 type; uint8 side; const char* longForm; const char* shortForm;};
+   struct Case
+   {
+      uint32 type;
+      uint8 side;
+      const char* longForm;
+      const char* shortForm;
+   };
    const Case cases[] = {
       {0, 0, "", ""},
       {0, 2, "", ""},
@@ -182,14 +199,19 @@ TEST(KestrumIOPointText, IOTypeWords)
 
 TEST(KestrumIOPointText, IOTypeFromText)
 {
-   struct Case {const char* text; uint32 type; uint8 side;};
+   struct Case
+   {
+      const char* text;
+      uint32 type;
+      uint8 side;
+   };
    const Case cases[] = {
       {"", 0, 0},
       {"in", 1, 0},
       {"Inp", 1, 0},
       {"Input", 1, 0},
-      {"INPUT-L", 1, 0},     // only aux has a side
-      {"Inputs", 0, 0},      // longer than the word
+      {"INPUT-L", 1, 0},  // only aux has a side
+      {"Inputs", 0, 0},   // longer than the word
       {"o", 2, 0},
       {"Output", 2, 0},
       {"aux-left", 3, 1},
@@ -198,12 +220,12 @@ TEST(KestrumIOPointText, IOTypeFromText)
       {"Aux-Mono", 3, 0},
       {"AUX-r", 3, 2},
       {"Aux-Right", 3, 2},
-      {"aux-x-L", 3, 1},     // the side follows the last "-"
+      {"aux-x-L", 3, 1},  // the side follows the last "-"
       {"Aux-Left-Mono", 3, 0},
       {"L", 4, 0},
       {"listen", 4, 0},
       {"x", 0, 0},
-      {"-Left", 0, 0},       // an empty prefix finds type 0
+      {"-Left", 0, 0},  // an empty prefix finds type 0
    };
    for (const Case& c : cases)
    {
@@ -220,14 +242,20 @@ TEST(KestrumIOPointText, IOTypeWordsParseBack)
          for (bool shortForm : {false, true})
          {
             uint8 retSide = 99;
-            EXPECT_EQ(KestrumIOPoint::GetIOTypeFromString(KestrumIOPoint::GetIOTypeString(type, side, shortForm), retSide), type);
+            EXPECT_EQ(
+               KestrumIOPoint::GetIOTypeFromString(KestrumIOPoint::GetIOTypeString(type, side, shortForm), retSide),
+               type);
             EXPECT_EQ(retSide, side);
          }
 }
 
 TEST(KestrumIOPointText, LogicalIndexText)
 {
-   struct Case {int32 index; const char* text;};
+   struct Case
+   {
+      int32 index;
+      const char* text;
+   };
    const Case cases[] = {
       {-1, ""},
       {-2147483647 - 1, ""},
@@ -242,7 +270,11 @@ TEST(KestrumIOPointText, LogicalIndexText)
 
 TEST(KestrumIOPointText, LogicalIndexFromText)
 {
-   struct Case {const char* text; int32 index;};
+   struct Case
+   {
+      const char* text;
+      int32 index;
+   };
    const Case cases[] = {
       {"", -1},
       {"0", 0},
@@ -251,13 +283,13 @@ TEST(KestrumIOPointText, LogicalIndexFromText)
       {"12b", (11 << 4) | 1},
       {"12B", (11 << 4) | 1},
       {"3p", (2 << 4) | 15},
-      {"3q", 2 << 4},          // q is no channel letter
-      {"3 x c", (2 << 4) | 2}, // the first letter from a to p anywhere in the text
+      {"3q", 2 << 4},           // q is no channel letter
+      {"3 x c", (2 << 4) | 2},  // the first letter from a to p anywhere in the text
       {"576c", (575 << 4) | 2},
       {"600c", (575 << 4) | 2},
       {"-5d", 3},
       {" 7", 6 << 4},
-      {"99999999999999999999999999c", (575 << 4) | 2},   // saturates, never overflows
+      {"99999999999999999999999999c", (575 << 4) | 2},  // saturates, never overflows
       {"-99999999999999999999999999", 0},
    };
    for (const Case& c : cases) EXPECT_EQ(KestrumIOPoint::GetLogicalIndexFromString(c.text), c.index) << c.text;
@@ -270,15 +302,24 @@ TEST(KestrumIOPointText, LogicalIndexFromText)
 
 TEST(KestrumIOPointText, ProcessingLocation)
 {
-   struct ToCase {uint16 location; const char* text;};
+   struct ToCase
+   {
+      uint16 location;
+      const char* text;
+   };
    const ToCase to[] = {{0xFFFF, ""}, {0, "1"}, {512, "3"}, {0x02FF, "3"}, {0xFE00, "255"}, {0xFF00, "256"}};
    for (const ToCase& c : to)
    {
       EXPECT_EQ(KestrumIOPoint::ProcessingLocationToString(1, c.location), c.text) << c.location;
-      EXPECT_EQ(KestrumIOPoint::ProcessingLocationToString(7, c.location), c.text) << c.location;   // category plays no part
+      EXPECT_EQ(KestrumIOPoint::ProcessingLocationToString(7, c.location), c.text)
+         << c.location;  // category plays no part
    }
 
-   struct FromCase {const char* text; uint16 location;};
+   struct FromCase
+   {
+      const char* text;
+      uint16 location;
+   };
    const FromCase from[] = {
       {"", 0xFFFF},
       {"P3", 512},
@@ -287,18 +328,19 @@ TEST(KestrumIOPointText, ProcessingLocation)
       {"0", 0xFFFF},
       {"none", 0xFFFF},
       {"256", 0xFF00},
-      {"257", 0x0000},          // 256 wraps to processor 0's slot
-      {"65536", 0xFFFF},        // truncated to 16 bits: 0
+      {"257", 0x0000},    // 256 wraps to processor 0's slot
+      {"65536", 0xFFFF},  // truncated to 16 bits: 0
       {"65537", 0},
-      {"p-2", 0x0100},          // the sign is before the first digit, so skipped
-      {"99999999999999999999", 0xFE00},   // no overflow: saturates, then truncated to 65535
+      {"p-2", 0x0100},                   // the sign is before the first digit, so skipped
+      {"99999999999999999999", 0xFE00},  // no overflow: saturates, then truncated to 65535
    };
    for (const FromCase& c : from) EXPECT_EQ(KestrumIOPoint::ProcessingLocationFromString(c.text), c.location) << c.text;
 
    for (uint32 n = 1; n <= 256; n++)
    {
       const String text = String("%1").Arg(n, "%u");
-      EXPECT_EQ(KestrumIOPoint::ProcessingLocationToString(2, KestrumIOPoint::ProcessingLocationFromString(text)), text);
+      EXPECT_EQ(KestrumIOPoint::ProcessingLocationToString(2, KestrumIOPoint::ProcessingLocationFromString(text)),
+                text);
    }
 }
 
@@ -308,8 +350,13 @@ TEST(KestrumIOPointCategories, WordsAndTypes)
    for (uint32 c = 0; c < 5; c++) EXPECT_EQ(KestrumIOPoint::GetIOCategoryString(c), words[c]);
    EXPECT_EQ(KestrumIOPoint::GetIOCategoryString(0xFFFFFFFF), "Unknown");
 
-   struct Case {const char* text; uint32 category;};
-   const Case cases[] = {{"none", 0}, {"NONE", 0}, {"Input", 1}, {"iNpUt", 1}, {"output", 2}, {"Unknown", 3}, {"", 3}, {"in", 3}, {"output ", 3}};
+   struct Case
+   {
+      const char* text;
+      uint32 category;
+   };
+   const Case cases[] = {{"none", 0},    {"NONE", 0}, {"Input", 1}, {"iNpUt", 1},  {"output", 2},
+                         {"Unknown", 3}, {"", 3},     {"in", 3},    {"output ", 3}};
    for (const Case& c : cases) EXPECT_EQ(KestrumIOPoint::GetIOCategoryFromString(c.text), c.category) << c.text;
 
    const uint32 forType[] = {0, 1, 2, 2, 2, 2};
@@ -318,16 +365,18 @@ TEST(KestrumIOPointCategories, WordsAndTypes)
 
 TEST(KestrumIOPointCategories, VirtualAux)
 {
-   struct Case {PointFields f; bool virtualAux; uint32 category; const char* location;};
+   struct Case
+   {
+      PointFields f;
+      bool virtualAux;
+      uint32 category;
+      const char* location;
+   };
    const Case cases[] = {
-      {{"", 3, 0, 0, -1, ""}, true, 0, ""},
-      {{"", 3, 1, 0, -1, ""}, true, 0, ""},
-      {{"Stage.x", 3, 0, 0, -1, ""}, false, 2, ""},
-      {{"", 3, 0, 0, 0x100, ""}, false, 2, "2"},
-      {{"", 2, 0, 0, -1, ""}, false, 2, ""},
-      {{"", 1, 0, 0, 0, ""}, false, 1, "1"},
-      {{"", 0, 0, 0, -1, ""}, false, 0, ""},
-      {{"", 9, 0, 0, -1, ""}, false, 2, ""},
+      {{"", 3, 0, 0, -1, ""}, true, 0, ""},         {{"", 3, 1, 0, -1, ""}, true, 0, ""},
+      {{"Stage.x", 3, 0, 0, -1, ""}, false, 2, ""}, {{"", 3, 0, 0, 0x100, ""}, false, 2, "2"},
+      {{"", 2, 0, 0, -1, ""}, false, 2, ""},        {{"", 1, 0, 0, 0, ""}, false, 1, "1"},
+      {{"", 0, 0, 0, -1, ""}, false, 0, ""},        {{"", 9, 0, 0, -1, ""}, false, 2, ""},
    };
    for (const Case& c : cases)
    {
@@ -340,12 +389,17 @@ TEST(KestrumIOPointCategories, VirtualAux)
 
 TEST(KestrumIOPointCategories, StandardCodes)
 {
-   struct Case {uint32 code; uint32 type; uint8 side;};
+   struct Case
+   {
+      uint32 code;
+      uint32 type;
+      uint8 side;
+   };
    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 1}, {5, 3, 2}, {6, 4, 0}};
    for (const Case& c : cases)
    {
       uint32 type = 99;
-      uint8 side = 99;
+      uint8 side  = 99;
       EXPECT_EQ(GetStandardIOTypeAndSide(c.code, type, side), STATUS_OK);
       EXPECT_EQ(type, c.type) << c.code;
       EXPECT_EQ(side, c.side) << c.code;
@@ -353,7 +407,7 @@ TEST(KestrumIOPointCategories, StandardCodes)
    for (uint32 code : {7u, 100u, 0xFFFFFFFFu})
    {
       uint32 type = 99;
-      uint8 side = 98;
+      uint8 side  = 98;
       EXPECT_EQ(GetStandardIOTypeAndSide(code, type, side), STATUS_ERROR);
       EXPECT_EQ(type, 99u);
       EXPECT_EQ(side, 98u);
@@ -369,7 +423,12 @@ TEST(KestrumIOPointAddress, ConstructorsAndBase)
    EXPECT_EQ(two[1], 7);
    for (uint32 i = 2; i < 8; i++) EXPECT_EQ(two[i], 0);
 
-   struct Case {uint32 type; int32 index; ControlPointAddress expected;};
+   struct Case
+   {
+      uint32 type;
+      int32 index;
+      ControlPointAddress expected;
+   };
    const Case cases[] = {
       {1, (12 << 4) | 3, ControlPointAddress((int16) 0x800A, 12)},
       {2, 0, ControlPointAddress((int16) 0x800B, 0)},
@@ -377,7 +436,7 @@ TEST(KestrumIOPointAddress, ConstructorsAndBase)
       {4, 31, ControlPointAddress((int16) 0x802A, 1)},
       {0, 100, ControlPointAddress()},
       {5, 100, ControlPointAddress()},
-      {1, -1, ControlPointAddress((int16) 0x800A, -1)},            // 0x0FFFFFFF keeps its low 16 bits
+      {1, -1, ControlPointAddress((int16) 0x800A, -1)},  // 0x0FFFFFFF keeps its low 16 bits
       {2, 0x7FFFFFF0, ControlPointAddress((int16) 0x800B, -1)},
       {2, 0x00080000, ControlPointAddress((int16) 0x800B, -32768)},
    };
@@ -390,21 +449,30 @@ TEST(KestrumIOPointAddress, ConstructorsAndBase)
 
 TEST(KestrumIOPointLabels, SuggestedDefaultLabelFromParts)
 {
-   struct Case {const char* device; uint32 category; uint32 index; const char* expected;};
-   const Case cases[] = {
-      {"AB-CDEF", 1, 0, "ABCD-i1"},
-      {"Stage", 2, 71, "Stag-o72"},
-      {"ab", 0, 4, "ab-o5"},
-      {" a b ", 1, 0, "a b-i1"},      // first four, then trimmed
-      {"----", 1, 1, "-i2"},
-      {"", 2, 0xFFFFFFFF, "-o0"},
+   struct Case
+   {
+      const char* device;
+      uint32 category;
+      uint32 index;
+      const char* expected;
    };
-   for (const Case& c : cases) EXPECT_EQ(KestrumIOPoint::GetSuggestedDefaultLabel(c.device, c.category, c.index), c.expected) << c.device;
+   const Case cases[] = {
+      {"AB-CDEF", 1, 0, "ABCD-i1"}, {"Stage", 2, 71, "Stag-o72"},
+      {"ab", 0, 4, "ab-o5"},        {" a b ", 1, 0, "a b-i1"},  // first four, then trimmed
+      {"----", 1, 1, "-i2"},        {"", 2, 0xFFFFFFFF, "-o0"},
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(KestrumIOPoint::GetSuggestedDefaultLabel(c.device, c.category, c.index), c.expected) << c.device;
 }
 
 TEST(KestrumIOPointLabels, LabelsFromTheChannelName)
 {
-   struct Case {const char* channel; const char* label; const char* module;};
+   struct Case
+   {
+      const char* channel;
+      const char* label;
+      const char* module;
+   };
    const Case cases[] = {
       {"Stage.Input-3", "Stag-i3", "Stage"},
       {"Site.Stage.Output-10", "Stag-o10", "Site.Stage"},
@@ -429,7 +497,8 @@ TEST(KestrumIOPointText, LikenessSummaryAndReport)
    EXPECT_EQ(p.GetLogicalIndexKey(), (uint32) ((11 << 4) | 1 | (3 << 20)));
    EXPECT_EQ(p.GetLikeness(), "Vox/Stage.Input-1/Aux-L/3/3145905");
    EXPECT_EQ(p.ToString(), "Aux-Left 12b: [Stage.Input-1] ProcLocation=[3] DefaultLabel=[Vox]");
-   EXPECT_EQ(p.ToReportString(), "Vox\nName:\tVox\nChannel:\tStage.Input-1\nType:\tAux-Left\nIndex:\t12b\nProcessor:\t3\n");
+   EXPECT_EQ(p.ToReportString(),
+             "Vox\nName:\tVox\nChannel:\tStage.Input-1\nType:\tAux-Left\nIndex:\t12b\nProcessor:\t3\n");
 
    const KestrumIOPoint empty;
    EXPECT_EQ(empty.GetLogicalIndexKey(), 0xFFFFFFFFu);
@@ -442,7 +511,8 @@ TEST(KestrumIOPointText, LikenessSummaryAndReport)
    (void) msg.AddInt32("o_per", (int32) 0xFFFFFFFDu);
    (void) msg.AddInt32("gio_d", 0x10);
    (void) msg.AddInt32("gio_d", 0);
-   EXPECT_EQ(FromArchive<KestrumIOPoint>(msg).ToString(), "Input 1a: [] ProcLocation=[] DefaultLabel=[] [spare] (Locked)");
+   EXPECT_EQ(FromArchive<KestrumIOPoint>(msg).ToString(),
+             "Input 1a: [] ProcLocation=[] DefaultLabel=[] [spare] (Locked)");
 }
 
 // Channel names and record names are outside text: a "%N" inside them stays as it is.
