@@ -49,7 +49,7 @@ public:
    }
 
    // Every recorded time per iteration, by name.
-   const std::map<std::string, double>& TimesPerIteration() const {return _timePerIter;}
+   const std::map<std::string, double>& TimesPerIteration() const { return _timePerIter; }
 
 private:
    std::map<std::string, double> _timePerIter;

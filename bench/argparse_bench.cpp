@@ -44,10 +44,10 @@ const std::string& ConfigText(int numLines)
       }
       switch (line % 4)
       {
-         case 0:  snprintf(buf, sizeof(buf), "key%d=%d\n", line % 97, line); break;
-         case 1:  snprintf(buf, sizeof(buf), "name%d = \"a quoted value %d\"\n", line % 89, line); break;
-         case 2:  snprintf(buf, sizeof(buf), "path%d=/usr/local/share/item%d # a comment\n", line % 83, line); break;
-         default: snprintf(buf, sizeof(buf), "flag%d\n", line % 79); break;
+      case 0: snprintf(buf, sizeof(buf), "key%d=%d\n", line % 97, line); break;
+      case 1: snprintf(buf, sizeof(buf), "name%d = \"a quoted value %d\"\n", line % 89, line); break;
+      case 2: snprintf(buf, sizeof(buf), "path%d=/usr/local/share/item%d # a comment\n", line % 83, line); break;
+      default: snprintf(buf, sizeof(buf), "flag%d\n", line % 79); break;
       }
       s += buf;
       line++;
@@ -62,7 +62,11 @@ void BM_ParseFile(benchmark::State& state)
    for (auto _ : state)
    {
       Message m;
-      if (ParseFile(text, m) != STATUS_OK) {state.SkipWithError("parse failed"); break;}
+      if (ParseFile(text, m) != STATUS_OK)
+      {
+         state.SkipWithError("parse failed");
+         break;
+      }
       benchmark::DoNotOptimize(m.GetNumNames());
    }
    state.SetItemsProcessed(state.iterations() * n);
@@ -70,7 +74,7 @@ void BM_ParseFile(benchmark::State& state)
 
 void BM_PlainFloor(benchmark::State& state)
 {
-   const int n = (int) state.range(0);
+   const int n             = (int) state.range(0);
    const std::string& text = ConfigText(n);
    for (auto _ : state)
    {
@@ -81,9 +85,9 @@ void BM_PlainFloor(benchmark::State& state)
          size_t nl = text.find('\n', start);
          if (nl == std::string::npos) nl = text.size();
          const std::string line = text.substr(start, nl - start);
-         const size_t eq = line.find('=');
+         const size_t eq        = line.find('=');
          if (eq == std::string::npos) settings[line].push_back(std::string());
-                                 else settings[line.substr(0, eq)].push_back(line.substr(eq + 1));
+         else settings[line.substr(0, eq)].push_back(line.substr(eq + 1));
          start = nl + 1;
       }
       benchmark::DoNotOptimize(settings.size());
@@ -115,8 +119,8 @@ int main(int argc, char** argv)
       const double ratio = reporter.Ratio(ours, floor);
       if (ratio < 0.0) continue;
       // Times are in the benchmarks' unit (microseconds here).
-      printf("lines=%d  ratio ParseFile/floor: %.2f  ParseFile per line: %.1f ns  floor per line: %.1f ns\n",
-             n, ratio, reporter.TimePerIteration(ours) * 1000.0 / n, reporter.TimePerIteration(floor) * 1000.0 / n);
+      printf("lines=%d  ratio ParseFile/floor: %.2f  ParseFile per line: %.1f ns  floor per line: %.1f ns\n", n, ratio,
+             reporter.TimePerIteration(ours) * 1000.0 / n, reporter.TimePerIteration(floor) * 1000.0 / n);
    }
    return 0;
 }

@@ -36,19 +36,57 @@ __attribute__((noinline)) static void* CountedAlloc(size_t n)
 
 __attribute__((noinline)) static void CountedFree(void* p)
 {
-   if (p) { _liveHeapBytes -= malloc_usable_size(p); free(p); }
+   if (p)
+   {
+      _liveHeapBytes -= malloc_usable_size(p);
+      free(p);
+   }
 }
 
-void* operator new(size_t n)                                   { void* p = CountedAlloc(n); if (!p) throw std::bad_alloc(); return p; }
-void* operator new[](size_t n)                                 { void* p = CountedAlloc(n); if (!p) throw std::bad_alloc(); return p; }
-void* operator new(size_t n, const std::nothrow_t&) noexcept   { return CountedAlloc(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n); }
-void operator delete(void* p) noexcept                         { CountedFree(p); }
-void operator delete[](void* p) noexcept                       { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept                 { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept               { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept   { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void* operator new(size_t n)
+{
+   void* p = CountedAlloc(n);
+   if (!p) throw std::bad_alloc();
+   return p;
+}
+void* operator new[](size_t n)
+{
+   void* p = CountedAlloc(n);
+   if (!p) throw std::bad_alloc();
+   return p;
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+   return CountedAlloc(n);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept
+{
+   return CountedAlloc(n);
+}
+void operator delete(void* p) noexcept
+{
+   CountedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+   CountedFree(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+   CountedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+   CountedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+   CountedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+   CountedFree(p);
+}
 
 namespace {
 
@@ -70,7 +108,10 @@ template <typename K> struct KeySet
 };
 
 template <typename K> K MakeKey(uint32 v);
-template <> int MakeKey<int>(uint32 v) { return static_cast<int>(v); }
+template <> int MakeKey<int>(uint32 v)
+{
+   return static_cast<int>(v);
+}
 template <> String MakeKey<String>(uint32 v)
 {
    char buf[16];
@@ -101,8 +142,14 @@ template <typename K> const KeySet<K>& GetKeys(uint32 n)
 }
 
 // What a walk reads of a key: the whole of it, as a caller would.
-int64_t Weight(int v) { return v; }
-int64_t Weight(const String& s) { return s.Length() + s.Cstr()[0]; }
+int64_t Weight(int v)
+{
+   return v;
+}
+int64_t Weight(const String& s)
+{
+   return s.Length() + s.Cstr()[0];
+}
 
 // ---- the two maps behind one interface ---------------------------------------------------------
 
@@ -130,19 +177,29 @@ public:
    int64_t Sum() const
    {
       int64_t sum = 0;
-      this->_t.ForEachPair([&sum](const K& k, int v) {sum += Weight(k) + v;});
+      this->_t.ForEachPair([&sum](const K& k, int v) { sum += Weight(k) + v; });
       return sum;
    }
 };
 
-template <typename K> struct StdHash { typedef std::hash<K> Type; };
-template <> struct StdHash<String> { typedef StringHasher Type; };
+template <typename K> struct StdHash
+{
+   typedef std::hash<K> Type;
+};
+template <> struct StdHash<String>
+{
+   typedef StringHasher Type;
+};
 
 template <typename K> class StdMap
 {
 public:
    void Insert(const K& k, int v) { _m[k] = v; }
-   const int* Find(const K& k) const { auto it = _m.find(k); return (it == _m.end()) ? nullptr : &it->second; }
+   const int* Find(const K& k) const
+   {
+      auto it = _m.find(k);
+      return (it == _m.end()) ? nullptr : &it->second;
+   }
    bool Erase(const K& k) { return _m.erase(k) > 0; }
    int64_t Sum() const
    {
@@ -165,7 +222,7 @@ template <typename Map, typename K> void Fill(Map& m, const KeySet<K>& ks)
 template <typename Map, typename K> double BytesPerEntry(const KeySet<K>& ks)
 {
    const size_t before = _liveHeapBytes;
-   Map* m = new Map;
+   Map* m              = new Map;
    Fill(*m, ks);
    const double ret = double(_liveHeapBytes - before) / double(ks.keys.size());
    delete m;
@@ -240,10 +297,16 @@ template <typename Map, typename K> void BM_Iterate(benchmark::State& state)
 }
 
 // The smoke run only checks that the benchmarks still work: small sizes there.
-int64_t MaxEntries() { return getenv("PLOVEX_BENCH_SMOKE") ? 1000 : 1000000; }
+int64_t MaxEntries()
+{
+   return getenv("PLOVEX_BENCH_SMOKE") ? 1000 : 1000000;
+}
 
-#define MAP_BENCHES(Op, K) \
-   BENCHMARK_TEMPLATE(Op, PlovexMap<K>, K)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond); \
+#define MAP_BENCHES(Op, K)                 \
+   BENCHMARK_TEMPLATE(Op, PlovexMap<K>, K) \
+      ->RangeMultiplier(10)                \
+      ->Range(1000, MaxEntries())          \
+      ->Unit(benchmark::kMicrosecond);     \
    BENCHMARK_TEMPLATE(Op, StdMap<K>, K)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
 
 MAP_BENCHES(BM_Insert, int)
@@ -251,13 +314,19 @@ MAP_BENCHES(BM_LookupHit, int)
 MAP_BENCHES(BM_LookupMiss, int)
 MAP_BENCHES(BM_Erase, int)
 MAP_BENCHES(BM_Iterate, int)
-BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<int>, int)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<int>, int)
+   ->RangeMultiplier(10)
+   ->Range(1000, MaxEntries())
+   ->Unit(benchmark::kMicrosecond);
 MAP_BENCHES(BM_Insert, String)
 MAP_BENCHES(BM_LookupHit, String)
 MAP_BENCHES(BM_LookupMiss, String)
 MAP_BENCHES(BM_Erase, String)
 MAP_BENCHES(BM_Iterate, String)
-BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<String>, String)->RangeMultiplier(10)->Range(1000, MaxEntries())->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Iterate, PlovexMapForEach<String>, String)
+   ->RangeMultiplier(10)
+   ->Range(1000, MaxEntries())
+   ->Unit(benchmark::kMicrosecond);
 
 // ---- Queue against std::deque ------------------------------------------------------------------
 
@@ -290,7 +359,11 @@ template <typename Q, typename T> void BM_QueueFillAndIndex(benchmark::State& st
    for (auto _ : state)
    {
       Q q;
-      for (int i = 0; i < n; i++) { if (i & 1) q.PushFront(items[i]); else q.PushBack(items[i]); }
+      for (int i = 0; i < n; i++)
+      {
+         if (i & 1) q.PushFront(items[i]);
+         else q.PushBack(items[i]);
+      }
       int64_t sum = 0;
       for (uint32 i = 0, c = q.Size(); i < c; i++) sum += Weight(q.At(i));
       benchmark::DoNotOptimize(sum);
@@ -306,7 +379,11 @@ template <typename Q> void BM_QueueFifo(benchmark::State& state)
    for (int i = 0; i < n; i++) q.PushBack(i);
    for (auto _ : state)
    {
-      for (int i = 0; i < 1000; i++) { q.PushBack(i); q.PopFront(); }
+      for (int i = 0; i < 1000; i++)
+      {
+         q.PushBack(i);
+         q.PopFront();
+      }
       benchmark::DoNotOptimize(q.At(0));
    }
    state.SetItemsProcessed(state.iterations() * 1000);
@@ -337,7 +414,8 @@ BENCHMARK_TEMPLATE(BM_QueueFillAndIndex, StdDeque<String>, String)->Arg(1000);
 // The name of the std:: run that a run of ours is measured against, or "" for a std:: run.
 std::string ComparisonName(const std::string& name)
 {
-   static const char* const ours[][2] = {{"PlovexMapForEach<", "StdMap<"}, {"PlovexMap<", "StdMap<"}, {"PlovexQueue<", "StdDeque<"}};
+   static const char* const ours[][2] = {
+      {"PlovexMapForEach<", "StdMap<"}, {"PlovexMap<", "StdMap<"}, {"PlovexQueue<", "StdDeque<"}};
    for (const auto& o : ours)
    {
       const size_t at = name.find(o[0]);
@@ -356,7 +434,8 @@ int main(int argc, char** argv)
    benchmark::Shutdown();
 
    // Both runs of a pair share a unit, so the quotient is unit-free.
-   printf("\nspeed of ours against std:: (std time / our time; above 1 means ours is faster), medians when repeated:\n");
+   printf(
+      "\nspeed of ours against std:: (std time / our time; above 1 means ours is faster), medians when repeated:\n");
    for (const auto& r : reporter.TimesPerIteration())
    {
       const std::string other = ComparisonName(r.first);

@@ -27,7 +27,10 @@ using namespace plovex;
 
 namespace {
 
-bool Smoke() {return getenv("PLOVEX_BENCH_SMOKE") != nullptr;}
+bool Smoke()
+{
+   return getenv("PLOVEX_BENCH_SMOKE") != nullptr;
+}
 
 // A project file written once per map and removed at exit.
 struct ProjectFile
@@ -35,16 +38,17 @@ struct ProjectFile
    std::string path;
    bool ok;
 
-   explicit ProjectFile(const projectmaker::MapSpec& map) : ok(false)
+   explicit ProjectFile(const projectmaker::MapSpec& map)
+      : ok(false)
    {
       static int counter = 0;
       char buf[96];
       snprintf(buf, sizeof(buf), "/tmp/harlox_bench_%d_%d.prj", (int) getpid(), counter++);
-      path = buf;
+      path         = buf;
       MessageRef p = projectmaker::BuildProject({map});
-      ok = (p())&&(projectmaker::WriteProject(path.c_str(), *p()));
+      ok           = (p()) && (projectmaker::WriteProject(path.c_str(), *p()));
    }
-   ~ProjectFile() {(void) unlink(path.c_str());}
+   ~ProjectFile() { (void) unlink(path.c_str()); }
 };
 
 const ProjectFile& GridFile()
@@ -55,9 +59,9 @@ const ProjectFile& GridFile()
 
 // Mean time per iteration of each run (one per repetition) of each benchmark, by name; the
 // ratios printed at the end take the median of the runs.
-std::map<std::string, std::vector<double> >& Times()
+std::map<std::string, std::vector<double>>& Times()
 {
-   static std::map<std::string, std::vector<double> > t;
+   static std::map<std::string, std::vector<double>> t;
    return t;
 }
 
@@ -70,7 +74,7 @@ double Median(std::vector<double> v)
 {
    std::sort(v.begin(), v.end());
    const size_t n = v.size();
-   return (n % 2) ? v[n/2] : 0.5 * (v[n/2 - 1] + v[n/2]);
+   return (n % 2) ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 double Now()
@@ -86,9 +90,14 @@ long ReadStatusKB(const char* key)
    FILE* f = fopen("/proc/self/status", "r");
    if (f == nullptr) return -1;
    char line[256];
-   long v = -1;
+   long v         = -1;
    const size_t n = strlen(key);
-   while (fgets(line, sizeof(line), f)) if (strncmp(line, key, n) == 0) {v = atol(line + n); break;}
+   while (fgets(line, sizeof(line), f))
+      if (strncmp(line, key, n) == 0)
+      {
+         v = atol(line + n);
+         break;
+      }
    fclose(f);
    return v;
 }
@@ -101,7 +110,7 @@ long ResetPeakRSS()
    FILE* f = fopen("/proc/self/clear_refs", "w");
    if (f == nullptr) return -1;
    const bool ok = (fputs("5", f) >= 0);
-   if ((fclose(f) != 0)||(ok == false)) return -1;
+   if ((fclose(f) != 0) || (ok == false)) return -1;
    return ReadStatusKB("VmRSS:");
 }
 
@@ -123,7 +132,7 @@ size_t LoadAndExport(const char* path)
    if (!LoadProjectFile(watcher, path, 0)) return 0;
    json_t* root = json_object();
    LoadInJsonFromWatcher(root, watcher);
-   char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
+   char* text         = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
    const size_t bytes = text ? strlen(text) : 0;
    benchmark::DoNotOptimize(text);
    free(text);
@@ -134,23 +143,33 @@ size_t LoadAndExport(const char* path)
 void BM_HarloxLoadAndExport(benchmark::State& state)
 {
    const ProjectFile& f = GridFile();
-   if (!f.ok) {state.SkipWithError("could not write the project"); return;}
-   size_t bytes = 0;
+   if (!f.ok)
+   {
+      state.SkipWithError("could not write the project");
+      return;
+   }
+   size_t bytes    = 0;
    const double t0 = Now();
-   for (auto _ : state) if ((bytes = LoadAndExport(f.path.c_str())) == 0) {state.SkipWithError("load failed"); return;}
+   for (auto _ : state)
+      if ((bytes = LoadAndExport(f.path.c_str())) == 0)
+      {
+         state.SkipWithError("load failed");
+         return;
+      }
    Record(state, "load+export", Now() - t0);
    state.counters["json_bytes"] = (double) bytes;
 
    // The heap's high-water mark over one load and export, measured outside the timing.
    malloc_trim(0);
    const size_t before = mallinfo2().uordblks;
-   size_t peak = before;
+   size_t peak         = before;
    {
       // Sampled at the points where the load holds the most: with the inflated bytes and the
       // whole tree (just before the reader returns), and with the tree and the filled watcher.
       zarn::VexoplanWatcher watcher(0, nullptr);
       MessageRef project = LoadProjectMessageFromFile(f.path.c_str());
-      peak = plovexMax(peak, mallinfo2().uordblks + (size_t) plovexMax((int64) 0, GetInflatedSizeOfFile(f.path.c_str())));
+      peak =
+         plovexMax(peak, mallinfo2().uordblks + (size_t) plovexMax((int64) 0, GetInflatedSizeOfFile(f.path.c_str())));
       MessageRef kids = project() ? GetSubMessageByPath(*project(), "project/kids/maps/kids/0/kids") : MessageRef();
       project.Reset();  // as the loader lets go of all but the map
       if (kids()) LoadDataIntoWatcher(*kids(), watcher, 0);
@@ -159,7 +178,7 @@ void BM_HarloxLoadAndExport(benchmark::State& state)
       json_t* root = json_object();
       LoadInJsonFromWatcher(root, watcher);
       char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
-      peak = plovexMax(peak, mallinfo2().uordblks);
+      peak       = plovexMax(peak, mallinfo2().uordblks);
       free(text);
       json_decref(root);
    }
@@ -181,9 +200,17 @@ BENCHMARK(BM_HarloxLoadAndExport)->Unit(benchmark::kMillisecond);
 json_t* GridDocument(benchmark::State& state)
 {
    const ProjectFile& f = GridFile();
-   if (!f.ok) {state.SkipWithError("could not write the project"); return nullptr;}
+   if (!f.ok)
+   {
+      state.SkipWithError("could not write the project");
+      return nullptr;
+   }
    zarn::VexoplanWatcher watcher(0, nullptr);
-   if (!LoadProjectFile(watcher, f.path.c_str(), 0)) {state.SkipWithError("load failed"); return nullptr;}
+   if (!LoadProjectFile(watcher, f.path.c_str(), 0))
+   {
+      state.SkipWithError("load failed");
+      return nullptr;
+   }
    json_t* doc = json_object();
    LoadInJsonFromWatcher(doc, watcher);
    return doc;
@@ -201,12 +228,21 @@ void BM_FloorReadInflateDump(benchmark::State& state)
    for (auto _ : state)
    {
       FILE* fp = fopen(f.path.c_str(), "rb");
-      if (fp == nullptr) {state.SkipWithError("cannot open"); break;}
+      if (fp == nullptr)
+      {
+         state.SkipWithError("cannot open");
+         break;
+      }
       fseek(fp, 0, SEEK_END);
       const long n = ftell(fp);
       fseek(fp, 0, SEEK_SET);
       file.resize((size_t) n);
-      if (fread(file.data(), 1, (size_t) n, fp) != (size_t) n) {fclose(fp); state.SkipWithError("short read"); break;}
+      if (fread(file.data(), 1, (size_t) n, fp) != (size_t) n)
+      {
+         fclose(fp);
+         state.SkipWithError("short read");
+         break;
+      }
       fclose(fp);
 
       uint32_t rawSize;
@@ -215,9 +251,9 @@ void BM_FloorReadInflateDump(benchmark::State& state)
       z_stream zs;
       memset(&zs, 0, sizeof(zs));
       inflateInit(&zs);
-      zs.next_in = &file[8];
-      zs.avail_in = (uInt) (n - 8);
-      zs.next_out = raw.data();
+      zs.next_in   = &file[8];
+      zs.avail_in  = (uInt) (n - 8);
+      zs.next_out  = raw.data();
       zs.avail_out = rawSize;
       inflate(&zs, Z_SYNC_FLUSH);
       inflateEnd(&zs);
@@ -237,18 +273,27 @@ BENCHMARK(BM_FloorReadInflateDump)->Unit(benchmark::kMillisecond);
 void BM_WriteMap(benchmark::State& state)
 {
    const bool plain = (state.range(0) != 0);
-   json_t* doc = GridDocument(state);
+   json_t* doc      = GridDocument(state);
    if (doc == nullptr) return;
    char out[96];
    snprintf(out, sizeof(out), "/tmp/harlox_bench_%d_out.json", (int) getpid());
    const double t0 = Now();
    for (auto _ : state)
    {
-      const int fd = open(out, O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC, 0600);
-      if (fd < 0) {state.SkipWithError("cannot open the output"); break;}
-      const int r = plain ? json_dumpfd(doc, fd, HARLOX_JSON_DUMP_FLAGS) : DumpJsonToFd(doc, fd, HARLOX_JSON_DUMP_FLAGS);
+      const int fd = open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0)
+      {
+         state.SkipWithError("cannot open the output");
+         break;
+      }
+      const int r =
+         plain ? json_dumpfd(doc, fd, HARLOX_JSON_DUMP_FLAGS) : DumpJsonToFd(doc, fd, HARLOX_JSON_DUMP_FLAGS);
       close(fd);
-      if (r != 0) {state.SkipWithError("dump failed"); break;}
+      if (r != 0)
+      {
+         state.SkipWithError("dump failed");
+         break;
+      }
    }
    Record(state, plain ? "json_dumpfd" : "buffered dump", Now() - t0);
    (void) unlink(out);
@@ -259,18 +304,29 @@ BENCHMARK(BM_WriteMap)->ArgName("jansson_dumpfd")->Arg(0)->Arg(1)->Unit(benchmar
 // IDs chosen against seed-0 tables, and random ones, of the same count.
 void BM_LoadHostileIDs(benchmark::State& state)
 {
-   const uint32 n = (uint32) state.range(0);
+   const uint32 n       = (uint32) state.range(0);
    const bool colliding = (state.range(1) != 0);
    const bool seedZero  = (state.range(1) == 2);  // as every process hashed before the seed
-   static std::map<std::pair<uint32, bool>, std::unique_ptr<ProjectFile> > files;  // removed at exit
+   static std::map<std::pair<uint32, bool>, std::unique_ptr<ProjectFile>> files;  // removed at exit
    std::unique_ptr<ProjectFile>& f = files[std::make_pair(n, colliding)];
    if (!f) f.reset(new ProjectFile(colliding ? projectmaker::CollidingIDMap(0, n) : projectmaker::RandomIDMap(0, n)));
-   if (!f->ok) {state.SkipWithError("could not write the project"); return;}
+   if (!f->ok)
+   {
+      state.SkipWithError("could not write the project");
+      return;
+   }
    const uint32 seed = GetHashtableSeed();
    if (seedZero) SetHashtableSeedForTesting(0);
    const double t0 = Now();
-   for (auto _ : state) if (LoadAndExport(f->path.c_str()) == 0) {state.SkipWithError("load failed"); break;}
-   Record(state, std::string(seedZero ? "colliding seed 0 " : (colliding ? "colliding " : "random ")) + std::to_string(n), Now() - t0);
+   for (auto _ : state)
+      if (LoadAndExport(f->path.c_str()) == 0)
+      {
+         state.SkipWithError("load failed");
+         break;
+      }
+   Record(state,
+          std::string(seedZero ? "colliding seed 0 " : (colliding ? "colliding " : "random ")) + std::to_string(n),
+          Now() - t0);
    SetHashtableSeedForTesting(seed);
 }
 
@@ -287,8 +343,8 @@ BENCHMARK(BM_LoadHostileIDs)->Apply(HostileArgs)->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& a, const std::string& b)
 {
-   const std::map<std::string, std::vector<double> >& t = Times();
-   if ((t.count(a) == 0)||(t.count(b) == 0)||(t.at(a).empty())||(t.at(b).empty())) return;
+   const std::map<std::string, std::vector<double>>& t = Times();
+   if ((t.count(a) == 0) || (t.count(b) == 0) || (t.at(a).empty()) || (t.at(b).empty())) return;
    const double ta = Median(t.at(a)), tb = Median(t.at(b));
    if (tb <= 0.0) return;
    printf("%-36s %8.2f ms / %8.2f ms = %.2fx\n", what, 1e3 * ta, 1e3 * tb, ta / tb);
@@ -308,8 +364,10 @@ int main(int argc, char** argv)
    PrintRatio("buffered dump / json_dumpfd", "buffered dump", "json_dumpfd");
    for (const char* n : {"1000", "20000", "40000"})
    {
-      PrintRatio((std::string("colliding / random IDs, ") + n).c_str(), std::string("colliding ") + n, std::string("random ") + n);
-      PrintRatio((std::string("  the same with seed 0, ") + n).c_str(), std::string("colliding seed 0 ") + n, std::string("random ") + n);
+      PrintRatio((std::string("colliding / random IDs, ") + n).c_str(), std::string("colliding ") + n,
+                 std::string("random ") + n);
+      PrintRatio((std::string("  the same with seed 0, ") + n).c_str(), std::string("colliding seed 0 ") + n,
+                 std::string("random ") + n);
    }
    return 0;
 }

@@ -78,7 +78,7 @@ static void BM_StrtokR(benchmark::State& state)
    {
       std::string copy(text);
       char* save = nullptr;
-      size_t n = 0;
+      size_t n   = 0;
       for (char* t = strtok_r(&copy[0], " \t\r\n", &save); t; t = strtok_r(nullptr, " \t\r\n", &save)) n++;
       benchmark::DoNotOptimize(n);
    }

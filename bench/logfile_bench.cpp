@@ -38,16 +38,20 @@ void BM_LogTimeToFile(benchmark::State& state)
 void BM_FprintfFloor(benchmark::State& state)
 {
    const std::string name = TempDir() + "/floor.log";
-   FILE* f = fopen(name.c_str(), "w");
-   if (f == nullptr) {state.SkipWithError("cannot open the floor's file"); return;}
+   FILE* f                = fopen(name.c_str(), "w");
+   if (f == nullptr)
+   {
+      state.SkipWithError("cannot open the floor's file");
+      return;
+   }
    int i = 0;
    for (auto _ : state)
    {
       const time_t now = time(nullptr);
       struct tm t;
       localtime_r(&now, &t);
-      fprintf(f, "[%c %02i/%02i %02i:%02i:%02i] value %d of %s: the quick brown fox\n", 'I',
-              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, i++, "benchmark");
+      fprintf(f, "[%c %02i/%02i %02i:%02i:%02i] value %d of %s: the quick brown fox\n", 'I', t.tm_mon + 1, t.tm_mday,
+              t.tm_hour, t.tm_min, t.tm_sec, i++, "benchmark");
       fflush(f);
    }
    state.SetItemsProcessed(state.iterations());
@@ -62,7 +66,11 @@ BENCHMARK(BM_FprintfFloor);
 int main(int argc, char** argv)
 {
    char tmpl[] = "/tmp/plovex_logbench_XXXXXX";
-   if (mkdtemp(tmpl) == nullptr) {perror("mkdtemp"); return 1;}
+   if (mkdtemp(tmpl) == nullptr)
+   {
+      perror("mkdtemp");
+      return 1;
+   }
    TempDir() = tmpl;
    (void) SetConsoleLogLevel(LOG_LEVEL_NONE);  // the console is not what we measure
 

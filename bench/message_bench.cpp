@@ -20,27 +20,27 @@ const uint32 NUM_NODES = 3000;
 MessageRef MakeNode(uint32 i)
 {
    MessageRef n = GetMessageFromPool(0x6E6F6465);  // 'node'
-   Message& m = *n();
+   Message& m   = *n();
    char name[64];
    snprintf(name, sizeof(name), "speaker_%05u_upper_ring_left", i);
    (void) m.AddString("o_name", name);
    (void) m.AddString("o_desc", "generated for the benchmark");
-   (void) m.AddInt32("sn_id", (int32)i);
-   (void) m.AddInt64("o_time", (int64)i*1000003LL);
-   (void) m.AddPoint("sn_pos", Point((float)i*0.5f, (float)i*-0.25f));
-   (void) m.AddBool("sn_virt", (i%3) == 0);
-   for (int k=0; k<8; k++) (void) m.AddFloat("sn_gain", (float)k*0.125f);
+   (void) m.AddInt32("sn_id", (int32) i);
+   (void) m.AddInt64("o_time", (int64) i * 1000003LL);
+   (void) m.AddPoint("sn_pos", Point((float) i * 0.5f, (float) i * -0.25f));
+   (void) m.AddBool("sn_virt", (i % 3) == 0);
+   for (int k = 0; k < 8; k++) (void) m.AddFloat("sn_gain", (float) k * 0.125f);
    (void) m.AddDouble("sn_att", 0.707);
-   for (uint32 k=0; k<4; k++)
+   for (uint32 k = 0; k < 4; k++)
    {
       MessageRef link = GetMessageFromPool(0x6C696E6B);  // 'link'
-      (void) link()->AddInt32("sl_id", (int32)k);
-      (void) link()->AddInt32("sl_to", (int32)((i+k+1)%NUM_NODES));
-      (void) link()->AddFloat("sl_wgt", 1.0f/(float)(k+1));
+      (void) link()->AddInt32("sl_id", (int32) k);
+      (void) link()->AddInt32("sl_to", (int32) ((i + k + 1) % NUM_NODES));
+      (void) link()->AddFloat("sl_wgt", 1.0f / (float) (k + 1));
       (void) m.AddMessage("links", link);
    }
    uint8 blob[256];
-   for (uint32 k=0; k<sizeof(blob); k++) blob[k] = (uint8)(i+k);
+   for (uint32 k = 0; k < sizeof(blob); k++) blob[k] = (uint8) (i + k);
    (void) m.AddData("o_blob", B_RAW_TYPE, blob, sizeof(blob));
    return n;
 }
@@ -50,17 +50,17 @@ MessageRef MakeBulkRecord(uint32 i)
 {
    MessageRef r = GetMessageFromPool(0x62756C6B);  // 'bulk'
    (void) r()->AddString("o_name", "capture");
-   (void) r()->AddInt32("idx", (int32)i);
-   std::vector<uint8> blob(16*1024);
-   for (size_t k=0; k<blob.size(); k++) blob[k] = (uint8)(i*7+k);
-   (void) r()->AddData("blob", B_RAW_TYPE, blob.data(), (uint32)blob.size());
+   (void) r()->AddInt32("idx", (int32) i);
+   std::vector<uint8> blob(16 * 1024);
+   for (size_t k = 0; k < blob.size(); k++) blob[k] = (uint8) (i * 7 + k);
+   (void) r()->AddData("blob", B_RAW_TYPE, blob.data(), (uint32) blob.size());
    std::vector<float> samples(1024);
-   for (size_t k=0; k<samples.size(); k++) samples[k] = (float)k*0.001f;
-   (void) r()->AddData("samples", B_FLOAT_TYPE, samples.data(), (uint32)(samples.size()*sizeof(float)));
+   for (size_t k = 0; k < samples.size(); k++) samples[k] = (float) k * 0.001f;
+   (void) r()->AddData("samples", B_FLOAT_TYPE, samples.data(), (uint32) (samples.size() * sizeof(float)));
    return r;
 }
 
-enum {TREE_RECORDS = 0, TREE_BULK, NUM_TREES};
+enum { TREE_RECORDS = 0, TREE_BULK, NUM_TREES };
 
 const Message& GetTree(int kind)
 {
@@ -68,10 +68,12 @@ const Message& GetTree(int kind)
    MessageRef& tree = trees[kind];
    if (tree() == nullptr)
    {
-      tree = GetMessageFromPool(0x70726F6A);  // 'proj'
+      tree           = GetMessageFromPool(0x70726F6A);  // 'proj'
       MessageRef map = GetMessageFromPool(0x6D617020);
-      if (kind == TREE_RECORDS) for (uint32 i=0; i<NUM_NODES; i++) (void) map()->AddMessage("nodes", MakeNode(i));
-                           else for (uint32 i=0; i<150; i++) (void) map()->AddMessage("records", MakeBulkRecord(i));
+      if (kind == TREE_RECORDS)
+         for (uint32 i = 0; i < NUM_NODES; i++) (void) map()->AddMessage("nodes", MakeNode(i));
+      else
+         for (uint32 i = 0; i < 150; i++) (void) map()->AddMessage("records", MakeBulkRecord(i));
       (void) tree()->AddMessage("map", map);
       (void) tree()->AddString("name", "benchmark project");
    }
@@ -96,17 +98,17 @@ void Label(benchmark::State& state)
 
 void BM_MessageFlattenedSize(benchmark::State& state)
 {
-   const int kind = (int) state.range(0);
+   const int kind      = (int) state.range(0);
    const Message& tree = GetTree(kind);
-   const uint32 size = (uint32) GetFlatTree(kind).size();
+   const uint32 size   = (uint32) GetFlatTree(kind).size();
    for (auto _ : state) benchmark::DoNotOptimize(tree.FlattenedSize());
-   state.SetBytesProcessed((int64_t)state.iterations()*size);
+   state.SetBytesProcessed((int64_t) state.iterations() * size);
    Label(state);
 }
 
 void BM_MessageFlatten(benchmark::State& state)
 {
-   const int kind = (int) state.range(0);
+   const int kind      = (int) state.range(0);
    const Message& tree = GetTree(kind);
    std::vector<uint8> out(GetFlatTree(kind).size());
    for (auto _ : state)
@@ -114,14 +116,14 @@ void BM_MessageFlatten(benchmark::State& state)
       tree.Flatten(out.data());
       benchmark::ClobberMemory();
    }
-   state.SetBytesProcessed((int64_t)state.iterations()*out.size());
+   state.SetBytesProcessed((int64_t) state.iterations() * out.size());
    Label(state);
 }
 
 // As a caller does it: the size first, then the write.
 void BM_MessageFlattenWithSize(benchmark::State& state)
 {
-   const int kind = (int) state.range(0);
+   const int kind      = (int) state.range(0);
    const Message& tree = GetTree(kind);
    std::vector<uint8> out(GetFlatTree(kind).size());
    for (auto _ : state)
@@ -131,7 +133,7 @@ void BM_MessageFlattenWithSize(benchmark::State& state)
       benchmark::DoNotOptimize(n);
       benchmark::ClobberMemory();
    }
-   state.SetBytesProcessed((int64_t)state.iterations()*out.size());
+   state.SetBytesProcessed((int64_t) state.iterations() * out.size());
    Label(state);
 }
 
@@ -141,10 +143,10 @@ void BM_MessageUnflatten(benchmark::State& state)
    Message m;
    for (auto _ : state)
    {
-      if (m.Unflatten(bytes.data(), (uint32)bytes.size()) != STATUS_OK) state.SkipWithError("unflatten failed");
+      if (m.Unflatten(bytes.data(), (uint32) bytes.size()) != STATUS_OK) state.SkipWithError("unflatten failed");
       benchmark::ClobberMemory();
    }
-   state.SetBytesProcessed((int64_t)state.iterations()*bytes.size());
+   state.SetBytesProcessed((int64_t) state.iterations() * bytes.size());
    Label(state);
 }
 
@@ -157,8 +159,8 @@ void BM_MemcpySameBytes(benchmark::State& state)
       memcpy(out.data(), bytes.data(), bytes.size());
       benchmark::ClobberMemory();
    }
-   state.SetBytesProcessed((int64_t)state.iterations()*bytes.size());
-   state.counters["flat_bytes"] = (double)bytes.size();
+   state.SetBytesProcessed((int64_t) state.iterations() * bytes.size());
+   state.counters["flat_bytes"] = (double) bytes.size();
    Label(state);
 }
 

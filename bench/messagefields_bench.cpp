@@ -13,19 +13,22 @@ using namespace plovex;
 
 namespace {
 
-const char* const kNames[] = {"o_name", "sn_pos", "sn_type", "sn_att", "sl_wgt", "sl_tgt", "ts_n", "gio_d", "avb_c", "o_id"};
-const uint32 kNumNames = sizeof(kNames)/sizeof(kNames[0]);
+const char* const kNames[] = {"o_name", "sn_pos", "sn_type", "sn_att", "sl_wgt",
+                              "sl_tgt", "ts_n",   "gio_d",   "avb_c",  "o_id"};
+const uint32 kNumNames     = sizeof(kNames) / sizeof(kNames[0]);
 
-typedef std::unordered_map<std::string, std::vector<int32> > StdRecord;
+typedef std::unordered_map<std::string, std::vector<int32>> StdRecord;
 
 void BuildMessage(Message& m)
 {
-   for (uint32 i=0; i<kNumNames; i++) for (int32 v=0; v<4; v++) (void) m.AddInt32(kNames[i], v);
+   for (uint32 i = 0; i < kNumNames; i++)
+      for (int32 v = 0; v < 4; v++) (void) m.AddInt32(kNames[i], v);
 }
 
 void BuildStd(StdRecord& r)
 {
-   for (uint32 i=0; i<kNumNames; i++) for (int32 v=0; v<4; v++) r[kNames[i]].push_back(v);
+   for (uint32 i = 0; i < kNumNames; i++)
+      for (int32 v = 0; v < 4; v++) r[kNames[i]].push_back(v);
 }
 
 void BM_MessageBuild(benchmark::State& state)
@@ -53,11 +56,12 @@ void BM_MessageFind(benchmark::State& state)
 {
    Message m;
    BuildMessage(m);
-   std::vector<String> names(kNames, kNames+kNumNames);
+   std::vector<String> names(kNames, kNames + kNumNames);
    for (auto _ : state)
    {
       int64 sum = 0;
-      for (const String& n : names) for (uint32 i=0; i<4; i++) sum += m.GetInt32(n, 0, i);
+      for (const String& n : names)
+         for (uint32 i = 0; i < 4; i++) sum += m.GetInt32(n, 0, i);
       benchmark::DoNotOptimize(sum);
    }
 }
@@ -66,16 +70,17 @@ void BM_StdMapFind(benchmark::State& state)
 {
    StdRecord r;
    BuildStd(r);
-   std::vector<std::string> names(kNames, kNames+kNumNames);
+   std::vector<std::string> names(kNames, kNames + kNumNames);
    for (auto _ : state)
    {
       int64 sum = 0;
       // One lookup per value, as GetInt32() does.
-      for (const std::string& n : names) for (uint32 i=0; i<4; i++)
-      {
-         auto it = r.find(n);
-         sum += ((it != r.end())&&(i < it->second.size())) ? it->second[i] : 0;
-      }
+      for (const std::string& n : names)
+         for (uint32 i = 0; i < 4; i++)
+         {
+            auto it = r.find(n);
+            sum += ((it != r.end()) && (i < it->second.size())) ? it->second[i] : 0;
+         }
       benchmark::DoNotOptimize(sum);
    }
 }

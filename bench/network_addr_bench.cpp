@@ -20,10 +20,11 @@ using namespace plovex;
 
 namespace {
 
-const char* const ipv4Texts[] = {"192.168.1.2", "10.0.0.1", "127.0.0.1", "255.255.255.255", "8.8.4.4", "172.16.254.3", "1.2.3.4", "224.0.0.251"};
-const char* const ipv6Texts[] = {"::1", "fe80::1", "2001:db8::5", "2001:db8:85a3::8a2e:370:7334", "ff02::1", "::ffff:10.0.0.1",
-                                 "2001:db8:1:2:3:4:5:6", "fe80::21c:42ff:fe00:8"};
-const size_t NUM_TEXTS = sizeof(ipv4Texts)/sizeof(ipv4Texts[0]);
+const char* const ipv4Texts[] = {"192.168.1.2", "10.0.0.1",     "127.0.0.1", "255.255.255.255",
+                                 "8.8.4.4",     "172.16.254.3", "1.2.3.4",   "224.0.0.251"};
+const char* const ipv6Texts[] = {"::1",     "fe80::1",         "2001:db8::5",          "2001:db8:85a3::8a2e:370:7334",
+                                 "ff02::1", "::ffff:10.0.0.1", "2001:db8:1:2:3:4:5:6", "fe80::21c:42ff:fe00:8"};
+const size_t NUM_TEXTS        = sizeof(ipv4Texts) / sizeof(ipv4Texts[0]);
 
 // The same loops for both families: only the texts and the address structure differ.
 void InetAtoN(benchmark::State& state, const char* const* texts)
@@ -32,8 +33,7 @@ void InetAtoN(benchmark::State& state, const char* const* texts)
    for (auto _ : state) benchmark::DoNotOptimize(Inet_AtoN(texts[i++ % NUM_TEXTS]));
 }
 
-template <int FAMILY, typename ADDR>
-void InetPton(benchmark::State& state, const char* const* texts)
+template <int FAMILY, typename ADDR> void InetPton(benchmark::State& state, const char* const* texts)
 {
    size_t i = 0;
    ADDR a;
@@ -57,8 +57,7 @@ void InetNtoA(benchmark::State& state, const char* const* texts, bool preferIPv4
    }
 }
 
-template <int FAMILY, typename ADDR>
-void InetNtop(benchmark::State& state, const char* const* texts)
+template <int FAMILY, typename ADDR> void InetNtop(benchmark::State& state, const char* const* texts)
 {
    std::vector<ADDR> addrs(NUM_TEXTS);
    for (size_t i = 0; i < NUM_TEXTS; i++) (void) inet_pton(FAMILY, texts[i], &addrs[i]);
@@ -71,14 +70,38 @@ void InetNtop(benchmark::State& state, const char* const* texts)
    }
 }
 
-void BM_InetAtoN_IPv4(benchmark::State& state) {InetAtoN(state, ipv4Texts);}
-void BM_InetPton_IPv4(benchmark::State& state) {InetPton<AF_INET, struct in_addr>(state, ipv4Texts);}
-void BM_InetAtoN_IPv6(benchmark::State& state) {InetAtoN(state, ipv6Texts);}
-void BM_InetPton_IPv6(benchmark::State& state) {InetPton<AF_INET6, struct in6_addr>(state, ipv6Texts);}
-void BM_InetNtoA_IPv4(benchmark::State& state) {InetNtoA(state, ipv4Texts, true);}
-void BM_InetNtop_IPv4(benchmark::State& state) {InetNtop<AF_INET, struct in_addr>(state, ipv4Texts);}
-void BM_InetNtoA_IPv6(benchmark::State& state) {InetNtoA(state, ipv6Texts, false);}
-void BM_InetNtop_IPv6(benchmark::State& state) {InetNtop<AF_INET6, struct in6_addr>(state, ipv6Texts);}
+void BM_InetAtoN_IPv4(benchmark::State& state)
+{
+   InetAtoN(state, ipv4Texts);
+}
+void BM_InetPton_IPv4(benchmark::State& state)
+{
+   InetPton<AF_INET, struct in_addr>(state, ipv4Texts);
+}
+void BM_InetAtoN_IPv6(benchmark::State& state)
+{
+   InetAtoN(state, ipv6Texts);
+}
+void BM_InetPton_IPv6(benchmark::State& state)
+{
+   InetPton<AF_INET6, struct in6_addr>(state, ipv6Texts);
+}
+void BM_InetNtoA_IPv4(benchmark::State& state)
+{
+   InetNtoA(state, ipv4Texts, true);
+}
+void BM_InetNtop_IPv4(benchmark::State& state)
+{
+   InetNtop<AF_INET, struct in_addr>(state, ipv4Texts);
+}
+void BM_InetNtoA_IPv6(benchmark::State& state)
+{
+   InetNtoA(state, ipv6Texts, false);
+}
+void BM_InetNtop_IPv6(benchmark::State& state)
+{
+   InetNtop<AF_INET6, struct in6_addr>(state, ipv6Texts);
+}
 
 // Cache hits in a program that has started a thread (see main()).  The same name over and over
 // finds its entry already first; two names taken in turn move an entry to the front every time.
@@ -169,7 +192,9 @@ int main(int argc, char** argv)
    PrintRatio(reporter, "Inet_NtoA/inet_ntop IPv4", "BM_InetNtoA_IPv4", "BM_InetNtop_IPv4");
    PrintRatio(reporter, "Inet_NtoA/inet_ntop IPv6", "BM_InetNtoA_IPv6", "BM_InetNtop_IPv6");
    PrintRatio(reporter, "resolver/cache hit (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHit");
-   PrintRatio(reporter, "resolver/cache hit with lifespan (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitWithLifespan");
-   PrintRatio(reporter, "resolver/cache hit moved to front (speed-up)", "BM_Getaddrinfo_Localhost", "BM_GetHostByName_CacheHitAlternating");
+   PrintRatio(reporter, "resolver/cache hit with lifespan (speed-up)", "BM_Getaddrinfo_Localhost",
+              "BM_GetHostByName_CacheHitWithLifespan");
+   PrintRatio(reporter, "resolver/cache hit moved to front (speed-up)", "BM_Getaddrinfo_Localhost",
+              "BM_GetHostByName_CacheHitAlternating");
    return 0;
 }

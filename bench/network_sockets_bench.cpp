@@ -27,18 +27,18 @@ struct TCPFixture
 {
    TCPFixture()
    {
-      uint16 port = 0;
+      uint16 port             = 0;
       ConstSocketRef listener = CreateAcceptingSocket(0, 1, &port, localhostIP_IPv4);
-      client = Connect(localhostIP_IPv4, port);
-      server = Accept(listener);
+      client                  = Connect(localhostIP_IPv4, port);
+      server                  = Accept(listener);
       for (const ConstSocketRef* s : {&client, &server})
       {
-         (void) SetSocketSendBufferSize(*s, 1<<20);
-         (void) SetSocketReceiveBufferSize(*s, 1<<20);
+         (void) SetSocketSendBufferSize(*s, 1 << 20);
+         (void) SetSocketReceiveBufferSize(*s, 1 << 20);
          (void) SetSocketNaglesAlgorithmEnabled(*s, false);
       }
    }
-   bool IsValid() const {return (client() != nullptr)&&(server() != nullptr);}
+   bool IsValid() const { return (client() != nullptr) && (server() != nullptr); }
 
    ConstSocketRef client, server;
 };
@@ -55,16 +55,24 @@ TCPFixture& GetTCPFixture()
 void BM_TCP_SendReceiveData(benchmark::State& state)
 {
    TCPFixture& f = GetTCPFixture();
-   if (!f.IsValid()) {state.SkipWithError("no loopback TCP pair"); return;}
+   if (!f.IsValid())
+   {
+      state.SkipWithError("no loopback TCP pair");
+      return;
+   }
    const uint32 n = static_cast<uint32>(state.range(0));
    std::vector<char> out(n, 'x'), in(n);
    for (auto _ : state)
    {
-      if (SendData(f.client, out.data(), n, true) != (int32) n) {state.SkipWithError("short send"); break;}
+      if (SendData(f.client, out.data(), n, true) != (int32) n)
+      {
+         state.SkipWithError("short send");
+         break;
+      }
       uint32 got = 0;
       while (got < n)
       {
-         const int32 r = ReceiveData(f.server, in.data()+got, n-got, true);
+         const int32 r = ReceiveData(f.server, in.data() + got, n - got, true);
          if (r <= 0) break;
          got += r;
       }
@@ -76,17 +84,25 @@ void BM_TCP_SendReceiveData(benchmark::State& state)
 void BM_TCP_RawSendRecv(benchmark::State& state)
 {
    TCPFixture& f = GetTCPFixture();
-   if (!f.IsValid()) {state.SkipWithError("no loopback TCP pair"); return;}
+   if (!f.IsValid())
+   {
+      state.SkipWithError("no loopback TCP pair");
+      return;
+   }
    const int cfd = f.client.GetFileDescriptor(), sfd = f.server.GetFileDescriptor();
    const size_t n = static_cast<size_t>(state.range(0));
    std::vector<char> out(n, 'x'), in(n);
    for (auto _ : state)
    {
-      if (send(cfd, out.data(), n, MSG_NOSIGNAL) != (ssize_t) n) {state.SkipWithError("short send"); break;}
+      if (send(cfd, out.data(), n, MSG_NOSIGNAL) != (ssize_t) n)
+      {
+         state.SkipWithError("short send");
+         break;
+      }
       size_t got = 0;
       while (got < n)
       {
-         const ssize_t r = recv(sfd, in.data()+got, n-got, 0);
+         const ssize_t r = recv(sfd, in.data() + got, n - got, 0);
          if (r <= 0) break;
          got += r;
       }
@@ -97,14 +113,15 @@ void BM_TCP_RawSendRecv(benchmark::State& state)
 
 struct UDPFixture
 {
-   UDPFixture() : rxPort(0)
+   UDPFixture()
+      : rxPort(0)
    {
       rx = CreateUDPSocket();
       tx = CreateUDPSocket();
       (void) BindUDPSocket(rx, 0, &rxPort, localhostIP_IPv4);
       (void) BindUDPSocket(tx, 0, nullptr, localhostIP_IPv4);
    }
-   bool IsValid() const {return (rx() != nullptr)&&(tx() != nullptr)&&(rxPort != 0);}
+   bool IsValid() const { return (rx() != nullptr) && (tx() != nullptr) && (rxPort != 0); }
 
    ConstSocketRef rx, tx;
    uint16 rxPort;
@@ -123,7 +140,11 @@ const uint32 DATAGRAM_SIZE = 64;
 void BM_UDP_SendReceiveDataUDP(benchmark::State& state)
 {
    UDPFixture& f = GetUDPFixture();
-   if (!f.IsValid()) {state.SkipWithError("no loopback UDP pair"); return;}
+   if (!f.IsValid())
+   {
+      state.SkipWithError("no loopback UDP pair");
+      return;
+   }
    char out[DATAGRAM_SIZE] = {0}, in[DATAGRAM_SIZE];
    ip_address from;
    uint16 fromPort;
@@ -138,14 +159,18 @@ void BM_UDP_SendReceiveDataUDP(benchmark::State& state)
 void BM_UDP_RawSendtoRecvfrom(benchmark::State& state)
 {
    UDPFixture& f = GetUDPFixture();
-   if (!f.IsValid()) {state.SkipWithError("no loopback UDP pair"); return;}
+   if (!f.IsValid())
+   {
+      state.SkipWithError("no loopback UDP pair");
+      return;
+   }
    struct sockaddr_in6 to;
    memset(&to, 0, sizeof(to));
-   to.sin6_family = AF_INET6;
-   to.sin6_port = htons(f.rxPort);
+   to.sin6_family           = AF_INET6;
+   to.sin6_port             = htons(f.rxPort);
    to.sin6_addr.s6_addr[10] = to.sin6_addr.s6_addr[11] = 0xFF;  // ::ffff:127.0.0.1
-   to.sin6_addr.s6_addr[12] = 127;
-   to.sin6_addr.s6_addr[15] = 1;
+   to.sin6_addr.s6_addr[12]                            = 127;
+   to.sin6_addr.s6_addr[15]                            = 1;
    const int txfd = f.tx.GetFileDescriptor(), rxfd = f.rx.GetFileDescriptor();
    char out[DATAGRAM_SIZE] = {0}, in[DATAGRAM_SIZE];
    for (auto _ : state)
@@ -163,7 +188,7 @@ void BM_UDP_RawSendtoRecvfrom(benchmark::State& state)
 void BM_Wait_WaitForEvents(benchmark::State& state)
 {
    UDPFixture& f = GetUDPFixture();
-   const int fd = f.tx.GetFileDescriptor();
+   const int fd  = f.tx.GetFileDescriptor();
    SocketMultiplexer m;
    for (auto _ : state)
    {
@@ -177,20 +202,21 @@ void BM_Wait_WaitForEvents(benchmark::State& state)
 void BM_Wait_RawSelect(benchmark::State& state)
 {
    UDPFixture& f = GetUDPFixture();
-   const int fd = f.tx.GetFileDescriptor();
+   const int fd  = f.tx.GetFileDescriptor();
    fd_set ws;
    for (auto _ : state)
    {
       FD_ZERO(&ws);
       FD_SET(fd, &ws);
-      benchmark::DoNotOptimize(select(fd+1, nullptr, &ws, nullptr, nullptr));
+      benchmark::DoNotOptimize(select(fd + 1, nullptr, &ws, nullptr, nullptr));
       benchmark::DoNotOptimize(FD_ISSET(fd, &ws));
    }
    state.SetItemsProcessed(state.iterations());
 }
 
 // Our throughput as a share of the raw calls' (1.00 = the same speed).
-void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, const std::string& ours, const std::string& raw)
+void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, const std::string& ours,
+                const std::string& raw)
 {
    const double ratio = reporter.Ratio(raw, ours);
    if (ratio >= 0.0)
@@ -202,9 +228,9 @@ void PrintRatio(const plovexbench::RatioReporter& reporter, const char* what, co
 
 int main(int argc, char** argv)
 {
-   const bool smoke = (getenv("PLOVEX_BENCH_SMOKE") != nullptr);
+   const bool smoke           = (getenv("PLOVEX_BENCH_SMOKE") != nullptr);
    std::vector<int64_t> sizes = {64};
-   if (!smoke) sizes.push_back(64*1024);
+   if (!smoke) sizes.push_back(64 * 1024);
    for (int64_t n : sizes)
    {
       benchmark::RegisterBenchmark("BM_TCP_SendReceiveData", BM_TCP_SendReceiveData)->Arg(n);
@@ -230,9 +256,11 @@ int main(int argc, char** argv)
    for (int64_t n : sizes)
    {
       const std::string arg = "/" + std::to_string(n);
-      PrintRatio(reporter, ("TCP SendData/ReceiveData vs send/recv, " + std::to_string(n) + "-byte writes").c_str(), "BM_TCP_SendReceiveData" + arg, "BM_TCP_RawSendRecv" + arg);
+      PrintRatio(reporter, ("TCP SendData/ReceiveData vs send/recv, " + std::to_string(n) + "-byte writes").c_str(),
+                 "BM_TCP_SendReceiveData" + arg, "BM_TCP_RawSendRecv" + arg);
    }
-   PrintRatio(reporter, "UDP SendDataUDP/ReceiveDataUDP vs sendto/recvfrom", "BM_UDP_SendReceiveDataUDP", "BM_UDP_RawSendtoRecvfrom");
+   PrintRatio(reporter, "UDP SendDataUDP/ReceiveDataUDP vs sendto/recvfrom", "BM_UDP_SendReceiveDataUDP",
+              "BM_UDP_RawSendtoRecvfrom");
    PrintRatio(reporter, "WaitForEvents vs select", "BM_Wait_WaitForEvents", "BM_Wait_RawSelect");
    return 0;
 }

@@ -12,11 +12,14 @@ namespace {
 class Payload : public RefCountable
 {
 public:
-   Payload() {for (int i=0; i<12; i++) _data[i] = 0;}
+   Payload()
+   {
+      for (int i = 0; i < 12; i++) _data[i] = 0;
+   }
    Payload& operator=(const Payload& rhs)
    {
       RefCountable::operator=(rhs);
-      for (int i=0; i<12; i++) _data[i] = rhs._data[i];
+      for (int i = 0; i < 12; i++) _data[i] = rhs._data[i];
       return *this;
    }
    int32 _data[12];
@@ -30,14 +33,18 @@ ObjectPool<Payload>& GetBenchPool()
 
 void BM_PoolObtainRelease(benchmark::State& state)
 {
-   const int batch = static_cast<int>(state.range(0));
+   const int batch           = static_cast<int>(state.range(0));
    ObjectPool<Payload>& pool = GetBenchPool();
    Payload* objs[1024];
    for (auto _ : state)
    {
-      for (int i=0; i<batch; i++) {objs[i] = pool.ObtainObject(); objs[i]->_data[0] = i;}
+      for (int i = 0; i < batch; i++)
+      {
+         objs[i]           = pool.ObtainObject();
+         objs[i]->_data[0] = i;
+      }
       benchmark::DoNotOptimize(objs);
-      for (int i=0; i<batch; i++) pool.ReleaseObject(objs[i]);
+      for (int i = 0; i < batch; i++) pool.ReleaseObject(objs[i]);
    }
    state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -50,9 +57,13 @@ void BM_PoolObtainReleaseBigCache(benchmark::State& state)
    Payload* objs[1024];
    for (auto _ : state)
    {
-      for (int i=0; i<batch; i++) {objs[i] = _bigPool.ObtainObject(); objs[i]->_data[0] = i;}
+      for (int i = 0; i < batch; i++)
+      {
+         objs[i]           = _bigPool.ObtainObject();
+         objs[i]->_data[0] = i;
+      }
       benchmark::DoNotOptimize(objs);
-      for (int i=0; i<batch; i++) _bigPool.ReleaseObject(objs[i]);
+      for (int i = 0; i < batch; i++) _bigPool.ReleaseObject(objs[i]);
    }
    state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -63,23 +74,31 @@ void BM_NewDelete(benchmark::State& state)
    Payload* objs[1024];
    for (auto _ : state)
    {
-      for (int i=0; i<batch; i++) {objs[i] = new Payload; objs[i]->_data[0] = i;}
+      for (int i = 0; i < batch; i++)
+      {
+         objs[i]           = new Payload;
+         objs[i]->_data[0] = i;
+      }
       benchmark::DoNotOptimize(objs);
-      for (int i=0; i<batch; i++) delete objs[i];
+      for (int i = 0; i < batch; i++) delete objs[i];
    }
    state.SetItemsProcessed(state.iterations() * batch);
 }
 
 void BM_PoolRef(benchmark::State& state)
 {
-   const int batch = static_cast<int>(state.range(0));
+   const int batch           = static_cast<int>(state.range(0));
    ObjectPool<Payload>& pool = GetBenchPool();
    Ref<Payload> refs[1024];
    for (auto _ : state)
    {
-      for (int i=0; i<batch; i++) {refs[i].SetRef(pool.ObtainObject()); refs[i]()->_data[0] = i;}
+      for (int i = 0; i < batch; i++)
+      {
+         refs[i].SetRef(pool.ObtainObject());
+         refs[i]()->_data[0] = i;
+      }
       benchmark::DoNotOptimize(refs);
-      for (int i=0; i<batch; i++) refs[i].Reset();
+      for (int i = 0; i < batch; i++) refs[i].Reset();
    }
    state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -90,9 +109,13 @@ void BM_NewRef(benchmark::State& state)
    Ref<Payload> refs[1024];
    for (auto _ : state)
    {
-      for (int i=0; i<batch; i++) {refs[i].SetRef(new Payload); refs[i]()->_data[0] = i;}
+      for (int i = 0; i < batch; i++)
+      {
+         refs[i].SetRef(new Payload);
+         refs[i]()->_data[0] = i;
+      }
       benchmark::DoNotOptimize(refs);
-      for (int i=0; i<batch; i++) refs[i].Reset();
+      for (int i = 0; i < batch; i++) refs[i].Reset();
    }
    state.SetItemsProcessed(state.iterations() * batch);
 }

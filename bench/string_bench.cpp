@@ -11,7 +11,7 @@ using namespace plovex;
 
 namespace {
 
-const char* const kShortTexts[] = {"a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefg"};                      // 1-7: inline
+const char* const kShortTexts[]  = {"a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefg"};  // 1-7: inline
 const char* const kMediumTexts[] = {"abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijk", "abcdefghijklmno"};  // 8-15
 
 template <typename StringT, size_t N> void ConstructAll(benchmark::State& state, const char* const (&texts)[N])
@@ -27,10 +27,22 @@ template <typename StringT, size_t N> void ConstructAll(benchmark::State& state,
    state.SetItemsProcessed(state.iterations() * (int64_t) N);
 }
 
-void BM_Plovex_ConstructShort(benchmark::State& state)  {ConstructAll<String>(state, kShortTexts);}
-void BM_Std_ConstructShort(benchmark::State& state)     {ConstructAll<std::string>(state, kShortTexts);}
-void BM_Plovex_ConstructMedium(benchmark::State& state) {ConstructAll<String>(state, kMediumTexts);}
-void BM_Std_ConstructMedium(benchmark::State& state)    {ConstructAll<std::string>(state, kMediumTexts);}
+void BM_Plovex_ConstructShort(benchmark::State& state)
+{
+   ConstructAll<String>(state, kShortTexts);
+}
+void BM_Std_ConstructShort(benchmark::State& state)
+{
+   ConstructAll<std::string>(state, kShortTexts);
+}
+void BM_Plovex_ConstructMedium(benchmark::State& state)
+{
+   ConstructAll<String>(state, kMediumTexts);
+}
+void BM_Std_ConstructMedium(benchmark::State& state)
+{
+   ConstructAll<std::string>(state, kMediumTexts);
+}
 
 template <typename StringT> void AppendChars(benchmark::State& state)
 {
@@ -38,13 +50,19 @@ template <typename StringT> void AppendChars(benchmark::State& state)
    for (auto _ : state)
    {
       StringT s;
-      for (int64_t i = 0; i < n; i++) s += (char)('a' + (i % 26));
+      for (int64_t i = 0; i < n; i++) s += (char) ('a' + (i % 26));
       benchmark::DoNotOptimize(s);
    }
    state.SetItemsProcessed(state.iterations() * n);
 }
-void BM_Plovex_AppendChar(benchmark::State& state) {AppendChars<String>(state);}
-void BM_Std_AppendChar(benchmark::State& state)    {AppendChars<std::string>(state);}
+void BM_Plovex_AppendChar(benchmark::State& state)
+{
+   AppendChars<String>(state);
+}
+void BM_Std_AppendChar(benchmark::State& state)
+{
+   AppendChars<std::string>(state);
+}
 
 template <typename StringT> void Copy(benchmark::State& state)
 {
@@ -55,8 +73,14 @@ template <typename StringT> void Copy(benchmark::State& state)
       benchmark::DoNotOptimize(copy);
    }
 }
-void BM_Plovex_Copy(benchmark::State& state) {Copy<String>(state);}
-void BM_Std_Copy(benchmark::State& state)    {Copy<std::string>(state);}
+void BM_Plovex_Copy(benchmark::State& state)
+{
+   Copy<String>(state);
+}
+void BM_Std_Copy(benchmark::State& state)
+{
+   Copy<std::string>(state);
+}
 
 void BM_Plovex_Hash(benchmark::State& state)
 {

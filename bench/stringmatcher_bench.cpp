@@ -15,8 +15,9 @@ using namespace plovex;
 
 namespace {
 
-const char* const kNames[] = {"a.txt", "notes.txt", "x.log", "archive.txt.bak", "readme", "b.txt", "data.bin", "zz.txt"};
-const size_t kNumNames = sizeof(kNames)/sizeof(kNames[0]);
+const char* const kNames[] = {"a.txt",  "notes.txt", "x.log",    "archive.txt.bak",
+                              "readme", "b.txt",     "data.bin", "zz.txt"};
+const size_t kNumNames     = sizeof(kNames) / sizeof(kNames[0]);
 
 void BM_Plovex_Wildcard(benchmark::State& state)
 {
@@ -43,7 +44,7 @@ void BM_Std_Wildcard(benchmark::State& state)
 }
 
 const char* const kIDs[] = {"3", "10", "17x", "250", "7", "99999", "x3", "42"};
-const size_t kNumIDs = sizeof(kIDs)/sizeof(kIDs[0]);
+const size_t kNumIDs     = sizeof(kIDs) / sizeof(kIDs[0]);
 
 void BM_Plovex_IDRange(benchmark::State& state)
 {
@@ -59,24 +60,33 @@ void BM_Plovex_IDRange(benchmark::State& state)
 
 void BM_Plain_IDRange(benchmark::State& state)
 {
-   struct R {unsigned long lo, hi;};
+   struct R
+   {
+      unsigned long lo, hi;
+   };
    const R ranges[] = {{1, 5}, {10, 10}, {40, 50}};
    for (auto _ : state)
    {
       int hits = 0;
       for (const char* s : kIDs)
       {
-         if ((s[0] < '0')||(s[0] > '9')) continue;
+         if ((s[0] < '0') || (s[0] > '9')) continue;
          const unsigned long v = strtoul(s, nullptr, 10);
-         for (const R& r : ranges) if ((v >= r.lo)&&(v <= r.hi)) {hits++; break;}
+         for (const R& r : ranges)
+            if ((v >= r.lo) && (v <= r.hi))
+            {
+               hits++;
+               break;
+            }
       }
       benchmark::DoNotOptimize(hits);
    }
    state.SetItemsProcessed(state.iterations() * (int64_t) kNumIDs);
 }
 
-const char* const kPaths[] = {"default/maps/3/nodes/17", "default/maps/4/nodes/17", "default/maps/3/links/2", "other/maps/3/nodes/1", "default/maps/3"};
-const size_t kNumPaths = sizeof(kPaths)/sizeof(kPaths[0]);
+const char* const kPaths[] = {"default/maps/3/nodes/17", "default/maps/4/nodes/17", "default/maps/3/links/2",
+                              "other/maps/3/nodes/1", "default/maps/3"};
+const size_t kNumPaths     = sizeof(kPaths) / sizeof(kPaths[0]);
 
 void BM_Plovex_PathMatch(benchmark::State& state)
 {
@@ -101,9 +111,9 @@ void BM_Std_PathMatch(benchmark::State& state)
       {
          std::vector<std::string> parts;
          std::string cur;
-         for (const char* c = p; ; c++)
+         for (const char* c = p;; c++)
          {
-            if ((*c == '/')||(*c == '\0'))
+            if ((*c == '/') || (*c == '\0'))
             {
                if (cur.size() > 0) parts.push_back(cur);
                cur.clear();
@@ -113,7 +123,12 @@ void BM_Std_PathMatch(benchmark::State& state)
          }
          if (parts.size() != pattern.size()) continue;
          bool ok = true;
-         for (size_t i=0; i<parts.size(); i++) if ((pattern[i].size() > 0)&&(parts[i] != pattern[i])) {ok = false; break;}
+         for (size_t i = 0; i < parts.size(); i++)
+            if ((pattern[i].size() > 0) && (parts[i] != pattern[i]))
+            {
+               ok = false;
+               break;
+            }
          hits += ok ? 1 : 0;
       }
       benchmark::DoNotOptimize(hits);

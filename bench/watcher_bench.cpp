@@ -63,7 +63,10 @@ String MakePath(const char* fmt, int32 a, int32 b = 0)
    return buf;
 }
 
-int32 NodeType(int32 id) {return ((id % 7) == 3) ? 2 : (((id % 11) == 5) ? 3 : 1);}
+int32 NodeType(int32 id)
+{
+   return ((id % 7) == 3) ? 2 : (((id % 11) == 5) ? 3 : 1);
+}
 
 // A square grid of about (numNodes) nodes, in file order: each node, then its five links, then
 // the trisets.  With (shareArchives) the big maps reuse a few archives per kind (their content
@@ -71,45 +74,49 @@ int32 NodeType(int32 id) {return ((id % 7) == 3) ? 2 : (((id % 11) == 5) ? 3 : 1
 std::vector<Record> MakeMap(uint32 numNodes, bool shareArchives)
 {
    const int32 side = (int32) ceil(sqrt((double) numNodes));
-   const int32 n = side * side;
+   const int32 n    = side * side;
    std::vector<Record> recs;
    recs.reserve((size_t) n * 8);
 
    std::vector<MessageRef> sharedNodes, sharedLinks;
-   if (shareArchives) for (int32 i = 0; i < 64; i++)
-   {
-      sharedNodes.push_back(NodeArchive((float) i, (float) (i / 8), NodeType(i), (int16) (i % 32)));
-      sharedLinks.push_back(LinkArchive(i % 2, i, 0.25f + (float) (i % 4)));
-   }
+   if (shareArchives)
+      for (int32 i = 0; i < 64; i++)
+      {
+         sharedNodes.push_back(NodeArchive((float) i, (float) (i / 8), NodeType(i), (int16) (i % 32)));
+         sharedLinks.push_back(LinkArchive(i % 2, i, 0.25f + (float) (i % 4)));
+      }
 
    const int32 neighbours[5] = {1, side, -1, -side, side + 1};
    for (int32 id = 0; id < n; id++)
    {
       const int32 r = id / side, c = id % side;
       recs.push_back({MakePath("default/maps/0/nodes/%i", id),
-                      shareArchives ? sharedNodes[(size_t) (id % 64)] : NodeArchive((float) c, (float) r, NodeType(id), (int16) (id % 64))});
+                      shareArchives ? sharedNodes[(size_t) (id % 64)]
+                                    : NodeArchive((float) c, (float) r, NodeType(id), (int16) (id % 64))});
       for (int32 l = 0; l < 5; l++)
       {
          const int32 target = (id + neighbours[l] + n) % n;
-         const int32 type = (NodeType(id) == 2) ? 0 : ((NodeType(id) == 3) ? 1 : 2);   // speakers' links carry nothing
-         recs.push_back({MakePath("default/maps/0/nodes/%i/%i", id, l),
-                         shareArchives ? sharedLinks[(size_t) ((id + l) % 64)] : LinkArchive(type, target, 0.5f + (float) l)});
+         const int32 type   = (NodeType(id) == 2) ? 0 : ((NodeType(id) == 3) ? 1 : 2);  // speakers' links carry nothing
+         recs.push_back(
+            {MakePath("default/maps/0/nodes/%i/%i", id, l),
+             shareArchives ? sharedLinks[(size_t) ((id + l) % 64)] : LinkArchive(type, target, 0.5f + (float) l)});
       }
    }
    int32 t = 0;
-   for (int32 r = 0; r + 1 < side; r++) for (int32 c = 0; c + 1 < side; c++)
-   {
-      const int32 a = r * side + c, b = a + 1, d = a + side, e = d + 1;
-      recs.push_back({MakePath("default/maps/0/sets/%i", t++), TrisetArchive(a, b, d)});
-      recs.push_back({MakePath("default/maps/0/sets/%i", t++), TrisetArchive(b, e, d)});
-   }
+   for (int32 r = 0; r + 1 < side; r++)
+      for (int32 c = 0; c + 1 < side; c++)
+      {
+         const int32 a = r * side + c, b = a + 1, d = a + side, e = d + 1;
+         recs.push_back({MakePath("default/maps/0/sets/%i", t++), TrisetArchive(a, b, d)});
+         recs.push_back({MakePath("default/maps/0/sets/%i", t++), TrisetArchive(b, e, d)});
+      }
    return recs;
 }
 
 // Replay maps share their archives at every size, so the sizes compare; the panning map has its own.
 const std::vector<Record>& GetMap(uint32 numNodes, bool shareArchives = true)
 {
-   static std::map<std::pair<uint32, bool>, std::vector<Record> > _maps;
+   static std::map<std::pair<uint32, bool>, std::vector<Record>> _maps;
    std::vector<Record>& m = _maps[std::make_pair(numNodes, shareArchives)];
    if (m.empty()) m = MakeMap(numNodes, shareArchives);
    return m;
@@ -125,12 +132,13 @@ void BM_WatcherReplay(benchmark::State& state)
       for (const Record& r : recs) w->AutomationEntryUpdated(r.path, r.archive);
       w->AutomationUpdateBatchEnding();
       benchmark::DoNotOptimize(w->GetNodeTypeCount(1));
-      state.PauseTiming();   // the teardown is not part of a replay
+      state.PauseTiming();  // the teardown is not part of a replay
       delete w;
       state.ResumeTiming();
    }
-   state.counters["records"] = (double) recs.size();
-   state.counters["per_record"] = benchmark::Counter((double) recs.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["records"]    = (double) recs.size();
+   state.counters["per_record"] = benchmark::Counter(
+      (double) recs.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The obvious alternative: the paths split with strtol, the records kept in std::unordered_map.
@@ -139,9 +147,9 @@ void BM_PlainMapReplay(benchmark::State& state)
    const std::vector<Record>& recs = GetMap((uint32) state.range(0));
    for (auto _ : state)
    {
-      std::unordered_map<int32, std::unique_ptr<ZarnSpaceNode> > nodes;
-      std::unordered_map<int64, std::unique_ptr<ZarnSpaceLink> > links;
-      std::unordered_map<int32, std::unique_ptr<ZarnTriset> > sets;
+      std::unordered_map<int32, std::unique_ptr<ZarnSpaceNode>> nodes;
+      std::unordered_map<int64, std::unique_ptr<ZarnSpaceLink>> links;
+      std::unordered_map<int32, std::unique_ptr<ZarnTriset>> sets;
       for (const Record& r : recs)
       {
          const char* p = r.path();
@@ -152,7 +160,8 @@ void BM_PlainMapReplay(benchmark::State& state)
             const long node = strtol(q, &end, 10);
             if (*end == '/')
             {
-               std::unique_ptr<ZarnSpaceLink>& l = links[MakeLinkKey((int32) node, (int32) strtol(end + 1, nullptr, 10))];
+               std::unique_ptr<ZarnSpaceLink>& l =
+                  links[MakeLinkKey((int32) node, (int32) strtol(end + 1, nullptr, 10))];
                if (!l) l.reset(new ZarnSpaceLink);
                (void) l->SetFromArchive(*r.archive());
             }
@@ -172,10 +181,13 @@ void BM_PlainMapReplay(benchmark::State& state)
       }
       benchmark::DoNotOptimize(nodes.size() + links.size() + sets.size());
       state.PauseTiming();
-      nodes.clear(); links.clear(); sets.clear();
+      nodes.clear();
+      links.clear();
+      sets.clear();
       state.ResumeTiming();
    }
-   state.counters["per_record"] = benchmark::Counter((double) recs.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["per_record"] = benchmark::Counter(
+      (double) recs.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_WatcherReplay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -203,9 +215,9 @@ std::vector<Point> Positions(uint32 count)
    uint32 seed = 12345;
    for (uint32 i = 0; i < count; i++)
    {
-      seed = seed * 1664525u + 1013904223u;
+      seed          = seed * 1664525u + 1013904223u;
       const float x = 0.37f + 30.0f * (float) (seed >> 8) / 16777216.0f;
-      seed = seed * 1664525u + 1013904223u;
+      seed          = seed * 1664525u + 1013904223u;
       const float y = 0.41f + 30.0f * (float) (seed >> 8) / 16777216.0f;
       ps.push_back(Point(x, y));
    }
@@ -216,7 +228,7 @@ void BM_GainCached(benchmark::State& state)
 {
    const VexoplanWatcher& w = GetPanningWatcher();
    const Point p(10.3f, 7.6f);
-   int32 id = -1;
+   int32 id  = -1;
    float sum = 0.0f;
    for (auto _ : state) sum += w.GetMatrixLinearValueForPosition(p, 0.1f, (int16) 0x800B, 1, 5, id);
    benchmark::DoNotOptimize(sum);
@@ -225,14 +237,14 @@ void BM_GainCached(benchmark::State& state)
 // Argument: the divergence in per cent (a divergence spreads over every speaker of the map).
 void BM_GainUncached(benchmark::State& state)
 {
-   const VexoplanWatcher& w = GetPanningWatcher();
+   const VexoplanWatcher& w    = GetPanningWatcher();
    const std::vector<Point> ps = Positions(4096);
-   const float divergence = (float) state.range(0) / 100.0f;
-   size_t i = 0;
-   float sum = 0.0f;
+   const float divergence      = (float) state.range(0) / 100.0f;
+   size_t i                    = 0;
+   float sum                   = 0.0f;
    for (auto _ : state)
    {
-      int32 id = -1;   // no hint: the triset search runs in table order
+      int32 id = -1;  // no hint: the triset search runs in table order
       sum += w.GetMatrixLinearValueForPosition(ps[i++ & 4095], divergence, (int16) 0x800B, 2, 5, id);
    }
    benchmark::DoNotOptimize(sum);
@@ -242,7 +254,7 @@ void BM_GainUncached(benchmark::State& state)
 void BM_GainUncachedWithHint(benchmark::State& state)
 {
    const VexoplanWatcher& w = GetPanningWatcher();
-   const float divergence = (float) state.range(0) / 100.0f;
+   const float divergence   = (float) state.range(0) / 100.0f;
    float sum = 0.0f, x = 3.3f;
    int32 id = -1;
    for (auto _ : state)

@@ -21,17 +21,18 @@ namespace {
 const std::vector<uint8>& Payload()
 {
    static const std::vector<uint8> _payload = [] {
-      static const char* words[] = {"o_name", "sn_pos ", "speaker node ", "sl_wgt 0.25 ", "ts_n ", "data ", "0.707 ", "12 ", "map\n"};
+      static const char* words[] = {"o_name", "sn_pos ", "speaker node ", "sl_wgt 0.25 ", "ts_n ",
+                                    "data ",  "0.707 ",  "12 ",           "map\n"};
       // The smoke run only checks that the benchmarks still run: 64 KB will do there.
       const size_t size = getenv("PLOVEX_BENCH_SMOKE") ? (64u << 10) : (4u << 20);
       std::vector<uint8> out;
       uint32 x = 1;
       while (out.size() < size)
       {
-         x = x * 1103515245u + 12345u;
+         x             = x * 1103515245u + 12345u;
          const char* w = words[(x >> 16) % 9];
          out.insert(out.end(), w, w + strlen(w));
-         if ((x >> 8) % 5 == 0) out.push_back(static_cast<uint8>(x >> 24));   // some noise
+         if ((x >> 8) % 5 == 0) out.push_back(static_cast<uint8>(x >> 24));  // some noise
       }
       return out;
    }();
@@ -47,18 +48,22 @@ void BM_PlainDeflate(benchmark::State& state)
    const std::vector<uint8>& in = Payload();
    z_stream s;
    memset(&s, 0, sizeof(s));
-   if (deflateInit(&s, _level) != Z_OK) {state.SkipWithError("deflateInit"); return;}
+   if (deflateInit(&s, _level) != Z_OK)
+   {
+      state.SkipWithError("deflateInit");
+      return;
+   }
    for (auto _ : state)
    {
       (void) deflateReset(&s);
       const uLong room = deflateBound(&s, in.size()) + 21;
-      uint8* out = static_cast<uint8*>(malloc(8 + room));
-      s.next_in = const_cast<Bytef*>(in.data());
-      s.avail_in = static_cast<uInt>(in.size());
-      s.next_out = out + 8;
-      s.avail_out = static_cast<uInt>(room);
+      uint8* out       = static_cast<uint8*>(malloc(8 + room));
+      s.next_in        = const_cast<Bytef*>(in.data());
+      s.avail_in       = static_cast<uInt>(in.size());
+      s.next_out       = out + 8;
+      s.avail_out      = static_cast<uInt>(room);
       if (deflate(&s, Z_SYNC_FLUSH) != Z_OK) state.SkipWithError("deflate");
-      const uint32 n = static_cast<uint32>(room - s.avail_out);
+      const uint32 n         = static_cast<uint32>(room - s.avail_out);
       const uint32 header[2] = {ZLIB_CODEC_HEADER_INDEPENDENT, static_cast<uint32>(in.size())};
       memcpy(out, header, 8);
       out = static_cast<uint8*>(realloc(out, 8 + n));
@@ -111,19 +116,23 @@ void BM_PlainInflate(benchmark::State& state)
    const std::vector<uint8>& in = Compressed();
    z_stream s;
    memset(&s, 0, sizeof(s));
-   if (inflateInit(&s) != Z_OK) {state.SkipWithError("inflateInit"); return;}
+   if (inflateInit(&s) != Z_OK)
+   {
+      state.SkipWithError("inflateInit");
+      return;
+   }
    for (auto _ : state)
    {
       uint32 rawSize;
       memcpy(&rawSize, in.data() + 4, sizeof(rawSize));
       (void) inflateReset(&s);
-      uint8* out = static_cast<uint8*>(malloc(rawSize));
-      s.next_in = const_cast<Bytef*>(in.data() + 8);
-      s.avail_in = static_cast<uInt>(in.size() - 8);
-      s.next_out = out;
+      uint8* out  = static_cast<uint8*>(malloc(rawSize));
+      s.next_in   = const_cast<Bytef*>(in.data() + 8);
+      s.avail_in  = static_cast<uInt>(in.size() - 8);
+      s.next_out  = out;
       s.avail_out = rawSize;
       const int r = inflate(&s, Z_SYNC_FLUSH);
-      if (((r != Z_OK)&&(r != Z_STREAM_END))||(s.avail_out != 0)) state.SkipWithError("inflate");
+      if (((r != Z_OK) && (r != Z_STREAM_END)) || (s.avail_out != 0)) state.SkipWithError("inflate");
       benchmark::DoNotOptimize(out);
       free(out);
    }
