@@ -19,7 +19,9 @@ bool IsPlainName(const String& name)
    for (uint32 i = 0; i < name.Length(); i++)
    {
       const char c = name[i];
-      if (!(((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')) || ((c >= '0') && (c <= '9')) || (c == '_') || (c == '.') || (c == '-'))) return false;
+      if (!(((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')) || ((c >= '0') && (c <= '9')) || (c == '_') ||
+            (c == '.') || (c == '-')))
+         return false;
    }
    return true;
 }
@@ -36,7 +38,8 @@ bool RoundTrips(const Message& m)
       if (type != B_STRING_TYPE)
       {
          MessageRef sub;
-         for (uint32 i = 0; m.FindMessage(name, i, sub) == STATUS_OK; i++) if (!RoundTrips(*sub())) return false;
+         for (uint32 i = 0; m.FindMessage(name, i, sub) == STATUS_OK; i++)
+            if (!RoundTrips(*sub())) return false;
       }
    }
    return true;
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
    const uint8_t mode = data[0];
    const String text(reinterpret_cast<const char*>(data + 1), (uint32) (size - 1));  // up to the first NUL
-   const bool asFile = (mode & 1) != 0;
+   const bool asFile        = (mode & 1) != 0;
    const bool caseSensitive = (mode & 2) != 0;
 
    Queue<String> list;

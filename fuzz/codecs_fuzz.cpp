@@ -21,7 +21,8 @@ static void CheckLabel(const String& label, bool allowDots)
    if (label.Length() > (allowDots ? label.Length() : 63u)) abort();
    if (label.StartsWith('-') || label.EndsWith('-')) abort();
    if (label.IndexOf("--") >= 0) abort();
-   for (uint32 i = 0; i < label.Length(); i++) if (!IsLabelChar(label[i]) && !(allowDots && (label[i] == '.'))) abort();
+   for (uint32 i = 0; i < label.Length(); i++)
+      if (!IsLabelChar(label[i]) && !(allowDots && (label[i] == '.'))) abort();
    if (allowDots && ((label.StartsWith('.')) || (label.EndsWith('.')) || (label.IndexOf("..") >= 0))) abort();
 }
 
@@ -44,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const Ref<ByteBuffer> hex = ParseHexBytes(text());
    if (hex() == nullptr) abort();
    if (hex()->GetNumBytes() > text.Length()) abort();
-   const String hexText = HexBytesToString(hex()->GetBuffer(), hex()->GetNumBytes());
+   const String hexText           = HexBytesToString(hex()->GetBuffer(), hex()->GetNumBytes());
    const Ref<ByteBuffer> hexAgain = ParseHexBytes(hexText());
    if ((hexAgain() == nullptr) || (hexAgain()->GetNumBytes() != hex()->GetNumBytes())) abort();
-   if ((hex()->GetNumBytes() > 0) && (memcmp(hexAgain()->GetBuffer(), hex()->GetBuffer(), hex()->GetNumBytes()) != 0)) abort();
+   if ((hex()->GetNumBytes() > 0) && (memcmp(hexAgain()->GetBuffer(), hex()->GetBuffer(), hex()->GetNumBytes()) != 0))
+      abort();
 
    String ansi = text;
    RemoveANSISequences(ansi);

@@ -17,11 +17,11 @@ static void InflateAsChain(const uint8* data, uint32 numBytes)
    if (numBytes < 2) return;
    ZLibCodec codec(6);
    const uint8 cuts = data[0];
-   uint32 offset = 1;
-   for (uint32 i=0; (i<4)&&(offset < numBytes); i++)
+   uint32 offset    = 1;
+   for (uint32 i = 0; (i < 4) && (offset < numBytes); i++)
    {
-      const uint32 left = numBytes - offset;
-      const uint32 len = (i == 3) ? left : plovexMin(left, 8u + ((cuts >> (2*i)) & 3u) * ((left/4) + 1));
+      const uint32 left         = numBytes - offset;
+      const uint32 len          = (i == 3) ? left : plovexMin(left, 8u + ((cuts >> (2 * i)) & 3u) * ((left / 4) + 1));
       const Ref<ByteBuffer> out = codec.Inflate(data + offset, len);
       if (out())
       {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const uint32 numBytes = static_cast<uint32>(size);
    InflateAsChain(data, numBytes);
 
-   const Ref<ByteBuffer> first = InflateByteBuffer(data, numBytes);
+   const Ref<ByteBuffer> first  = InflateByteBuffer(data, numBytes);
    const Ref<ByteBuffer> second = InflateByteBuffer(data, numBytes);
    if ((first() == nullptr) != (second() == nullptr)) abort();
    if (first() == nullptr) return 0;
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const Ref<ByteBuffer> again = DeflateByteBuffer(*first(), static_cast<int>(promised % 10));
    if (again() == nullptr) abort();
    const Ref<ByteBuffer> back = InflateByteBuffer(*again());
-   if ((back() == nullptr)||(*back() != *first())) abort();
+   if ((back() == nullptr) || (*back() != *first())) abort();
    return 0;
 }

@@ -10,7 +10,10 @@ using namespace plovex;
 
 namespace {
 
-void Check(bool ok) {if (!ok) abort();}
+void Check(bool ok)
+{
+   if (!ok) abort();
+}
 
 // atoi() where it is defined, clamped where it is not.
 long ClampedAtoi(const char* s)
@@ -30,7 +33,7 @@ bool ReferenceDottedCheck(const char* s)
       {
          if (groupStart) return false;
          if (++dots > 3) return false;
-         digits = 0;
+         digits     = 0;
          groupStart = true;
       }
       else
@@ -47,7 +50,7 @@ bool ReferenceDottedCheck(const char* s)
 uint32_t ReferenceInet4(const char* s)
 {
    uint32_t ret = 0;
-   int shift = 24;
+   int shift    = 24;
    for (const char* p = s; (shift >= 0) && (p); shift -= 8)
    {
       ret |= ((uint32_t) ClampedAtoi(p) & 0xFF) << shift;
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const char* s = text.c_str();
 
    const ip_address ip = Inet_AtoN(s);
-   const bool isAddr = IsIPAddress(s);
+   const bool isAddr   = IsIPAddress(s);
 
    // Without ':' or '@' only the dotted rule can accept the text.
    if (strpbrk(s, ":@") == nullptr)
@@ -87,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       // The dotted form reads back as the plain form of the same IPv4 address.
       Inet_NtoA(ip, buf, true);
       const ip_address v4 = Inet_AtoN(buf);
-      if (IsIPv4Address(ip)) Check((v4.GetHighBits() == 0) && (v4.GetLowBits() == (ip.GetLowBits() & 0xFFFFFFFF)) && (v4.GetInterfaceIndex() == 0));
+      if (IsIPv4Address(ip))
+         Check((v4.GetHighBits() == 0) && (v4.GetLowBits() == (ip.GetLowBits() & 0xFFFFFFFF)) &&
+               (v4.GetInterfaceIndex() == 0));
       else Check(v4 == ip);
    }
 

@@ -15,7 +15,7 @@ using namespace plovex;
 
 // The project lives in an anonymous in-memory file, reached through its /proc path,
 // so no run (not even one that crashes) leaves a file behind.
-static int _scratchFd = -1;
+static int _scratchFd        = -1;
 static char _scratchPath[64] = "";
 
 static bool WriteScratch(const uint8* bytes, uint32 numBytes)
@@ -30,7 +30,7 @@ static bool WriteScratch(const uint8* bytes, uint32 numBytes)
    uint32 done = 0;
    while (done < numBytes)
    {
-      const ssize_t w = pwrite(_scratchFd, bytes+done, numBytes-done, (off_t) done);
+      const ssize_t w = pwrite(_scratchFd, bytes + done, numBytes - done, (off_t) done);
       if (w <= 0) return false;
       done += (uint32) w;
    }
@@ -39,9 +39,9 @@ static bool WriteScratch(const uint8* bytes, uint32 numBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 {
-   if ((size == 0)||(size > (1u<<20))) return 0;
-   const uint8 mode = data[0];
-   const uint8* body = data + 1;
+   if ((size == 0) || (size > (1u << 20))) return 0;
+   const uint8 mode      = data[0];
+   const uint8* body     = data + 1;
    const uint32 bodySize = (uint32) (size - 1);
 
    ByteBufferRef compressed;
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
    {
       zarn::VexoplanWatcher watcher(m, nullptr);
       const bool ok = LoadProjectFile(watcher, _scratchPath, m);
-      json_t* root = json_object();
+      json_t* root  = json_object();
       LoadInJsonFromWatcher(root, watcher);
       char* text = json_dumps(root, HARLOX_JSON_DUMP_FLAGS);
-      if ((text == nullptr)||((!ok)&&(json_object_size(json_object_get(root, "nodes")) != 0))) abort();
+      if ((text == nullptr) || ((!ok) && (json_object_size(json_object_get(root, "nodes")) != 0))) abort();
       free(text);
       json_decref(root);
    }

@@ -19,12 +19,12 @@ const Message& GetSubject()
    static bool _built = false;
    if (_built == false)
    {
-      _built = true;
+      _built        = true;
       _subject.what = 7;
       (void) _subject.AddBool("b", true);
       (void) _subject.AddDouble("d", 2.5);
       (void) _subject.AddFloat("f", 1.5f);
-      (void) _subject.AddInt64("q", 1LL<<40);
+      (void) _subject.AddInt64("q", 1LL << 40);
       (void) _subject.AddInt32("l", 12);
       (void) _subject.AddInt32("l", -9);
       (void) _subject.AddInt16("s", -3);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size > 0xFFFFFFFFu) return 0;
 
    Message archive;
-   if (archive.Unflatten(data, (uint32)size) != STATUS_OK) return 0;
+   if (archive.Unflatten(data, (uint32) size) != STATUS_OK) return 0;
 
    ConstMessageRef subject(&GetSubject(), false);
    const QueryFilterFactoryRef factory = GetGlobalQueryFilterFactory();

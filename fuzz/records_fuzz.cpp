@@ -24,7 +24,10 @@ using namespace zarn;
 
 namespace {
 
-void Check(bool ok) {if (!ok) abort();}
+void Check(bool ok)
+{
+   if (!ok) abort();
+}
 
 // Floats that are NaN never compare equal, so such records are checked by checksum only.
 bool HoldsNaN(const ZarnDBObject& rec)
@@ -56,7 +59,7 @@ template <class T> void CheckRecord(const Message& in)
 template <class T> void CheckRecordBothWays(Message& msg)
 {
    const uint32 what = msg.what;
-   msg.what = T().TypeCode();
+   msg.what          = T().TypeCode();
    CheckRecord<T>(msg);
    msg.what = 0;
    CheckRecord<T>(msg);
@@ -92,7 +95,8 @@ void CheckText(const String& text)
       Check((category <= 2) && (index < KESTRUM_NUM_CANONICAL_CHANNELS));
       String l2, d2;
       uint32 c2 = 9, i2 = 99;
-      Check(ParseCanonicalChannelName(GetCanonicalNameForChannel(leading, device, category, index), l2, d2, c2, i2) == STATUS_OK);
+      Check(ParseCanonicalChannelName(GetCanonicalNameForChannel(leading, device, category, index), l2, d2, c2, i2) ==
+            STATUS_OK);
       Check((l2 == leading) && (d2 == device) && (c2 == category) && (i2 == index));
    }
 
@@ -101,16 +105,19 @@ void CheckText(const String& text)
    Check(ParseClauseFromFullyQualifiedChannelPath(path, 5, clause) == STATUS_OK);
    Check(ParseClauseFromFullyQualifiedChannelPath(path, 6, clause) == STATUS_ERROR);
 
-   uint8 side = 0;
+   uint8 side        = 0;
    const uint32 type = KestrumIOPoint::GetIOTypeFromString(text, side);
    Check((type <= 4) && (side <= 2));
 
    const int32 logical = KestrumIOPoint::GetLogicalIndexFromString(text);
    Check((logical == -1) == text.IsEmpty());
-   if (logical >= 0) Check(KestrumIOPoint::GetLogicalIndexFromString(KestrumIOPoint::GetLogicalIndexString(logical)) == logical);
+   if (logical >= 0)
+      Check(KestrumIOPoint::GetLogicalIndexFromString(KestrumIOPoint::GetLogicalIndexString(logical)) == logical);
 
    const uint16 location = KestrumIOPoint::ProcessingLocationFromString(text);
-   if (location != 0xFFFF) Check(KestrumIOPoint::ProcessingLocationFromString(KestrumIOPoint::ProcessingLocationToString(0, location)) == location);
+   if (location != 0xFFFF)
+      Check(KestrumIOPoint::ProcessingLocationFromString(KestrumIOPoint::ProcessingLocationToString(0, location)) ==
+            location);
 
    (void) ParseInt32IDFromText(text);
    (void) KestrumIOPoint::GetIOCategoryFromString(text);
@@ -123,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    if (size == 0) return 0;
    if ((data[0] & 1) == 0) CheckArchive(data + 1, size - 1);
-                      else CheckText(String((const char*) data + 1, (uint32) (size - 1)));
+   else CheckText(String((const char*) data + 1, (uint32) (size - 1)));
    return 0;
 }

@@ -13,7 +13,10 @@
 
 using namespace plovex;
 
-static void Check(bool ok) {if (!ok) abort();}
+static void Check(bool ok)
+{
+   if (!ok) abort();
+}
 
 static void CheckInvariant(const String& s)
 {
@@ -22,13 +25,17 @@ static void CheckInvariant(const String& s)
    Check((s.GetBufferLength() == 8) == (s.IsArrayDynamicallyAllocated() == false));
 }
 
-static int Sign(int v) {return (v > 0) - (v < 0);}
+static int Sign(int v)
+{
+   return (v > 0) - (v < 0);
+}
 
-static std::string StdReplace(std::string s, const std::string& from, const std::string& to, uint32 maxCount, uint32& count)
+static std::string StdReplace(std::string s, const std::string& from, const std::string& to, uint32 maxCount,
+                              uint32& count)
 {
    std::string out;
    size_t pos = 0, hit;
-   count = 0;
+   count      = 0;
    while ((count < maxCount) && ((hit = s.find(from, pos)) != std::string::npos))
    {
       out.append(s, pos, hit - pos);
@@ -50,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    Check(strlen(s.Cstr()) == s.Length());
 
    String t;
-   if (s.Length() < size) (void) t.Unflatten(data + s.Length() + 1, (uint32)(size - s.Length() - 1));
+   if (s.Length() < size) (void) t.Unflatten(data + s.Length() + 1, (uint32) (size - s.Length() - 1));
    CheckInvariant(t);
 
    const std::string ss(s.Cstr(), s.Length());
@@ -76,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
    // Replacement agrees with the obvious std::string loop
    {
-      const uint32 maxCount = (size > 0) ? (uint32)(data[0] % 5) + 1 : 1;
-      const uint32 cut = t.Length() / 2;
+      const uint32 maxCount = (size > 0) ? (uint32) (data[0] % 5) + 1 : 1;
+      const uint32 cut      = t.Length() / 2;
       const String from(t, 0, cut);
       const String to(t, cut);
       String r(s);
@@ -86,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       if (from.HasChars() && (from != to))
       {
          uint32 expectedCount;
-         const std::string expected = StdReplace(ss, std::string(from.Cstr()), std::string(to.Cstr()), maxCount, expectedCount);
+         const std::string expected =
+            StdReplace(ss, std::string(from.Cstr()), std::string(to.Cstr()), maxCount, expectedCount);
          Check(n == (int32) expectedCount);
          Check(std::string(r.Cstr(), r.Length()) == expected);
       }
@@ -112,12 +120,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    }
 
    // Derived copies keep the invariant
-   const char c = (t.Length() > 0) ? t[0] : ' ';
+   const char c          = (t.Length() > 0) ? t[0] : ' ';
    const String copies[] = {
-      s.Trim(), s.ToMixedCase(), s.ToLowerCase(), s.ToUpperCase(), s.Indent(3, '>'),
-      s.WithoutPrefix(t), s.WithoutSuffix(t), s.WithoutPrefix(c), s.WithoutSuffix(c, 2),
-      s.Pad(40, (size & 1) != 0, '.'), s.Append(t, 3), s.Prepend(t.Cstr(), 2), s.AppendWord(t),
-      s.Substring(t.Cstr()), s.Substring(1, t.Cstr()), s + t,
+      s.Trim(),
+      s.ToMixedCase(),
+      s.ToLowerCase(),
+      s.ToUpperCase(),
+      s.Indent(3, '>'),
+      s.WithoutPrefix(t),
+      s.WithoutSuffix(t),
+      s.WithoutPrefix(c),
+      s.WithoutSuffix(c, 2),
+      s.Pad(40, (size & 1) != 0, '.'),
+      s.Append(t, 3),
+      s.Prepend(t.Cstr(), 2),
+      s.AppendWord(t),
+      s.Substring(t.Cstr()),
+      s.Substring(1, t.Cstr()),
+      s + t,
    };
    for (const String& d : copies) CheckInvariant(d);
 

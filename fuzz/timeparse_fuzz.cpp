@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const String text((const char*) data, (uint32) size);  // stops at the first NUL
 
    const uint64 interval = ParseHumanReadableTimeIntervalString(text);
-   bool accurate = (interval == TIME_NEVER);  // "forever" leaves the flag alone
-   const String printed = GetHumanReadableTimeIntervalString(interval, MUINT32_MAX, 0, &accurate);
+   bool accurate         = (interval == TIME_NEVER);  // "forever" leaves the flag alone
+   const String printed  = GetHumanReadableTimeIntervalString(interval, MUINT32_MAX, 0, &accurate);
    if ((!accurate) || (ParseHumanReadableTimeIntervalString(printed) != interval)) abort();
 
    const uint32 types[] = {TIMEZONE_UTC, TIMEZONE_LOCAL};

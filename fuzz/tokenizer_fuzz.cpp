@@ -8,7 +8,10 @@
 
 #include "util/StringTokenizer.h"
 
-static bool IsSep(const std::string& seps, char c) { return (c != '\0') && (seps.find(c) != std::string::npos); }
+static bool IsSep(const std::string& seps, char c)
+{
+   return (c != '\0') && (seps.find(c) != std::string::npos);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -46,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       const char* t = tok.GetNextToken();
       if (t == nullptr) break;
       if (t[0] == '\0') abort();  // never an empty token
-      for (const char* p = t; *p; p++) if (IsSep(seps, *p)) abort();
+      for (const char* p = t; *p; p++)
+         if (IsSep(seps, *p)) abort();
       got += '|';
       got += t;
    }
