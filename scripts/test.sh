@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, an ASan+UBSan build, a ThreadSanitizer
+# Sets up, builds and runs every test: a format check of every C++ file, a normal build, an ASan+UBSan build, a ThreadSanitizer
 # build of the concurrency tests, every fuzz target in parallel (ASan+UBSan) and each benchmark once so none rots.
 set -euo pipefail
 trap 'echo "=== FAILED: the test run stopped at line $LINENO"' ERR
@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 JOBS=$(nproc)
 FUZZ_BUDGET=${FUZZ_BUDGET:-80}
+
+echo "=== format"
+bash scripts/check_format.sh
 
 # A hung test fails after ten minutes instead of holding up the whole run.
 echo "=== normal build"
