@@ -1,5 +1,7 @@
 // Lines per second through LogTime into the file sink (each line flushed), against the floor:
-// fprintf + fflush of the same formatted lines (prefix included) to a plain file.
+// fprintf + fflush of the same formatted lines (prefix included) to a plain file.  A second case
+// rotates every few hundred lines within the same second (16 KiB files, four kept), so each
+// rotation looks for a free name and the cap deletes the oldest file.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -35,6 +37,21 @@ void BM_LogTimeToFile(benchmark::State& state)
    GetDefaultFileLogger().CloseLogFile();
 }
 
+void BM_LogTimeToRotatingFiles(benchmark::State& state)
+{
+   (void) SetFileLogName((TempDir() + "/rot.log").c_str());
+   (void) SetFileLogMaximumSize(16 * 1024);
+   (void) SetMaxNumLogFiles(4);
+   (void) SetFileLogLevel(LOG_LEVEL_INFO);
+   int i = 0;
+   for (auto _ : state) (void) LogTime(LOG_LEVEL_INFO, "value %d of %s: the quick brown fox\n", i++, "benchmark");
+   state.SetItemsProcessed(state.iterations());
+   (void) SetFileLogLevel(LOG_LEVEL_NONE);
+   GetDefaultFileLogger().CloseLogFile();
+   (void) SetFileLogMaximumSize(MUINT32_MAX);
+   (void) SetMaxNumLogFiles(MUINT32_MAX);
+}
+
 void BM_FprintfFloor(benchmark::State& state)
 {
    const std::string name = TempDir() + "/floor.log";
@@ -59,6 +76,7 @@ void BM_FprintfFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_LogTimeToFile);
+BENCHMARK(BM_LogTimeToRotatingFiles);
 BENCHMARK(BM_FprintfFloor);
 
 }  // namespace
@@ -81,6 +99,8 @@ int main(int argc, char** argv)
 
    const double ratio = reporter.Ratio("BM_LogTimeToFile", "BM_FprintfFloor");
    if (ratio >= 0.0) printf("ratio LogTime/fprintf floor: %.2f\n", ratio);
+   const double rotating = reporter.Ratio("BM_LogTimeToRotatingFiles", "BM_FprintfFloor");
+   if (rotating >= 0.0) printf("ratio LogTime rotating every 16 KiB/fprintf floor: %.2f\n", rotating);
 
    (void) Directory::DeleteDirectory(TempDir().c_str(), true);
    return 0;
