@@ -26,9 +26,9 @@ std::string& TempDir()
    return dir;
 }
 
-void BM_LogTimeToFile(benchmark::State& state)
+// The measured loop: one line a turn into the file sink as it is set up, then the file closed.
+void LogLines(benchmark::State& state)
 {
-   (void) SetFileLogName((TempDir() + "/bench_%r.log").c_str());
    (void) SetFileLogLevel(LOG_LEVEL_INFO);
    int i = 0;
    for (auto _ : state) (void) LogTime(LOG_LEVEL_INFO, "value %d of %s: the quick brown fox\n", i++, "benchmark");
@@ -37,17 +37,18 @@ void BM_LogTimeToFile(benchmark::State& state)
    GetDefaultFileLogger().CloseLogFile();
 }
 
+void BM_LogTimeToFile(benchmark::State& state)
+{
+   (void) SetFileLogName((TempDir() + "/bench_%r.log").c_str());
+   LogLines(state);
+}
+
 void BM_LogTimeToRotatingFiles(benchmark::State& state)
 {
    (void) SetFileLogName((TempDir() + "/rot.log").c_str());
    (void) SetFileLogMaximumSize(16 * 1024);
    (void) SetMaxNumLogFiles(4);
-   (void) SetFileLogLevel(LOG_LEVEL_INFO);
-   int i = 0;
-   for (auto _ : state) (void) LogTime(LOG_LEVEL_INFO, "value %d of %s: the quick brown fox\n", i++, "benchmark");
-   state.SetItemsProcessed(state.iterations());
-   (void) SetFileLogLevel(LOG_LEVEL_NONE);
-   GetDefaultFileLogger().CloseLogFile();
+   LogLines(state);
    (void) SetFileLogMaximumSize(MUINT32_MAX);
    (void) SetMaxNumLogFiles(MUINT32_MAX);
 }
