@@ -1,5 +1,6 @@
 // Helpers the test programs share: death tests that match the console report, a recorder
-// for logged lines, a scope that makes allocations fail, and a little-endian byte builder.
+// for logged lines, a scope that makes allocations fail, a little-endian byte builder and a
+// fixture with a temporary directory of its own.
 #ifndef PLOVEX_TESTS_SUPPORT_TESTSUPPORT_H
 #define PLOVEX_TESTS_SUPPORT_TESTSUPPORT_H
 
@@ -9,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -266,6 +268,29 @@ public:
 
 private:
    Bytes _b;
+};
+
+// A fresh temporary directory for each test, removed afterwards with whatever is left in it.
+class TempDirTest : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      char tmpl[] = "/tmp/plovex_test_XXXXXX";
+      ASSERT_NE(mkdtemp(tmpl), nullptr);
+      _dir = tmpl;
+   }
+
+   void TearDown() override
+   {
+      if (_dir.empty()) return;
+      EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0);
+   }
+
+   // (rel) inside the directory.
+   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
+
+   std::string _dir;
 };
 
 }  // namespace plovex_test

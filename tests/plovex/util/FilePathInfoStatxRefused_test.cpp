@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestSupport.h"
+
 using namespace plovex;
 
 namespace {
@@ -46,26 +48,14 @@ uint64 Micros(const struct timespec& ts)
    return ((uint64) ts.tv_sec * 1000000ULL) + (uint64) (ts.tv_nsec / 1000);
 }
 
-class StatxRefusedTest : public ::testing::Test
+class StatxRefusedTest : public plovex_test::TempDirTest
 {
 protected:
-   void SetUp() override
-   {
-      char tmpl[] = "/tmp/plovex_statx_XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir = tmpl;
-   }
-
    void TearDown() override
    {
-      _refuseWith           = 0;
-      const std::string cmd = "rm -rf '" + _dir + "'";
-      EXPECT_EQ(system(cmd.c_str()), 0);
+      _refuseWith = 0;
+      TempDirTest::TearDown();
    }
-
-   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
-
-   std::string _dir;
 };
 
 TEST_F(StatxRefusedTest, EverythingButTheBirthTimeComesFromStat)

@@ -12,29 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 using namespace plovex;
 
 namespace {
 
-// A fresh temporary directory per test, removed (with what is left in it) afterwards.
-class FileTest : public ::testing::Test
+// A temporary directory per test, with helpers to fill and look at it.
+class FileTest : public plovex_test::TempDirTest
 {
 protected:
-   void SetUp() override
-   {
-      char tmpl[] = "/tmp/plovex_fpi_XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir = tmpl;
-   }
-
-   void TearDown() override
-   {
-      const std::string cmd = "rm -rf '" + _dir + "'";
-      EXPECT_EQ(system(cmd.c_str()), 0);
-   }
-
-   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
-
    static void WriteFile(const std::string& path, const std::string& text)
    {
       FILE* f = fopen(path.c_str(), "wb");
@@ -61,8 +48,6 @@ protected:
       for (const char* n; (n = d.GetCurrentFileName()) != nullptr; d++) names.insert(n);
       return names;
    }
-
-   std::string _dir;
 };
 
 TEST(FilePathSeparatorTest, IsSlash)
