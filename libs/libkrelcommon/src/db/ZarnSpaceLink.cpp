@@ -5,7 +5,7 @@ namespace zarn {
 using plovex::Message;
 using plovex::String;
 
-static const int32 DEFAULT_LINK_TYPE      = 0;
+static const int32 DEFAULT_LINK_TYPE      = ZARN_LINK_TYPE_FEED;
 static const int32 DEFAULT_TARGET_SPEAKER = -1;
 static const float DEFAULT_WEIGHT         = 1.0f;
 

@@ -6,7 +6,7 @@ using plovex::Message;
 using plovex::Point;
 using plovex::String;
 
-static const int32 DEFAULT_NODE_TYPE = 1;
+static const int32 DEFAULT_NODE_TYPE = ZARN_NODE_TYPE_SPEAKER;
 static const int16 DEFAULT_OUTPUT    = -1;
 
 ZarnSpaceNode::ZarnSpaceNode()
