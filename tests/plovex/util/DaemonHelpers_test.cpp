@@ -216,22 +216,17 @@ struct RunResult
    std::string out, err;
 };
 
-class DaemonOptionsTest : public ::testing::Test
+class DaemonOptionsTest : public plovex_test::TempDirTest
 {
 protected:
    void SetUp() override
    {
-      char tmpl[] = "/tmp/plovex_daemonopts_XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir     = tmpl;
+      TempDirTest::SetUp();
+      if (HasFatalFailure()) return;
       _program = ProgramPath();
       ASSERT_EQ(access(_program.c_str(), X_OK), 0)
          << "the daemonopts program is missing at " << _program << " (build the daemonopts target)";
    }
-
-   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0); }
-
-   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
 
    // Runs the program with (args), its standard output and error in files of their own.
    RunResult Run(const std::vector<std::string>& args)
@@ -289,7 +284,7 @@ protected:
       return kv;
    }
 
-   std::string _dir, _program;
+   std::string _program;
 };
 
 TEST_F(DaemonOptionsTest, DaemonDetachesAndAppendsToItsOutputFile)

@@ -187,19 +187,9 @@ TEST(DataCodecsTest, ProgramNames)
    EXPECT_STREQ(GetHumanReadableProgramNameFromArgv0(nullptr)(), "");
 }
 
-class FileOpsTest : public ::testing::Test
+class FileOpsTest : public plovex_test::TempDirTest
 {
 protected:
-   void SetUp() override
-   {
-      char tmpl[] = "/tmp/plovex_fileops_XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir = tmpl;
-   }
-   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + _dir + "'").c_str()), 0); }
-
-   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
-
    static void Write(const std::string& path, const std::string& text)
    {
       FILE* f = fopen(path.c_str(), "wb");
@@ -207,8 +197,6 @@ protected:
       fwrite(text.data(), 1, text.size(), f);
       fclose(f);
    }
-
-   std::string _dir;
 };
 
 TEST_F(FileOpsTest, CopyRenameDelete)

@@ -128,21 +128,15 @@ int LineNumberOf(const std::string& line)
    return (pos == std::string::npos) ? -1 : atoi(line.c_str() + pos + 5);
 }
 
-class LogFileTest : public ::testing::Test
+// The directory goes through the library's own DeleteDirectory, which must manage it.
+class LogFileTest : public plovex_test::TempDirTest
 {
 protected:
-   void SetUp() override
+   void TearDown() override
    {
-      char tmpl[] = "/tmp/plovex_logfile_XXXXXX";
-      ASSERT_NE(mkdtemp(tmpl), nullptr);
-      _dir = tmpl;
+      EXPECT_EQ(Directory::DeleteDirectory(_dir.c_str(), true), STATUS_OK);
+      TempDirTest::TearDown();
    }
-
-   void TearDown() override { EXPECT_EQ(Directory::DeleteDirectory(_dir.c_str(), true), STATUS_OK); }
-
-   std::string P(const std::string& rel) const { return _dir + "/" + rel; }
-
-   std::string _dir;
 };
 
 TEST_F(LogFileTest, NoFileAtLevelNone)
